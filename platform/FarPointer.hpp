@@ -1,0 +1,35 @@
+#pragma once
+// A real-mode far pointer: a segment and a 16-bit offset into it.
+//
+// The segment is held as the host address of its first byte, so an access costs one
+// addition. The offset is a uint16_t, so every step of pointer arithmetic wraps at
+// 65536 and an access through a pointer to the 64 KiB video window can never leave it.
+// farPointer(0xA000, 0) is the video window; far-heap blocks and a program's own static
+// data are segments of their own.
+
+#include <cstdint>
+
+struct FarPointer {
+  uint8_t* segmentBase = nullptr;
+  uint16_t offset = 0;
+
+  uint8_t& operator[](uint16_t index) const { return segmentBase[uint16_t(offset + index)]; }
+  uint8_t& operator*() const { return segmentBase[offset]; }
+  FarPointer operator+(uint16_t bytes) const { return {segmentBase, uint16_t(offset + bytes)}; }
+  FarPointer& operator+=(uint16_t bytes) {
+    offset = uint16_t(offset + bytes);
+    return *this;
+  }
+  bool isNull() const { return segmentBase == nullptr; }
+  explicit operator bool() const { return segmentBase != nullptr; }
+  friend bool operator==(const FarPointer&, const FarPointer&) = default;
+};
+
+inline constexpr uint16_t videoSegment = 0xA000;
+
+// The far pointer segment:offset. Only the video segment A000h is mapped; any other
+// segment is a fault of the program and ends it with a message.
+FarPointer farPointer(uint16_t segment, uint16_t offset);
+
+// A far pointer to bytes of the program's own static data.
+inline FarPointer farPointer(uint8_t* data) { return {data, 0}; }

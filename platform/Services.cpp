@@ -1,0 +1,109 @@
+// The hardware and runtime services that the demos call: thin functions over the one
+// machine of the process, giving its host a chance to run where a demo polls or waits.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Hardware.hpp"
+#include "Keyboard.hpp"
+#include "Memory.hpp"
+#include "Random.hpp"
+#include "Timing.hpp"
+#include "host/Host.hpp"
+#include "machine/Machine.hpp"
+
+using pc::machine;
+
+FarPointer farPointer(uint16_t segment, uint16_t offset) {
+  if (segment != videoSegment) {
+    std::fprintf(stderr, "farPointer: segment %04Xh is not mapped\n", unsigned(segment));
+    std::abort();
+  }
+  return {machine().vga.videoWindow.data(), offset};
+}
+
+void callInterrupt(uint8_t number, Registers& registers) {
+  bool asksForGraphics = number == 0x10 && registers.ah() == 0x00 && (registers.al() & 0x7F) == 0x13;
+  if (asksForGraphics && machine().vga.hasMode13h && !pc::host().openGraphics()) {
+    machine().vga.hasMode13h = false;
+  }
+  machine().interrupt(number, registers);
+}
+
+uint8_t inPort(uint16_t port) { return machine().readPort(port); }
+void outPort(uint16_t port, uint8_t value) { machine().writePort(port, value); }
+void disableInterrupts() { machine().setInterruptsEnabled(false); }
+void enableInterrupts() { machine().setInterruptsEnabled(true); }
+
+int keyPending() {
+  pc::host().pollInput();
+  return machine().keyboard.pending() ? 1 : 0;
+}
+
+int readKey() {
+  pc::host().pollInput();
+  if (!machine().keyboard.pending()) pc::host().waitForInput();
+  int code = machine().keyboard.read();
+  return code < 0 ? 0 : code;
+}
+
+void flushKeys() {
+  while (keyPending()) readKey();
+}
+
+void waitKey() {
+  while (!keyPending()) {
+  }
+}
+
+void delayMs(uint16_t milliseconds) { pc::host().delay(milliseconds); }
+
+int16_t randomNumber() {
+  // A linear congruential generator; bits 16 to 30 of the state are the result.
+  uint32_t& state = machine().randomState;
+  state = state * 1103515245u + 12345u;
+  return int16_t((state >> 16) & 0x7FFF);
+}
+
+void* nearAllocate(uint16_t bytes) { return machine().nearHeap.allocate(bytes, false); }
+
+void* nearAllocateZeroed(uint16_t count, uint16_t size) {
+  uint32_t bytes = uint32_t(count) * size;
+  if (bytes > 0xFFFF) return nullptr;
+  return machine().nearHeap.allocate(bytes, true);
+}
+
+void nearFree(void* block) { machine().nearHeap.release(block); }
+
+FarPointer farAllocateZeroed(uint32_t count, uint32_t size) {
+  uint64_t bytes = uint64_t(count) * size;
+  if (bytes > 0xFFFFFFFFu) return {};
+  return {static_cast<uint8_t*>(machine().farHeap.allocate(uint32_t(bytes), true)), 0};
+}
+
+void farFree(FarPointer block) { machine().farHeap.release(block.segmentBase); }
+
+void nearMemoryCopy(void* destination, const void* source, uint16_t bytes) {
+  if (bytes == 0) return;
+  std::memcpy(destination, source, bytes);
+}
+
+void farMemoryCopy(FarPointer destination, FarPointer source, uint16_t bytes) {
+  if (bytes == 0) return;
+  bool wraps = destination.offset + bytes > 0x10000 || source.offset + bytes > 0x10000;
+  if (!wraps) {
+    std::memcpy(&*destination, &*source, bytes);
+    return;
+  }
+  for (uint16_t i = 0; i < bytes; ++i) destination[i] = source[i];
+}
+
+void farMemoryFill(FarPointer destination, uint8_t value, uint16_t bytes) {
+  if (bytes == 0) return;
+  if (destination.offset + bytes <= 0x10000) {
+    std::memset(&*destination, value, bytes);
+    return;
+  }
+  for (uint16_t i = 0; i < bytes; ++i) destination[i] = value;
+}

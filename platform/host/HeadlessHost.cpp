@@ -1,0 +1,105 @@
+#include "HeadlessHost.hpp"
+
+#include <cstdio>
+#include <type_traits>
+
+#include "Machine.hpp"
+#include "Snapshot.hpp"
+
+namespace pc {
+
+HeadlessHost::HeadlessHost(Script script, std::string scriptName, std::filesystem::path outputFolder)
+    : script_(std::move(script)), scriptName_(std::move(scriptName)), outputFolder_(std::move(outputFolder)) {}
+
+void HeadlessHost::start() {
+  Machine& m = machine();
+  const ScriptSetup& setup = script_.setup;
+  m.vga.hasMode13h = !setup.noVga;
+  if (setup.nearHeapBytes) m.nearHeap.setCapacity(*setup.nearHeapBytes);
+  if (setup.farHeapBytes) m.farHeap.setCapacity(*setup.farHeapBytes);
+  if (setup.attribute) {
+    // The screen at start is blank in that attribute; the console takes it from the
+    // cell under the cursor with the blink bit cleared.
+    m.vga.textScreen.clear(*setup.attribute);
+    m.console.attribute = *setup.attribute & 0x7F;
+  }
+  m.vga.cursorColumn = setup.cursorColumn - 1;
+  m.vga.cursorRow = setup.cursorRow - 1;
+  runDueCommands();
+  // Fired after the sticks of time 0 are in place, as if by a program run just before.
+  if (setup.portFired) m.gamePort.fire();
+}
+
+bool HeadlessHost::finish(int exitStatus) {
+  std::string error;
+  if (writeSnapshot(machine(), outputFolder_, "exit", {clockUs_, exitStatus}, error)) return true;
+  std::fprintf(stderr, "%s: %s\n", scriptName_.c_str(), error.c_str());
+  return false;
+}
+
+void HeadlessHost::pollInput() {
+  clockUs_ += 1;
+  runDueCommands();
+  stopIfOverrun();
+}
+
+void HeadlessHost::waitForInput() {
+  while (!machine().keyboard.pending() && next_ < script_.commands.size()) {
+    const TimedCommand& command = script_.commands[next_++];
+    if (command.timeUs > clockUs_) clockUs_ = command.timeUs;
+    run(command);
+  }
+  if (!machine().keyboard.pending()) {
+    stop("the script has run out and the demo waits for a key that will never come", 124);
+  }
+}
+
+void HeadlessHost::delay(uint16_t milliseconds) {
+  runDueCommands();
+  clockUs_ += uint64_t(milliseconds) * 1000;
+  stopIfOverrun();
+}
+
+void HeadlessHost::runDueCommands() {
+  while (next_ < script_.commands.size() && script_.commands[next_].timeUs <= clockUs_) {
+    run(script_.commands[next_++]);
+  }
+}
+
+void HeadlessHost::run(const TimedCommand& command) {
+  Machine& m = machine();
+  std::visit(
+      [&](const auto& action) {
+        using Action = std::decay_t<decltype(action)>;
+        if constexpr (std::is_same_v<Action, KeyCommand>) {
+          m.keyboard.push(action.character, action.scanCode);
+        } else if constexpr (std::is_same_v<Action, StickCommand>) {
+          Stick stick = action.stick == 0 ? Stick::A : Stick::B;
+          if (action.attached) {
+            m.gamePort.attach(stick, action.x, action.y);
+          } else {
+            m.gamePort.detach(stick);
+          }
+        } else if constexpr (std::is_same_v<Action, ButtonCommand>) {
+          m.gamePort.setButton(action.button, action.held);
+        } else {
+          std::string error;
+          if (!writeSnapshot(m, outputFolder_, action.name, {clockUs_, std::nullopt}, error)) {
+            stop(error, 2);
+          }
+        }
+      },
+      command.action);
+}
+
+void HeadlessHost::stopIfOverrun() {
+  if (next_ < script_.commands.size() || clockUs_ <= script_.endUs + overrunUs) return;
+  stop("the script has run out and the demo still runs 10 s of virtual time later", 124);
+}
+
+void HeadlessHost::stop(const std::string& why, int exitStatus) {
+  std::fprintf(stderr, "%s: %s\n", scriptName_.c_str(), why.c_str());
+  throw RunStopped{exitStatus};
+}
+
+}  // namespace pc

@@ -1,0 +1,50 @@
+#pragma once
+// The headless host: runs a demo from a script on a virtual clock, with no screen and
+// no terminal input, writing snapshots into an output folder.
+//
+// The clock starts at 0. delayMs(n) moves it by n ms; every keyboard poll and every
+// readKey moves it by 1 us; a readKey with no key queued jumps it to the next `key` of
+// the script. A timed command runs at the first poll, readKey or delay at or after its
+// time. Once the script has run out, a demo that still runs 10 s of virtual time later,
+// or that waits for a key that will never come, is stopped with status 124.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "Host.hpp"
+#include "Script.hpp"
+
+namespace pc {
+
+class HeadlessHost : public Host {
+ public:
+  static constexpr uint64_t overrunUs = 10'000'000;
+
+  HeadlessHost(Script script, std::string scriptName, std::filesystem::path outputFolder);
+
+  // Puts the setup commands and the commands at time 0 into effect on the machine.
+  void start();
+  // Writes the snapshot `exit` with the demo's exit status; false if it could not.
+  bool finish(int exitStatus);
+
+  void pollInput() override;
+  void waitForInput() override;
+  void delay(uint16_t milliseconds) override;
+
+  uint64_t clockUs() const { return clockUs_; }
+
+ private:
+  void runDueCommands();
+  void run(const TimedCommand& command);
+  void stopIfOverrun();
+  [[noreturn]] void stop(const std::string& why, int exitStatus);
+
+  Script script_;
+  std::string scriptName_;
+  std::filesystem::path outputFolder_;
+  size_t next_ = 0;
+  uint64_t clockUs_ = 0;
+};
+
+}  // namespace pc

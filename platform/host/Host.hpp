@@ -1,0 +1,37 @@
+#pragma once
+// How the machine meets the world. A host shows the machine's screen and feeds it
+// input; the services call it at the points where a demo gives it a chance to: every
+// keyboard poll, every wait for a key, every delay, and before a switch to mode 13h.
+// The host of a process is reached through host(); until one is installed a quiet host
+// stands in that shows nothing and feeds nothing (unit tests run against it).
+
+#include <cstdint>
+
+namespace pc {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // keyPending or readKey was called: take in input, move time on.
+  virtual void pollInput() {}
+  // readKey found no key: wait until one arrives (or the run ends).
+  virtual void waitForInput() {}
+  // delayMs: let the given time pass.
+  virtual void delay(uint16_t milliseconds) { (void)milliseconds; }
+  // A demo asks for mode 13h: prepare to show graphics. False when there is nothing to
+  // show them on; the adapter then behaves as one without mode 13h.
+  virtual bool openGraphics() { return true; }
+};
+
+Host& host();
+// Installs the host of the process; nullptr puts the quiet host back.
+void setHost(Host* newHost);
+
+// Thrown by a host to end the demo's run early (a script that ran out, a window that
+// was closed); the platform's main() catches it and exits with the status.
+struct RunStopped {
+  int exitStatus;
+};
+
+}  // namespace pc

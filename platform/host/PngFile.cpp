@@ -1,0 +1,53 @@
+#include "PngFile.hpp"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace pc {
+
+bool writePng(const std::string& path, const ScreenImage& image, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    std::fclose(file);
+    error = "out of memory";
+    return false;
+  }
+  std::vector<png_byte> row(size_t(image.width) * 3);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    error = "the PNG library failed";
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    const Rgb32* source = &image.pixels[size_t(y) * image.width];
+    for (int x = 0; x < image.width; ++x) {
+      row[3 * x] = png_byte(source[x] >> 16);
+      row[3 * x + 1] = png_byte(source[x] >> 8);
+      row[3 * x + 2] = png_byte(source[x]);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  bool closed = std::fclose(file) == 0;
+  if (!closed) error = std::strerror(errno);
+  return closed;
+}
+
+}  // namespace pc

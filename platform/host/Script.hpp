@@ -1,0 +1,66 @@
+#pragma once
+// The script of a headless run: one command a line, '#' starting a comment.
+//
+// Setup commands take effect at start, wherever they stand:
+//   novga | nearheap BYTES | farheap BYTES | attribute N | cursor COLUMN ROW | portfired
+// Timed commands run in order, each when the virtual clock reaches it; `wait DURATION`
+// (500us, 10ms, 2s) moves the time of the commands after it:
+//   key NAME | stick A|B X Y | stick A|B none | press BUTTON | release BUTTON | snap NAME
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace pc {
+
+struct ScriptSetup {
+  bool noVga = false;
+  std::optional<uint32_t> nearHeapBytes;
+  std::optional<uint32_t> farHeapBytes;
+  std::optional<uint8_t> attribute;
+  int cursorColumn = 1;
+  int cursorRow = 1;
+  bool portFired = false;
+};
+
+struct KeyCommand {
+  uint8_t character;  // 0 for a key without a character code
+  uint8_t scanCode;
+};
+struct StickCommand {
+  int stick;  // 0 for A, 1 for B
+  bool attached;
+  double x;
+  double y;
+};
+struct ButtonCommand {
+  int button;  // 0 A1, 1 A2, 2 B1, 3 B2
+  bool held;
+};
+struct SnapCommand {
+  std::string name;
+};
+
+struct TimedCommand {
+  uint64_t timeUs;
+  int line;
+  std::variant<KeyCommand, StickCommand, ButtonCommand, SnapCommand> action;
+};
+
+struct Script {
+  ScriptSetup setup;
+  std::vector<TimedCommand> commands;
+  uint64_t endUs = 0;  // the time of the last command, waits included
+};
+
+struct ScriptError {
+  int line;  // 0 when the error is not on a line (the file cannot be read)
+  std::string message;
+};
+
+// Reads a script from its text; the error names the first line that cannot be read.
+std::variant<Script, ScriptError> parseScript(const std::string& text);
+
+}  // namespace pc

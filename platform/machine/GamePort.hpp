@@ -1,0 +1,62 @@
+#pragma once
+// The game port at 201h with two analogue joysticks, A and B.
+//
+//   write 201h  fires the four one-shots (A X, A Y, B X, B Y)
+//   read 201h   bits 0-3: 1 while the one-shot of A X, A Y, B X, B Y runs
+//               bits 4-7: buttons A1, A2, B1, B2, 0 while held
+//
+// The one-shots are timed in port reads, not in wall time, so a timing loop gives the
+// same counts on every machine and in every run: after a firing, the bit of an attached
+// axis reads 1 for oneShotReads(position) reads and 0 after that. An axis whose stick is
+// not attached never runs out. Positions run from 0 (left, top) to 1 (right, bottom).
+//
+// The BIOS joystick service reports positions on its own scale, matched to the mode 13h
+// screen: X from 1 to 319 and Y from 1 to 199 (centre 160, 100), 0 for no stick.
+
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+enum class Stick : uint8_t { A = 0, B = 1 };
+
+// Reads for which an attached axis bit stays 1: 1 at position 0, 500 at the centre,
+// 1000 at position 1.
+uint16_t oneShotReads(double position);
+inline constexpr uint16_t oneShotFullScale = 1000;
+
+// The BIOS position of an attached axis: X 1..319, Y 1..199.
+uint16_t biosPositionX(double position);
+uint16_t biosPositionY(double position);
+
+class GamePort {
+ public:
+  void attach(Stick stick, double x, double y);
+  void detach(Stick stick);
+  bool attached(Stick stick) const { return sticks_[index(stick)].attached; }
+  // button: 0 A1, 1 A2, 2 B1, 3 B2.
+  void setButton(int button, bool held) { held_[button] = held; }
+
+  void fire();
+  uint8_t read();
+
+  // What the BIOS service asks of the port: the positions of the four axes in axis
+  // order (0 for an axis with no stick) and the button bits 4-7.
+  std::array<uint16_t, 4> biosPositions() const;
+  uint8_t buttonBits() const;
+
+ private:
+  struct StickState {
+    bool attached = false;
+    double x = 0.5;
+    double y = 0.5;
+  };
+  static constexpr uint32_t runsForever = 0xFFFFFFFF;
+  static int index(Stick stick) { return int(stick); }
+
+  std::array<StickState, 2> sticks_{};
+  std::array<bool, 4> held_{};
+  std::array<uint32_t, 4> readsLeft_{};  // per axis; runsForever without a stick
+};
+
+}  // namespace pc

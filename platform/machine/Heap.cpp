@@ -1,0 +1,37 @@
+#include "Heap.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace pc {
+
+void* Heap::allocate(uint32_t bytes, bool zeroed) {
+  if (failCountdown_ != 0 && --failCountdown_ == 0) return nullptr;
+  uint32_t size = bytes == 0 ? 1 : bytes;
+  if (size > capacity_ || inUse_ > capacity_ - size) return nullptr;
+  void* block = zeroed ? std::calloc(size, 1) : std::malloc(size);
+  if (block == nullptr) return nullptr;
+  blocks_.emplace(block, size);
+  inUse_ += size;
+  return block;
+}
+
+void Heap::release(void* block) {
+  if (block == nullptr) return;
+  auto found = blocks_.find(block);
+  if (found == blocks_.end()) {
+    std::fprintf(stderr, "heap: a block was freed that this heap did not hand out\n");
+    std::abort();
+  }
+  inUse_ -= found->second;
+  blocks_.erase(found);
+  std::free(block);
+}
+
+void Heap::releaseAll() {
+  for (auto& [block, size] : blocks_) std::free(block);
+  blocks_.clear();
+  inUse_ = 0;
+}
+
+}  // namespace pc

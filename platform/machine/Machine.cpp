@@ -1,0 +1,62 @@
+#include "Machine.hpp"
+
+namespace pc {
+
+namespace {
+constexpr uint16_t gamePortAddress = 0x201;
+constexpr uint16_t dacReadIndexPort = 0x3C7;
+constexpr uint16_t dacWriteIndexPort = 0x3C8;
+constexpr uint16_t dacDataPort = 0x3C9;
+}  // namespace
+
+uint8_t Machine::readPort(uint16_t port) {
+  uint8_t value = 0xFF;  // an address with no device reads all ones
+  if (port == gamePortAddress) {
+    value = gamePort.read();
+  } else if (port == dacDataPort) {
+    value = vga.dac.readData();
+  }
+  record(HardwareEvent::Kind::PortRead, port, value);
+  return value;
+}
+
+void Machine::writePort(uint16_t port, uint8_t value) {
+  record(HardwareEvent::Kind::PortWrite, port, value);
+  switch (port) {
+    case gamePortAddress: gamePort.fire(); break;
+    case dacReadIndexPort: vga.dac.setReadIndex(value); break;
+    case dacWriteIndexPort: vga.dac.setWriteIndex(value); break;
+    case dacDataPort: vga.dac.writeData(value); break;
+    default: break;
+  }
+}
+
+void Machine::setInterruptsEnabled(bool enabled) {
+  record(enabled ? HardwareEvent::Kind::EnableInterrupts : HardwareEvent::Kind::DisableInterrupts, 0, 0);
+  interruptsEnabled = enabled;
+}
+
+void Machine::reset() {
+  vga = Vga{};
+  gamePort = GamePort{};
+  keyboard = KeyboardBuffer{};
+  nearHeap.releaseAll();
+  nearHeap.setCapacity(defaultNearHeapBytes);
+  nearHeap.failAllocation(0);
+  farHeap.releaseAll();
+  farHeap.setCapacity(defaultFarHeapBytes);
+  farHeap.failAllocation(0);
+  console = ConsoleState{};
+  interruptsEnabled = true;
+  randomState = 1;
+  log = nullptr;
+}
+
+Machine& machine() {
+  static Machine theMachine;
+  return theMachine;
+}
+
+void resetMachine() { machine().reset(); }
+
+}  // namespace pc

@@ -1,0 +1,57 @@
+#pragma once
+// The emulated PC: the devices, the keyboard buffer, the two heaps, the interrupt flag
+// and the state of the runtime that the demos call (console attribute, random seed).
+// It does no I/O; the hosts show it and feed it. A process has one machine, reached
+// through machine(); a test starts from a fresh one with resetMachine().
+
+#include <cstdint>
+
+#include "../Registers.hpp"
+#include "GamePort.hpp"
+#include "HardwareLog.hpp"
+#include "Heap.hpp"
+#include "KeyboardBuffer.hpp"
+#include "Vga.hpp"
+
+namespace pc {
+
+struct ConsoleState {
+  uint8_t attribute = 7;
+  bool biosOutput = false;
+};
+
+class Machine {
+ public:
+  static constexpr uint32_t defaultNearHeapBytes = 40 * 1024;
+  static constexpr uint32_t defaultFarHeapBytes = 384 * 1024;
+
+  Vga vga;
+  GamePort gamePort;
+  KeyboardBuffer keyboard;
+  Heap nearHeap{defaultNearHeapBytes};
+  Heap farHeap{defaultFarHeapBytes};
+  ConsoleState console;
+  bool interruptsEnabled = true;
+  uint32_t randomState = 1;
+  HardwareLog* log = nullptr;
+
+  uint8_t readPort(uint16_t port);
+  void writePort(uint16_t port, uint8_t value);
+  void setInterruptsEnabled(bool enabled);
+  // The BIOS: INT 10h (video) and INT 15h (joystick); other interrupts return the
+  // registers unchanged with the carry flag set.
+  void interrupt(uint8_t number, Registers& registers);
+
+  // Back to the state of a machine just switched on; heap blocks still held are freed.
+  void reset();
+
+ private:
+  void record(HardwareEvent::Kind kind, uint16_t port, uint8_t value) {
+    if (log != nullptr) log->push_back({kind, port, value, interruptsEnabled});
+  }
+};
+
+Machine& machine();
+void resetMachine();
+
+}  // namespace pc

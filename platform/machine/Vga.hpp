@@ -1,0 +1,44 @@
+#pragma once
+// The VGA adapter: the current mode, the 64 KiB video window at A000h, the DAC, the
+// text screen and the hardware cursor.
+//
+// Mode 13h shows the first 64000 bytes of the window as 320x200 pixels, one palette
+// index each; the remaining 1536 bytes are memory like the rest but not shown. Mode 03h
+// shows the 80x25 text screen. An adapter without mode 13h (hasMode13h false) keeps its
+// mode when asked for 13h.
+
+#include <array>
+#include <cstdint>
+
+#include "Dac.hpp"
+#include "TextScreen.hpp"
+
+namespace pc {
+
+inline constexpr uint8_t textMode = 0x03;
+inline constexpr uint8_t graphicsMode = 0x13;
+inline constexpr int screenWidth = 320;
+inline constexpr int screenHeight = 200;
+inline constexpr int screenBytes = screenWidth * screenHeight;  // 64000
+inline constexpr int videoWindowBytes = 65536;
+
+struct Vga {
+  uint8_t mode = textMode;
+  bool hasMode13h = true;
+  std::array<uint8_t, videoWindowBytes> videoWindow{};
+  Dac dac;
+  TextScreen textScreen;
+  int cursorColumn = 0;  // 0-based
+  int cursorRow = 0;
+  bool cursorVisible = true;
+
+  Vga() { dac.loadDefaultPalette(); }
+
+  // Sets mode 03h or 13h. Unless keepMemory is set, video memory is cleared (the text
+  // screen to blanks in light grey, the video window to 0), the cursor goes home and
+  // the default palette is loaded. Returns false, changing nothing, for a mode that
+  // the adapter lacks.
+  bool setMode(uint8_t requested, bool keepMemory);
+};
+
+}  // namespace pc

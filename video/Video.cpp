@@ -1,0 +1,23 @@
+#include "Video.hpp"
+
+#include "Hardware.hpp"
+#include "Memory.hpp"
+
+const FarPointer videoBuffer = farPointer(videoSegment, 0);
+
+int16_t setVideoMode(int16_t mode) {
+  Registers registers;
+  registers.setAh(0x00);
+  registers.setAl(uint8_t(mode));
+  callInterrupt(0x10, registers);
+  return getVideoMode() == mode ? 1 : 0;
+}
+
+int16_t getVideoMode() {
+  Registers registers;
+  registers.ax = 0x0F00;
+  callInterrupt(0x10, registers);
+  return int16_t(registers.al());
+}
+
+void clearScreen(int16_t colour) { farMemoryFill(videoBuffer, uint8_t(colour), screenBytes); }

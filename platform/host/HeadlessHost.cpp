@@ -38,9 +38,9 @@ bool HeadlessHost::finish(int exitStatus) {
 }
 
 void HeadlessHost::pollInput() {
-  clockUs_ += 1;
   runDueCommands();
   stopIfOverrun();
+  clockUs_ += 1;
 }
 
 void HeadlessHost::waitForInput() {

@@ -74,6 +74,24 @@ std::vector<Point> Snapshot::litPixels() const {
   return points;
 }
 
+ScriptRun::ScriptRun(ScriptRun&& other) noexcept
+    : exitStatus(other.exitStatus),
+      standardOutput(std::move(other.standardOutput)),
+      standardError(std::move(other.standardError)),
+      folder(std::move(other.folder)) {
+  other.folder.clear();
+}
+
+ScriptRun::~ScriptRun() {
+  if (folder.empty()) return;
+  if (::testing::Test::HasFailure()) {
+    std::fprintf(stderr, "the files of the failed run stay in %s\n", folder.c_str());
+    return;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 bool ScriptRun::hasSnapshot(const std::string& name) const {
   return std::filesystem::exists(folder / (name + ".json"));
 }
@@ -105,7 +123,11 @@ std::filesystem::path freshFolder() {
   return folder;
 }
 
-std::filesystem::path demoPath(const std::string& demo) { return std::filesystem::path(PCSIM_BIN_DIR) / demo; }
+std::filesystem::path demoPath(const std::string& demo) {
+  std::filesystem::path testProgram = std::filesystem::path(PCSIM_TEST_BIN_DIR) / demo;
+  if (std::filesystem::exists(testProgram)) return testProgram;
+  return std::filesystem::path(PCSIM_BIN_DIR) / demo;
+}
 
 ScriptRun runDemoWith(const std::string& demo, const std::string& scriptPath, const std::string& outputFolder,
                       const std::vector<std::string>& arguments) {

@@ -38,7 +38,14 @@ struct Snapshot {
   std::vector<Point> litPixels() const;
 };
 
+// The run's folder (script and snapshots) is removed with the object, unless the test
+// has failed: then it stays for a person to look at, and its path is printed.
 struct ScriptRun {
+  ScriptRun() = default;
+  ScriptRun(ScriptRun&& other) noexcept;
+  ScriptRun& operator=(ScriptRun&&) = delete;
+  ~ScriptRun();
+
   int exitStatus = -1;
   std::string standardOutput;
   std::string standardError;
@@ -62,7 +69,7 @@ ScriptRun runDemoWith(const std::string& demo, const std::string& scriptPath, co
 // A fresh, empty folder for a test's files.
 std::filesystem::path freshFolder();
 
-// The path of a built demo.
+// The path of a built demo, or of a program built for the tests.
 std::filesystem::path demoPath(const std::string& demo);
 
 }  // namespace pctest

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "Hardware.hpp"
+#include "machine/Machine.hpp"
+
+namespace {
+
+using pc::Stick;
+
+class GamePortTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pc::resetMachine(); }
+  pc::GamePort& port() { return pc::machine().gamePort; }
+
+  // Reads the port until the bit of the axis drops, at most `limit` reads; the number
+  // of reads that saw it set.
+  int readsWithBitSet(int axis, int limit) {
+    int count = 0;
+    while (count < limit && (inPort(0x201) & (1 << axis))) ++count;
+    return count;
+  }
+};
+
+TEST_F(GamePortTest, OneShotScale) {
+  struct Case {
+    double position;
+    uint16_t reads;
+  } cases[] = {{0.0, 1}, {0.0004, 1}, {0.25, 250}, {0.5, 500}, {1.0, 1000}, {-3.0, 1}, {7.0, 1000}};
+  for (const Case& c : cases) EXPECT_EQ(pc::oneShotReads(c.position), c.reads) << c.position;
+}
+
+TEST_F(GamePortTest, AnAttachedAxisReadsOneForItsCountAfterAWrite) {
+  port().attach(Stick::A, 0.25, 0.75);
+  outPort(0x201, 0);
+  uint8_t first = inPort(0x201);
+  EXPECT_EQ(first & 0x0F, 0x0F);  // B is not attached: its bits never drop
+  outPort(0x201, 0);
+  EXPECT_EQ(readsWithBitSet(0, 5000), 250);
+  outPort(0x201, 0);
+  EXPECT_EQ(readsWithBitSet(1, 5000), 750);
+}
+
+TEST_F(GamePortTest, WithoutAStickTheBitNeverDrops) {
+  outPort(0x201, 0);
+  EXPECT_EQ(readsWithBitSet(2, 100000), 100000);
+}
+
+TEST_F(GamePortTest, NothingFiredReadsAxisBitsClear) {
+  port().attach(Stick::A, 0.5, 0.5);
+  EXPECT_EQ(inPort(0x201), 0xF0);
+}
+
+TEST_F(GamePortTest, ButtonsReadZeroWhileHeld) {
+  port().setButton(0, true);  // A1
+  port().setButton(3, true);  // B2
+  EXPECT_EQ(inPort(0x201) & 0xF0, 0x60);
+  port().setButton(0, false);
+  EXPECT_EQ(inPort(0x201) & 0xF0, 0x70);
+}
+
+TEST_F(GamePortTest, BiosPositionsOnTheScreenScale) {
+  port().attach(Stick::B, 0.0, 1.0);
+  Registers r;
+  r.setAh(0x84);
+  r.dx = 1;
+  callInterrupt(0x15, r);
+  EXPECT_EQ(r.ax, 0);  // A not attached
+  EXPECT_EQ(r.bx, 0);
+  EXPECT_EQ(r.cx, 1);
+  EXPECT_EQ(r.dx, 199);
+  port().attach(Stick::A, 0.5, 0.5);
+  r = Registers{};
+  r.setAh(0x84);
+  r.dx = 1;
+  callInterrupt(0x15, r);
+  EXPECT_EQ(r.ax, 160);
+  EXPECT_EQ(r.bx, 100);
+}
+
+TEST_F(GamePortTest, BiosButtonsInBitsFourToSeven) {
+  port().setButton(1, true);  // A2
+  Registers r;
+  r.setAh(0x84);
+  r.dx = 0;
+  callInterrupt(0x15, r);
+  EXPECT_EQ(r.al(), 0xD0);
+  EXPECT_FALSE(r.carry);
+}
+
+}  // namespace

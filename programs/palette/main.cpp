@@ -1,7 +1,7 @@
 // palette: palette animation in mode 13h. Three lines of text are drawn on the
-// graphics screen through the BIOS in colour 7; then, ten times a second, DAC entry 7
-// gets a new random colour, so every pixel of the text changes colour together while
-// video memory stays untouched.
+// graphics screen through the BIOS in the console's text attribute, colour 7 on a
+// normal start; then, ten times a second, DAC entry 7 gets a new random colour, so
+// every pixel of the text changes colour together while video memory stays untouched.
 //
 // Keys: the first key starts the colour cycling, the second ends the program.
 // Screen: "Hello Palette World!" and a prompt on black, a second prompt once the

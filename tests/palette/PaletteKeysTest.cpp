@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <variant>
 
@@ -11,7 +12,6 @@
 #include "Machine.hpp"
 #include "Program.hpp"
 #include "Script.hpp"
-#include "ScriptRun.hpp"
 
 namespace {
 
@@ -28,7 +28,8 @@ TEST(PaletteDemoKeys, bothKeysAreDrainedWholeBeforeTheDemoEnds) {
     pc::resetMachine();
     auto parsed = pc::parseScript(std::string("wait 1ms\nkey ") + c.firstKey + "\nwait 250ms\nkey " + c.secondKey + "\n");
     ASSERT_TRUE(std::holds_alternative<pc::Script>(parsed));
-    pc::HeadlessHost host(std::get<pc::Script>(parsed), "keys", pctest::freshFolder());
+    // The script takes no snapshots, so nothing is written to the output folder.
+    pc::HeadlessHost host(std::get<pc::Script>(parsed), "keys", std::filesystem::temp_directory_path());
     pc::setHost(&host);
     host.start();
     char name[] = "palette";

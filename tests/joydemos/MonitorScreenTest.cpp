@@ -31,7 +31,10 @@ class ShowPositions : public ::testing::TestWithParam<PositionsCase> {};
 TEST_P(ShowPositions, ShowsEachValueAsSigned16BitFollowedByTwoSpaces) {
   pc::resetMachine();
   const PositionsCase& c = GetParam();
-  joyAX = c.aX, joyAY = c.aY, joyBX = c.bX, joyBY = c.bY;
+  joyAX = c.aX;
+  joyAY = c.aY;
+  joyBX = c.bX;
+  joyBY = c.bY;
   pc::machine().vga.cursorColumn = 40;
   pc::machine().vga.cursorRow = 20;
 

@@ -244,7 +244,10 @@ TEST_P(ReadInto, FillsOnlyTheGivenValuesByTheBiosWhateverUsePortHolds) {
   pc::machine().gamePort.attach(pc::Stick::B, 1.0, 0.0);
   usePort = 1;
   axisMask = 0x0F;
-  joyAX = 11, joyAY = 22, joyBX = 33, joyBY = 44;
+  joyAX = 11;
+  joyAY = 22;
+  joyBX = 33;
+  joyBY = 44;
   constexpr uint16_t untouched = 0xBEEF;
   std::array<uint16_t, 4> values{untouched, untouched, untouched, untouched};
   auto pointer = [&](int axis) { return GetParam().given[axis] ? &values[axis] : nullptr; };

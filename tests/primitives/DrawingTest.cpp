@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, LineAndCircleDrawing, testing::ValuesIn(p
 TEST_P(LineAndCircleDrawing, LinesLightExactlyTheirPixelsInEitherOrder) {
   for (const LineCase& line : screenLines) {
     for (bool reversed : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "(" << line.x1 << "," << line.y1 << ")-(" << line.x2 << "," << line.y2
-                                      << ")" << (reversed ? " reversed" : ""));
+      SCOPED_TRACE(testing::Message() << "(" << line.x1 << "," << line.y1 << ")-(" << line.x2 << "," << line.y2 << ")"
+                                      << (reversed ? " reversed" : ""));
       pc::resetMachine();
       if (reversed) {
         GetParam().drawLine(line.x2, line.y2, line.x1, line.y1, 9);
@@ -291,8 +291,8 @@ TEST(PrimdirectLine, StopsAtTheRightAndBottomEdges) {
   };
   for (const GuardCase& line : cases) {
     for (bool reversed : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "(" << line.x1 << "," << line.y1 << ")-(" << line.x2 << "," << line.y2
-                                      << ")" << (reversed ? " reversed" : ""));
+      SCOPED_TRACE(testing::Message() << "(" << line.x1 << "," << line.y1 << ")-(" << line.x2 << "," << line.y2 << ")"
+                                      << (reversed ? " reversed" : ""));
       pc::resetMachine();
       if (reversed) {
         primdirect::drawLine(line.x2, line.y2, line.x1, line.y1, 9);

@@ -99,8 +99,7 @@ std::string describeFirstDifference(const std::vector<uint8_t>& actual, const st
   for (size_t i = 0; i < expected.size(); ++i) {
     if (actual[i] != expected[i]) {
       return "first difference at offset " + std::to_string(i) + " (" + std::to_string(i % 320) + "," +
-             std::to_string(i / 320) + "): " + std::to_string(actual[i]) + " instead of " +
-             std::to_string(expected[i]);
+             std::to_string(i / 320) + "): " + std::to_string(actual[i]) + " instead of " + std::to_string(expected[i]);
     }
   }
   return "same";
@@ -138,7 +137,8 @@ std::string scriptOf(const Typing& typing) {
 
 class PrimitivesDemoRun : public testing::TestWithParam<std::tuple<Program, Typing>> {};
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, PrimitivesDemoRun, testing::Combine(testing::ValuesIn(programs), testing::ValuesIn(typings)),
+INSTANTIATE_TEST_SUITE_P(BothPrograms, PrimitivesDemoRun,
+                         testing::Combine(testing::ValuesIn(programs), testing::ValuesIn(typings)),
                          [](const testing::TestParamInfo<std::tuple<Program, Typing>>& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });

@@ -1,0 +1,129 @@
+#include "ClippedSprite.hpp"
+
+#include <algorithm>
+
+#include "Memory.hpp"
+
+namespace {
+
+// The part of a span of `size` pixels from `start` that lies within low..high: the
+// pixels hidden before low and the number shown, or none when the span lies wholly
+// outside. Worked in int, so positions near the ends of the 16-bit range cannot wrap
+// into view.
+struct ClipSpan {
+  int16_t skip;
+  int16_t visible;
+  bool shown;
+};
+
+ClipSpan clipSpan(int start, int size, int low, int high) {
+  int skip = start < low ? low - start : 0;
+  int16_t storedSkip = int16_t(std::min(skip, 32767));
+  if (skip >= size) return {storedSkip, 0, false};
+  int visible = start + size - 1 > high ? high - (start + skip) + 1 : size - skip;
+  if (visible < 0) return {storedSkip, 0, false};
+  return {storedSkip, int16_t(visible), true};
+}
+
+}  // namespace
+
+ClippedSprite::ClippedSprite(int16_t width, int16_t height, uint16_t frameCount, uint16_t saveBackground,
+                             uint16_t ownsFrames)
+    : Sprite(width, height, frameCount, saveBackground, ownsFrames),
+      skipX(0),
+      skipY(0),
+      visibleWidth(0),
+      visibleHeight(0),
+      clipLeft(0),
+      clipTop(0),
+      clipRight(319),
+      clipBottom(199) {}
+
+ClippedSprite::ClippedSprite(const ClippedSprite& source) : Sprite(source) { copyClipping(source); }
+
+ClippedSprite& ClippedSprite::operator=(const ClippedSprite& source) {
+  if (this == &source) return *this;
+  Sprite::operator=(source);
+  copyClipping(source);
+  return *this;
+}
+
+void ClippedSprite::copyClipping(const ClippedSprite& source) {
+  skipX = source.skipX;
+  skipY = source.skipY;
+  visibleWidth = source.visibleWidth;
+  visibleHeight = source.visibleHeight;
+  clipLeft = source.clipLeft;
+  clipTop = source.clipTop;
+  clipRight = source.clipRight;
+  clipBottom = source.clipBottom;
+}
+
+void ClippedSprite::setClipRect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  clipLeft = left < 0 ? 0 : left;
+  clipTop = top < 0 ? 0 : top;
+  clipRight = right <= 0 || right >= 320 ? 319 : right;
+  clipBottom = bottom <= 0 || bottom >= 200 ? 199 : bottom;
+}
+
+void ClippedSprite::draw() {
+  if (drawn) return;
+  drawn = 1;
+  FarPointer image = imageToShow();
+  if (image.isNull()) return;
+
+  ClipSpan columns = clipSpan(x, width, clipLeft, clipRight);
+  skipX = columns.skip;
+  visibleWidth = columns.visible;
+  if (!columns.shown) return;
+  ClipSpan rows = clipSpan(y, height, clipTop, clipBottom);
+  skipY = rows.skip;
+  visibleHeight = rows.visible;
+  if (!rows.shown) return;
+
+  FarPointer start = screenAt(skipX, skipY);
+  uint16_t firstByte = uint16_t(skipY * width + skipX);
+  if (!background.isNull()) {
+    FarPointer screen = start;
+    FarPointer saved = background + firstByte;
+    for (int16_t row = 0; row < visibleHeight; ++row) {
+      farMemoryCopy(saved, screen, uint16_t(visibleWidth));
+      screen += 320;
+      saved += uint16_t(width);
+    }
+  }
+  FarPointer screen = start;
+  image += firstByte;
+  for (int16_t row = 0; row < visibleHeight; ++row) {
+    if (transparent) {
+      for (int16_t column = 0; column < visibleWidth; ++column) {
+        uint8_t pixel = image[uint16_t(column)];
+        if (pixel != 0) screen[uint16_t(column)] = pixel;
+      }
+    } else {
+      farMemoryCopy(screen, image, uint16_t(visibleWidth));
+    }
+    screen += 320;
+    image += uint16_t(width);
+  }
+}
+
+void ClippedSprite::erase() {
+  if (!drawn) return;
+  drawn = 0;
+  if (background.isNull() || !buffersMatchSize() || visibleWidth == 0 || visibleHeight == 0) return;
+
+  // The stored rectangle may come from a draw before a resize to a smaller buffer;
+  // only the part of it inside the present buffer is restored.
+  int16_t columns = int16_t(std::min<int>(visibleWidth, width - skipX));
+  int16_t rows = int16_t(std::min<int>(visibleHeight, height - skipY));
+  if (columns <= 0 || rows <= 0) return;
+
+  FarPointer screen = screenAt(skipX, skipY);
+  FarPointer saved = background + uint16_t(skipY * width + skipX);
+  for (int16_t row = 0; row < rows; ++row) {
+    farMemoryCopy(screen, saved, uint16_t(columns));
+    screen += 320;
+    saved += uint16_t(width);
+  }
+}

@@ -1,0 +1,33 @@
+#include "HeadlessRun.hpp"
+
+#include <variant>
+
+#include "Machine.hpp"
+
+namespace bench {
+
+namespace {
+constexpr uint64_t renewAtUs = pc::HeadlessHost::overrunUs - 1'000'000;
+}
+
+HeadlessRun::HeadlessRun() : emptyScript_(std::get<pc::Script>(pc::parseScript(""))) {
+  pc::resetMachine();
+  install();
+}
+
+HeadlessRun::~HeadlessRun() { pc::setHost(nullptr); }
+
+void HeadlessRun::install() {
+  host_.emplace(emptyScript_, "benchmark", ".");
+  pc::setHost(&*host_);
+  host_->start();
+}
+
+void HeadlessRun::renewWhenDue(benchmark::State& state) {
+  if (host_->clockUs() < renewAtUs) return;
+  state.PauseTiming();
+  install();
+  state.ResumeTiming();
+}
+
+}  // namespace bench

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in a Release build and prints one table: every hot path against
+# its bare loop, measured in the same run, with the ratio and its target.
+# Usage: bench/run.sh [BUILD_FOLDER] [Google Benchmark flags...]   (default: build-bench)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+buildFolder=${1:-build-bench}
+[[ $# -gt 0 ]] && shift
+
+bash tools/install-packages.sh test
+cmake -S . -B "$buildFolder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPCSIM_BENCHMARKS=ON >/dev/null
+cmake --build "$buildFolder" --target pcsim_bench >/dev/null
+"$buildFolder/bench/pcsim_bench" "$@"

@@ -1,15 +1,26 @@
 #include "Interactive.hpp"
 
-#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "InteractiveHost.hpp"
+#include "Program.hpp"
 
 namespace pc {
 
 int runInteractive(int argc, char* argv[]) {
-  (void)argc;
-  std::fprintf(stderr,
-               "%s: no screen is available yet; set PCSIM_SCRIPT to a script file to run it headless\n",
-               argv[0]);
-  return 2;
+  std::string demoName = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "demo";
+  InteractiveHost host(demoName);
+  setHost(&host);
+  int status;
+  try {
+    status = demoMain(argc, argv);
+  } catch (const RunStopped& stopped) {
+    status = stopped.exitStatus;
+  }
+  setHost(nullptr);
+  host.finish();
+  return status;
 }
 
 }  // namespace pc

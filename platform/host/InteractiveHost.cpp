@@ -1,0 +1,256 @@
+#include "InteractiveHost.hpp"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "Machine.hpp"
+#include "Screenshot.hpp"
+#include "TerminalKeys.hpp"
+#include "WindowKeys.hpp"
+
+namespace pc {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto inputInterval = 1ms;    // while the demo polls
+constexpr auto sleepStep = 2ms;        // while it waits or sleeps
+constexpr auto idleAfter = 100ms;      // of an unchanged screen
+constexpr auto idlePollSleep = 1ms;
+constexpr int maxPollStride = 4096;
+
+bool displayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+timespec timespecOf(std::chrono::nanoseconds duration) {
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+  return {time_t(seconds.count()), long((duration - seconds).count())};
+}
+
+}  // namespace
+
+InteractiveHost::InteractiveHost(std::string demoName) : demoName_(std::move(demoName)) {
+  // Ctrl+C must reach the terminal's handler rather than become a quit event; the
+  // controllers must be read whichever window has the focus, or with none at all.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // Defaults that the user's environment may override.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  if (SDL_Init(SDL_INIT_GAMECONTROLLER) == 0) {
+    sdlReady_ = true;
+    gamepads_ = std::make_unique<Gamepads>();
+    applySticks();
+  }
+  frameInterval_ = std::chrono::duration_cast<Clock::duration>(1s) / 60;
+  startPicture_ = textPictureOf(machine());
+  Clock::time_point now = Clock::now();
+  nextInputAt_ = now;
+  nextFrameAt_ = now;
+  lastChangeAt_ = now;
+  lastClockRead_ = now;
+}
+
+InteractiveHost::~InteractiveHost() {
+  window_.reset();
+  gamepads_.reset();
+  if (sdlReady_) SDL_Quit();
+}
+
+void InteractiveHost::pollInput() {
+  if (--pollsUntilClock_ > 0) return;
+  Clock::time_point now = Clock::now();
+  Clock::duration sinceLastRead = now - lastClockRead_;
+  lastClockRead_ = now;
+  if (sinceLastRead < 250us) {
+    pollStride_ = std::min(pollStride_ * 2, maxPollStride);
+  } else if (sinceLastRead > 1ms) {
+    pollStride_ = std::max(pollStride_ / 2, 1);
+  }
+  pollsUntilClock_ = pollStride_;
+  demoRanSinceRefresh_ = true;
+  service(now, Clock::time_point::max());
+  if (now - lastChangeAt_ >= idleAfter && !machine().keyboard.pending()) {
+    bool inputWaiting = sleepUntil(now + idlePollSleep);
+    service(Clock::now(), Clock::time_point::max(), inputWaiting);
+  }
+}
+
+void InteractiveHost::waitForInput() {
+  demoRanSinceRefresh_ = true;
+  bool inputWaiting = false;
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    service(now, Clock::time_point::max(), inputWaiting);
+    if (machine().keyboard.pending()) return;
+    Clock::time_point wakeAt = now + sleepStep;
+    if (nextFrameAt_ > now) wakeAt = std::min(wakeAt, nextFrameAt_);
+    inputWaiting = sleepUntil(wakeAt);
+  }
+}
+
+void InteractiveHost::delay(uint16_t milliseconds) {
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  demoRanSinceRefresh_ = true;
+  bool inputWaiting = false;
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    service(now, deadline, inputWaiting);
+    if (now >= deadline) return;
+    Clock::time_point wakeAt = std::min(deadline, now + sleepStep);
+    if (nextFrameAt_ > now) wakeAt = std::min(wakeAt, nextFrameAt_);
+    inputWaiting = sleepUntil(wakeAt);
+  }
+}
+
+bool InteractiveHost::openGraphics() {
+  if (window_ != nullptr) return true;
+  if (!sdlReady_ || !displayAvailable()) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), SDL_GetError());
+    return false;
+  }
+  std::string error;
+  window_ = Window::open(demoName_, error);
+  if (window_ == nullptr) {
+    std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), error.c_str());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  frameInterval_ = std::chrono::duration_cast<Clock::duration>(1s) / window_->refreshRate();
+  nextFrameAt_ = Clock::now();
+  return true;
+}
+
+void InteractiveHost::finish() {
+  window_.reset();
+  if (sdlReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  terminal_.restore();
+  std::string lines = plainTextLines(machine().vga.textScreen);
+  std::fwrite(lines.data(), 1, lines.size(), stdout);
+  std::fflush(stdout);
+}
+
+void InteractiveHost::service(Clock::time_point now, Clock::time_point presentDeadline, bool inputWaiting) {
+  if (now >= nextInputAt_ || inputWaiting) {
+    takeInput(now);
+    nextInputAt_ = now + inputInterval;
+  }
+  if (now >= nextFrameAt_ && now + frameCost_ < presentDeadline) {
+    refreshScreen(now);
+    nextFrameAt_ += frameInterval_;
+    if (nextFrameAt_ <= now) nextFrameAt_ = now + frameInterval_;
+  }
+}
+
+void InteractiveHost::takeInput(Clock::time_point now) {
+  terminal_.readKeys(machine().keyboard, now);
+  if (!sdlReady_) return;
+  SDL_PumpEvents();
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event);
+  applySticks();
+  if (windowClosed_) throw RunStopped{windowClosedStatus};
+}
+
+void InteractiveHost::applySticks() {
+  StickReading a = gamepads_->reading(0);
+  if (!a.attached && window_ != nullptr) a = window_->mouseStick();
+  applyStickReading(machine().gamePort, Stick::A, a);
+  applyStickReading(machine().gamePort, Stick::B, gamepads_->reading(1));
+}
+
+void InteractiveHost::handleEvent(const SDL_Event& event) {
+  KeyboardBuffer& keyboard = machine().keyboard;
+  switch (event.type) {
+    case SDL_QUIT:
+      windowClosed_ = true;
+      break;
+    case SDL_KEYDOWN: {
+      if (window_ == nullptr) break;
+      switch (hotkeyOf(event.key.keysym)) {
+        case Hotkey::toggleFullscreen: window_->toggleFullscreen(); break;
+        case Hotkey::screenshot:
+          if (event.key.repeat == 0) saveScreenshot();
+          break;
+        case Hotkey::none:
+          if (auto key = keystrokeOfKey(event.key.keysym)) keyboard.push(key->character, key->scanCode);
+          break;
+      }
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      std::string text = event.text.text;
+      for (const Keystroke& key : takeTerminalKeys(text, true)) keyboard.push(key.character, key.scanCode);
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) windowClosed_ = true;
+      if (window_ != nullptr) window_->handle(event);
+      break;
+    default:
+      gamepads_->handle(event);
+      if (window_ != nullptr) window_->handle(event);
+      break;
+  }
+}
+
+void InteractiveHost::refreshScreen(Clock::time_point now) {
+  Clock::time_point started = Clock::now();
+  bool changed = false;
+  if (window_ != nullptr) {
+    if (demoRanSinceRefresh_ || window_->needsRedraw()) {
+      renderScreen(machine(), image_);
+      changed = image_.width != shownImage_.width || image_.pixels != shownImage_.pixels;
+      if (changed || window_->needsRedraw()) {
+        window_->show(image_);
+        std::swap(shownImage_, image_);
+      }
+    }
+  } else if (demoRanSinceRefresh_ || terminal_.needsRedraw()) {
+    TextPicture picture = textPictureOf(machine());
+    changed = !shownPicture_ || picture != *shownPicture_;
+    bool mirror = terminal_.canMirror() && (terminal_.mirroring() || picture != startPicture_);
+    if (mirror && (changed || terminal_.needsRedraw())) terminal_.show(picture);
+    shownPicture_ = picture;
+  }
+  demoRanSinceRefresh_ = false;
+  if (changed) lastChangeAt_ = now;
+  frameCost_ = std::max(frameCost_ * 7 / 8, Clock::now() - started);
+}
+
+bool InteractiveHost::sleepUntil(Clock::time_point wakeAt) {
+  Clock::time_point now = Clock::now();
+  if (wakeAt <= now) return false;
+  timespec timeout = timespecOf(wakeAt - now);
+  int descriptor = terminal_.inputDescriptor();
+  if (descriptor >= 0) {
+    pollfd ready{descriptor, POLLIN, 0};
+    return ppoll(&ready, 1, &timeout, nullptr) > 0;
+  }
+  nanosleep(&timeout, nullptr);
+  return false;
+}
+
+void InteractiveHost::saveScreenshot() {
+  ScreenImage image;
+  renderScreen(machine(), image);
+  std::string error;
+  if (auto path = pc::saveScreenshot(image, demoName_, ".", error)) {
+    std::fprintf(stderr, "%s: screenshot saved as %s\n", demoName_.c_str(), path->filename().c_str());
+  } else {
+    std::fprintf(stderr, "%s: no screenshot: %s\n", demoName_.c_str(), error.c_str());
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,87 @@
+#pragma once
+// The host of a demo run by a person: the terminal it was started from as its console,
+// a window once it asks for mode 13h, and the computer's game controllers (or, in the
+// window, the mouse) as its joysticks. Everything runs on the demo's own thread, from
+// its keyboard polls, key waits and delays, on the steady clock:
+//
+// - Input (window events, typed bytes, controllers) is taken in at most once a
+//   millisecond; between times keyPending is answered from the machine's buffer alone,
+//   and the clock itself is read only every so many polls (the stride adapts so that
+//   it is read a few times a millisecond), so a demo that spins keeps its speed.
+// - The screen is shown at the display's rate, and only when it has changed.
+// - A delay sleeps to its absolute deadline in steps of a millisecond, keeping the
+//   window alive, and does not start drawing a frame it has no time left for.
+// - A demo that polls the keyboard while nothing on its screen has changed for a while
+//   is waiting, not working: each poll then sleeps for a millisecond, so a wait for a
+//   key costs no core.
+// - Closing the window ends the run at once with status 0 (the user's choice to end).
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Gamepads.hpp"
+#include "Host.hpp"
+#include "ScreenImage.hpp"
+#include "Terminal.hpp"
+#include "TerminalMirror.hpp"
+#include "Window.hpp"
+
+namespace pc {
+
+class InteractiveHost : public Host {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr int windowClosedStatus = 0;
+
+  explicit InteractiveHost(std::string demoName);
+  ~InteractiveHost() override;
+
+  void pollInput() override;
+  void waitForInput() override;
+  void delay(uint16_t milliseconds) override;
+  bool openGraphics() override;
+
+  // The run has ended: the window closed, the terminal given back, and the text screen
+  // left where it stays visible (as plain lines after the shell's own output).
+  void finish();
+
+ private:
+  // Takes in input when due (or when typed input is waiting), and shows a frame when
+  // due and there is time for it before presentDeadline.
+  void service(Clock::time_point now, Clock::time_point presentDeadline, bool inputWaiting = false);
+  void takeInput(Clock::time_point now);
+  void handleEvent(const SDL_Event& event);
+  // Joystick A from the first controller, or from the mouse while the window is open;
+  // joystick B from the second controller.
+  void applySticks();
+  void refreshScreen(Clock::time_point now);
+  // Sleeps until the time or until typed input arrives; true when input is waiting.
+  bool sleepUntil(Clock::time_point wakeAt);
+  void saveScreenshot();
+
+  std::string demoName_;
+  Terminal terminal_;
+  bool sdlReady_ = false;
+  std::unique_ptr<Gamepads> gamepads_;
+  std::unique_ptr<Window> window_;
+  bool windowClosed_ = false;
+
+  Clock::duration frameInterval_;
+  Clock::time_point nextInputAt_{};
+  Clock::time_point nextFrameAt_{};
+  Clock::time_point lastChangeAt_{};
+  Clock::duration frameCost_{};
+  bool demoRanSinceRefresh_ = true;
+  ScreenImage shownImage_;
+  ScreenImage image_;
+  TextPicture startPicture_;
+  std::optional<TextPicture> shownPicture_;
+
+  int pollStride_ = 1;
+  int pollsUntilClock_ = 1;
+  Clock::time_point lastClockRead_{};
+};
+
+}  // namespace pc

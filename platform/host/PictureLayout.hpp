@@ -1,0 +1,41 @@
+#pragma once
+// Where the machine's picture stands in a window: the largest rectangle of the PC
+// monitor's 4:3 shape that fits, centred, with black bars on the other sides. A mode
+// 13h pixel is then 1.2 times as tall as it is wide, as on the monitor.
+
+#include <algorithm>
+
+namespace pc {
+
+struct PictureRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PictureRect&, const PictureRect&) = default;
+};
+
+inline PictureRect pictureRectIn(int windowWidth, int windowHeight) {
+  int width = std::min(windowWidth, windowHeight * 4 / 3);
+  int height = std::min(windowHeight, width * 3 / 4);
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
+}
+
+// A point of the window as a position on the picture, 0 to 1 on each axis; points
+// beyond the picture count as its edge.
+struct PicturePosition {
+  double x = 0.5;
+  double y = 0.5;
+};
+
+inline PicturePosition positionOnPicture(const PictureRect& picture, int windowX, int windowY) {
+  auto along = [](int at, int start, int length) {
+    if (length <= 1) return 0.5;
+    return std::clamp(double(at - start) / (length - 1), 0.0, 1.0);
+  };
+  return {along(windowX, picture.x, picture.width), along(windowY, picture.y, picture.height)};
+}
+
+}  // namespace pc

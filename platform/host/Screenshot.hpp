@@ -1,0 +1,21 @@
+#pragma once
+// Screenshots of the window host: the machine's picture in the monitor's 4:3 shape,
+// each pixel widened and heightened by whole numbers (mode 13h 5 by 6, so 1600x1200;
+// the 640x200 text picture 5 by 12, so 3200x2400), saved as DEMO-N.png in the current
+// folder with the first N from 1 up that names no file yet, so none is overwritten.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "ScreenImage.hpp"
+
+namespace pc {
+
+ScreenImage aspectCorrectImage(const ScreenImage& image);
+
+// The path of the saved file, or none with the reason in error.
+std::optional<std::filesystem::path> saveScreenshot(const ScreenImage& image, const std::string& demoName,
+                                                    const std::filesystem::path& folder, std::string& error);
+
+}  // namespace pc

@@ -1,0 +1,157 @@
+#include "TerminalKeys.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "Cp437.hpp"
+
+namespace pc {
+
+namespace {
+
+constexpr uint8_t escape = 0x1B;
+
+Keystroke named(std::string_view name) { return *keystrokeByName(name); }
+
+// The key of a CSI sequence "ESC [ parameters final".
+std::optional<Keystroke> csiKey(std::string_view parameters, char final) {
+  switch (final) {
+    case 'A': return named("up");
+    case 'B': return named("down");
+    case 'C': return named("right");
+    case 'D': return named("left");
+    case 'H': return named("home");
+    case 'F': return named("end");
+    case 'P': return named("f1");
+    case 'Q': return named("f2");
+    case 'R': return named("f3");
+    case 'S': return named("f4");
+    case 'Z': return Keystroke{0, 0x0F};  // Shift+Tab
+    case '~': break;
+    default: return std::nullopt;
+  }
+  int number = 0;
+  for (char c : parameters) {
+    if (c < '0' || c > '9') break;
+    number = number * 10 + (c - '0');
+  }
+  switch (number) {
+    case 1: case 7: return named("home");
+    case 2: return named("ins");
+    case 3: return named("del");
+    case 4: case 8: return named("end");
+    case 5: return named("pgup");
+    case 6: return named("pgdn");
+    case 11: return named("f1");
+    case 12: return named("f2");
+    case 13: return named("f3");
+    case 14: return named("f4");
+    case 15: return named("f5");
+    case 17: return named("f6");
+    case 18: return named("f7");
+    case 19: return named("f8");
+    case 20: return named("f9");
+    case 21: return named("f10");
+    case 23: return named("f11");
+    case 24: return named("f12");
+    default: return std::nullopt;
+  }
+}
+
+// The key of an SS3 sequence "ESC O final" (cursor keys and F1-F4 in application mode).
+std::optional<Keystroke> ss3Key(char final) {
+  switch (final) {
+    case 'M': return Keystroke{0, 0x1C};  // keypad Enter
+    default: return csiKey("", final);
+  }
+}
+
+// The key of a control character (Ctrl+letter and the keys that send one).
+std::optional<Keystroke> controlKey(uint8_t byte) {
+  switch (byte) {
+    case '\r': return named("enter");
+    case '\t': return named("tab");
+    case 0x08: case 0x7F: return named("backspace");
+    default: break;
+  }
+  if (byte >= 1 && byte <= 26) {
+    return Keystroke{byte, keystrokeForCharacter(char('a' + byte - 1))->scanCode};
+  }
+  return std::nullopt;
+}
+
+struct Parsed {
+  size_t length = 0;  // 0: unfinished, wait for more bytes
+  std::optional<Keystroke> key;
+};
+
+// A sequence cut short by the end of the input: wait for the rest, or drop it once the
+// terminal has gone quiet.
+Parsed unfinished(std::string_view input, bool inputQuiet) { return {inputQuiet ? input.size() : 0, std::nullopt}; }
+
+Parsed parseEscape(std::string_view input, bool inputQuiet) {
+  if (input.size() < 2) {
+    if (!inputQuiet) return {};
+    return {1, named("esc")};
+  }
+  char introducer = input[1];
+  if (introducer == 'O') {
+    if (input.size() < 3) return unfinished(input, inputQuiet);
+    return {3, ss3Key(input[2])};
+  }
+  if (introducer != '[') return {1, named("esc")};
+  if (input.size() >= 3 && input[2] == '[') {
+    // The Linux console's F1 to F5: ESC [ [ A to E.
+    if (input.size() < 4) return unfinished(input, inputQuiet);
+    char letter = input[3];
+    if (letter >= 'A' && letter <= 'E') return {4, named("f" + std::to_string(letter - 'A' + 1))};
+    return {4, std::nullopt};
+  }
+  size_t at = 2;
+  while (at < input.size() && uint8_t(input[at]) >= 0x20 && uint8_t(input[at]) <= 0x3F) ++at;
+  if (at == input.size()) return unfinished(input, inputQuiet);
+  char final = input[at];
+  return {at + 1, csiKey(input.substr(2, at - 2), final)};
+}
+
+Parsed parseUtf8(std::string_view input, bool inputQuiet) {
+  uint8_t lead = uint8_t(input[0]);
+  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (length == 1) return {1, std::nullopt};  // a stray continuation byte
+  if (input.size() < length) return unfinished(input, inputQuiet);
+  char32_t character = lead & (0x3F >> (length - 1));
+  for (size_t i = 1; i < length; ++i) {
+    uint8_t next = uint8_t(input[i]);
+    if ((next & 0xC0) != 0x80) return {i, std::nullopt};
+    character = character << 6 | (next & 0x3F);
+  }
+  std::optional<uint8_t> code = unicodeToCp437(character);
+  if (!code) return {length, std::nullopt};
+  return {length, Keystroke{*code, 0}};
+}
+
+Parsed parseOne(std::string_view input, bool inputQuiet) {
+  uint8_t byte = uint8_t(input[0]);
+  if (byte == escape) return parseEscape(input, inputQuiet);
+  if (byte >= 0x80) return parseUtf8(input, inputQuiet);
+  if (byte >= 32 && byte < 127) return {1, keystrokeForCharacter(char(byte))};
+  return {1, controlKey(byte)};
+}
+
+}  // namespace
+
+std::vector<Keystroke> takeTerminalKeys(std::string& input, bool inputQuiet) {
+  std::vector<Keystroke> keys;
+  size_t at = 0;
+  while (at < input.size()) {
+    Parsed parsed = parseOne(std::string_view(input).substr(at), inputQuiet);
+    if (parsed.length == 0) break;
+    if (parsed.key) keys.push_back(*parsed.key);
+    at += parsed.length;
+  }
+  input.erase(0, at);
+  return keys;
+}
+
+}  // namespace pc

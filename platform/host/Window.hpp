@@ -1,0 +1,59 @@
+#pragma once
+// The window that shows the machine's picture: titled with the demo's name, the picture
+// in the monitor's 4:3 shape scaled sharply (nearest neighbour) to the largest size the
+// window holds, resizable, and fullscreen on request. It also follows the mouse, which
+// serves as joystick A while no game controller is: its position over the picture is
+// the stick (held where it was when the pointer leaves), its left and right buttons
+// are buttons 1 and 2.
+//
+// Drawing goes through SDL's software renderer unless the user picks another with
+// SDL_RENDER_DRIVER: without a graphics card that is the cheapest path (an accelerated
+// renderer would run on a CPU emulation of OpenGL).
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "PictureLayout.hpp"
+#include "ScreenImage.hpp"
+#include "StickReading.hpp"
+
+namespace pc {
+
+class Window {
+ public:
+  // SDL's video subsystem must be up. None, with the reason in error, when no window
+  // can be made.
+  static std::unique_ptr<Window> open(const std::string& title, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  void show(const ScreenImage& image);
+  // Whether the window needs drawing again although the picture has not changed
+  // (uncovered, resized, switched to or from fullscreen).
+  bool needsRedraw() const { return needsRedraw_; }
+  void toggleFullscreen();
+
+  // Window events and mouse moves and clicks; true if the event belonged to the window.
+  bool handle(const SDL_Event& event);
+  uint32_t id() const { return SDL_GetWindowID(window_); }
+  StickReading mouseStick() const { return mouse_; }
+  // The display's refresh rate in frames a second (60 when it does not say).
+  int refreshRate() const;
+
+ private:
+  Window(SDL_Window* window, SDL_Renderer* renderer);
+  PictureRect pictureRect() const;
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  bool needsRedraw_ = true;
+  StickReading mouse_{true};
+};
+
+}  // namespace pc

@@ -420,9 +420,10 @@ TEST_F(SpriteTest, AssignmentReleasesTheTargetAndLeavesBothPicturesAlone) {
   std::vector<uint8_t> image = testImage(10, 10);
   Sprite source(10, 10, 2, 1, 1);
   source.setFrameData(pointerTo(image), 0);
+  std::vector<uint8_t> bigImage = testImage(20, 20);
   Sprite target(20, 20, 3, 1, 1);
   target.setPosition(100, 100);
-  target.setFrameData(pointerTo(image), 0);
+  target.setFrameData(pointerTo(bigImage), 0);
   fillPattern();
   source.draw();
   target.draw();

@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
 
   benchmark::Initialize(&count, arguments.data());
   if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
-  std::fprintf(stderr, "Running the benchmarks (about a minute)...\n");
+  std::fprintf(stderr, "Running the benchmarks (about 15 seconds)...\n");
   bench::Measurements measurements;
   benchmark::RunSpecifiedBenchmarks(&measurements);
   bench::printTable(measurements, std::cout);

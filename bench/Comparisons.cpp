@@ -1,11 +1,20 @@
 #include "Comparisons.hpp"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace bench {
 
 namespace {
 
 constexpr double nsPerSecond = 1e9;
 constexpr double framesPerSecond = 60;
+
+std::string formatMs(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, ms >= 10 ? "%.0f ms" : "%.1f ms", ms);
+  return text;
+}
 
 // CPU time per item of a path against its bare loop.
 Comparison ratio(std::string label, std::string subject, std::string baseline, std::optional<double> limit,
@@ -16,7 +25,23 @@ Comparison ratio(std::string label, std::string subject, std::string baseline, s
     if (!subjectNs || !baselineNs) return std::nullopt;
     return Figure{*subjectNs, baselineNs, *subjectNs / *baselineNs};
   };
-  return {std::move(label), {subject, baseline}, measure, limit, false, std::move(itemName)};
+  return {std::move(label), {subject, baseline}, measure, limit, Shown::ratio, std::move(itemName)};
+}
+
+// The most allocations that any of the sprite steps made, per step.
+Comparison spriteAllocations() {
+  const std::vector<std::string> steps = {"spriteStepOpaque", "spriteStepTransparent", "clippedSpriteStepOpaque",
+                                          "clippedSpriteStepTransparent"};
+  auto measure = [steps](const Measurements& runs) -> std::optional<Figure> {
+    double most = 0;
+    for (const std::string& step : steps) {
+      auto allocations = runs.counter(step, "allocationsPerStep");
+      if (!allocations) return std::nullopt;
+      most = std::max(most, *allocations);
+    }
+    return Figure{std::nullopt, std::nullopt, most};
+  };
+  return {"sprite steps above: allocations per step (most of the four)", steps, measure, 0.0, Shown::count, ""};
 }
 
 // The share of one core that converting 60 frames a second takes.
@@ -28,7 +53,7 @@ Comparison presentationShare() {
     return Figure{*frameNs, budgetNs, *frameNs / budgetNs};
   };
   return {"presentation at 60 fps: frame + DAC conversion, share of a core (per frame)",
-          {"renderFrame"}, measure, 0.10, true, ""};
+          {"renderFrame"}, measure, 0.10, Shown::share, ""};
 }
 
 // delayMs(10) a hundred times: the wall time against one second.
@@ -38,7 +63,7 @@ Comparison delayWallTime() {
     if (!wallNs) return std::nullopt;
     return Figure{*wallNs * 100, nsPerSecond, *wallNs * 100 / nsPerSecond};
   };
-  return {"delayMs(10) x100: wall time against 1 s (total)", {"delayHundredTimes"}, measure, 1.01, false, ""};
+  return {"delayMs(10) x100: wall time against 1 s (total)", {"delayHundredTimes"}, measure, 1.01, Shown::ratio, ""};
 }
 
 // delayMs(10) a hundred times: the CPU time as a share of the wall time.
@@ -50,7 +75,7 @@ Comparison delayCpuShare() {
     return Figure{*cpuNs * 100, *wallNs * 100, *cpuNs / *wallNs};
   };
   return {"delayMs(10) x100: CPU time, share of the wall time (total)", {"delayHundredTimes"}, measure, 0.02,
-          true, ""};
+          Shown::share, ""};
 }
 
 // The wall time of one scripted run of every demo, reported only.
@@ -60,8 +85,16 @@ Comparison scriptedRun() {
     if (!wallNs) return std::nullopt;
     return Figure{*wallNs, std::nullopt, std::nullopt};
   };
+  auto note = [](const Measurements& runs) {
+    std::string text = "scripted run, wall time per demo:";
+    for (const auto& [key, ms] : runs.countersStartingWith("scriptedRunOfAllDemos", "ms:")) {
+      text += " " + key.substr(3) + " " + formatMs(ms);
+    }
+    std::string missing = runs.label("scriptedRunOfAllDemos");
+    return missing.empty() ? text : text + "; " + missing;
+  };
   return {"scripted headless run of every built demo, wall time (total)", {"scriptedRunOfAllDemos"}, measure,
-          std::nullopt, false, ""};
+          std::nullopt, Shown::ratio, "", note};
 }
 
 }  // namespace
@@ -89,6 +122,15 @@ const std::vector<Comparison>& comparisons() {
             std::nullopt, "pixels"),
       ratio("primdirect drawLine, random, vs as many stores (per pixel)", "primdirectDrawLine", "bareLines",
             std::nullopt, "pixels"),
+      ratio("Sprite moveBy 10x10, opaque, vs copying 200 bytes (per step)", "spriteStepOpaque",
+            "copyTwoHundredBytes", std::nullopt, "steps"),
+      ratio("Sprite moveBy 10x10, transparent, vs copying 200 bytes (per step)", "spriteStepTransparent",
+            "copyTwoHundredBytes", std::nullopt, "steps"),
+      ratio("ClippedSprite moveBy 10x10, opaque, vs copying 200 bytes (per step)", "clippedSpriteStepOpaque",
+            "copyTwoHundredBytes", std::nullopt, "steps"),
+      ratio("ClippedSprite moveBy 10x10, transparent, vs copying 200 bytes (per step)",
+            "clippedSpriteStepTransparent", "copyTwoHundredBytes", std::nullopt, "steps"),
+      spriteAllocations(),
       ratio("game-port timing read, sticks centred, vs byte + 4 bits (per pass)", "gamePortRead", "byteBitsLoop",
             3.0, "passes"),
       ratio("frame + DAC to 32-bit colour vs 256-entry table loop (per frame)", "renderFrame", "tableLookupFrame",

@@ -13,19 +13,26 @@
 namespace bench {
 
 struct Figure {
-  double subjectNs = 0;               // time per item of the path measured
+  std::optional<double> subjectNs;    // time per item of the path measured
   std::optional<double> baselineNs;   // time per item of its bare counterpart
   std::optional<double> ratio;        // subject / baseline, or a share
 };
+
+// How the ratio column reads: a ratio (1.50x), a share of a whole in per cent, or a
+// plain count.
+enum class Shown { ratio, share, count };
 
 struct Comparison {
   std::string label;
   std::vector<std::string> benchmarks;  // the runs that the figure needs
   std::function<std::optional<Figure>(const Measurements&)> measure;
   std::optional<double> limit;  // the ratio holds at or below it; none: reported only
-  bool share = false;           // the ratio is a share of a whole, shown in per cent
+  Shown shown = Shown::ratio;
   std::string itemName;         // for the rate column; empty: no rate shown
+  // A line printed under the table, when given and not empty.
+  std::function<std::string(const Measurements&)> note = nullptr;
 };
+
 
 const std::vector<Comparison>& comparisons();
 

@@ -61,4 +61,20 @@ std::optional<double> Measurements::counter(const std::string& name, const std::
   return best;
 }
 
+std::map<std::string, double> Measurements::countersStartingWith(const std::string& name,
+                                                                const std::string& prefix) const {
+  std::map<std::string, double> values;
+  auto found = runs_.find(name);
+  if (found == runs_.end()) return values;
+  for (const Run& run : found->second) {
+    if (run.error_occurred) continue;
+    for (const auto& [key, counter] : run.counters) {
+      if (key.compare(0, prefix.size(), prefix) != 0) continue;
+      auto [entry, added] = values.emplace(key, counter.value);
+      if (!added) entry->second = std::min(entry->second, counter.value);
+    }
+  }
+  return values;
+}
+
 }  // namespace bench

@@ -32,6 +32,8 @@ class Measurements : public benchmark::BenchmarkReporter {
   std::string label(const std::string& name) const;
   // The smallest value of a counter over the repetitions.
   std::optional<double> counter(const std::string& name, const std::string& key) const;
+  // The smallest value of every counter whose key starts with prefix, by key.
+  std::map<std::string, double> countersStartingWith(const std::string& name, const std::string& prefix) const;
 
  private:
   std::optional<double> bestPerItem(const std::string& name, bool cpu) const;

@@ -1,7 +1,7 @@
 // The table of comparisons, one line each, in fixed columns.
 
 #include <cstdio>
-#include <set>
+#include <vector>
 #include <string>
 
 #include "Comparisons.hpp"
@@ -40,8 +40,13 @@ std::string rateText(double perSecond, const std::string& itemName) {
   return formatted(perSecond >= 100 ? "%.0f" : "%.1f", perSecond) + " " + prefixes[prefix] + itemName + "/s";
 }
 
-std::string ratioText(double ratio, bool share) {
-  return share ? formatted(ratio * 100 >= 10 ? "%.1f%%" : "%.2f%%", ratio * 100) : formatted("%.2fx", ratio);
+std::string ratioText(double ratio, Shown shown) {
+  switch (shown) {
+    case Shown::share: return formatted(ratio * 100 >= 10 ? "%.1f%%" : "%.2f%%", ratio * 100);
+    case Shown::count: return formatted("%.0f", ratio);
+    case Shown::ratio: break;
+  }
+  return formatted(ratio >= 0.95 && ratio < 1.1 ? "%.3fx" : "%.2fx", ratio);
 }
 
 std::string column(const std::string& text, size_t width, bool right) {
@@ -73,25 +78,27 @@ void printTable(const Measurements& measurements, std::ostream& out) {
       << column("ratio", 9, true) << column("target", 10, true) << column("holds", 7, true) << "   rate\n"
       << rule << '\n';
 
-  std::set<std::string> notes;
+  std::vector<std::string> notes;
   for (const Comparison& comparison : comparisons()) {
     out << column(comparison.label, labelWidth, false);
     std::optional<Figure> figure = comparison.measure(measurements);
-    for (const std::string& name : comparison.benchmarks) {
-      std::string label = measurements.label(name);
-      if (!label.empty()) notes.insert(name + ": " + label);
+    if (comparison.note) {
+      std::string note = comparison.note(measurements);
+      if (!note.empty()) notes.push_back(note);
     }
     if (!figure) {
       out << "  " << whyMissing(measurements, comparison) << '\n';
       continue;
     }
-    std::string target = comparison.limit ? "<= " + ratioText(*comparison.limit, comparison.share) : "report";
+    std::string target = comparison.limit ? "<= " + ratioText(*comparison.limit, comparison.shown) : "report";
     std::string holds = !comparison.limit || !figure->ratio ? "-" : *figure->ratio <= *comparison.limit ? "yes" : "NO";
-    out << column(timeText(figure->subjectNs), 11, true)
+    out << column(figure->subjectNs ? timeText(*figure->subjectNs) : "-", 11, true)
         << column(figure->baselineNs ? timeText(*figure->baselineNs) : "-", 11, true)
-        << column(figure->ratio ? ratioText(*figure->ratio, comparison.share) : "-", 9, true)
+        << column(figure->ratio ? ratioText(*figure->ratio, comparison.shown) : "-", 9, true)
         << column(target, 10, true) << column(holds, 7, true);
-    if (!comparison.itemName.empty()) out << "   " << rateText(1e9 / figure->subjectNs, comparison.itemName);
+    if (!comparison.itemName.empty() && figure->subjectNs) {
+      out << "   " << rateText(1e9 / *figure->subjectNs, comparison.itemName);
+    }
     out << '\n';
   }
   out << rule << '\n';

@@ -5,10 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-buildFolder=${1:-build-bench}
-[[ $# -gt 0 ]] && shift
+buildFolder=build-bench
+if [[ $# -gt 0 && $1 != -* ]]; then
+  buildFolder=$1
+  shift
+fi
 
 bash tools/install-packages.sh test
 cmake -S . -B "$buildFolder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPCSIM_BENCHMARKS=ON >/dev/null
 cmake --build "$buildFolder" --target pcsim_bench >/dev/null
-"$buildFolder/bench/pcsim_bench" "$@"
+# No keys from the terminal: the delay benchmark runs the interactive host.
+"$buildFolder/bench/pcsim_bench" "$@" </dev/null

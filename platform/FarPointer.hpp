@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "machine/VideoMemory.hpp"
+
 struct FarPointer {
   uint8_t* segmentBase = nullptr;
   uint16_t offset = 0;
@@ -27,9 +29,15 @@ struct FarPointer {
 
 inline constexpr uint16_t videoSegment = 0xA000;
 
+// Ends the program with a message: a far pointer to a segment that nothing is mapped at.
+[[noreturn]] void unmappedSegment(uint16_t segment);
+
 // The far pointer segment:offset. Only the video segment A000h is mapped; any other
-// segment is a fault of the program and ends it with a message.
-FarPointer farPointer(uint16_t segment, uint16_t offset);
+// segment is a fault of the program.
+constexpr FarPointer farPointer(uint16_t segment, uint16_t offset) {
+  if (segment != videoSegment) unmappedSegment(segment);
+  return {pc::videoMemory.data(), offset};
+}
 
 // A far pointer to bytes of the program's own static data.
 inline FarPointer farPointer(uint8_t* data) { return {data, 0}; }

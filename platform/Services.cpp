@@ -15,12 +15,9 @@
 
 using pc::machine;
 
-FarPointer farPointer(uint16_t segment, uint16_t offset) {
-  if (segment != videoSegment) {
-    std::fprintf(stderr, "farPointer: segment %04Xh is not mapped\n", unsigned(segment));
-    std::abort();
-  }
-  return {machine().vga.videoWindow.data(), offset};
+void unmappedSegment(uint16_t segment) {
+  std::fprintf(stderr, "farPointer: segment %04Xh is not mapped\n", unsigned(segment));
+  std::abort();
 }
 
 void callInterrupt(uint8_t number, Registers& registers) {

@@ -3,8 +3,6 @@
 #include "Hardware.hpp"
 #include "Memory.hpp"
 
-const FarPointer videoBuffer = farPointer(videoSegment, 0);
-
 int16_t setVideoMode(int16_t mode) {
   Registers registers;
   registers.setAh(0x00);

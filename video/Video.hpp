@@ -14,8 +14,9 @@ inline constexpr int16_t screenWidth = 320;
 inline constexpr int16_t screenHeight = 200;
 inline constexpr uint16_t screenBytes = 64000;
 
-// The first byte of the framebuffer: segment A000h, offset 0.
-extern const FarPointer videoBuffer;
+// The first byte of the framebuffer: segment A000h, offset 0. A constant, so that
+// putPixel is one multiply-add, one addition and one store.
+inline constexpr FarPointer videoBuffer = farPointer(videoSegment, 0);
 
 // 1 when the mode is in force afterwards, 0 when not (an adapter without it).
 int16_t setVideoMode(int16_t mode);

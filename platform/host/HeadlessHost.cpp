@@ -37,10 +37,9 @@ bool HeadlessHost::finish(int exitStatus) {
   return false;
 }
 
-void HeadlessHost::pollInput() {
+void HeadlessHost::handleEvents() {
   runDueCommands();
   stopIfOverrun();
-  clockUs_ += 1;
 }
 
 void HeadlessHost::waitForInput() {
@@ -49,6 +48,7 @@ void HeadlessHost::waitForInput() {
     if (command.timeUs > clockUs_) clockUs_ = command.timeUs;
     run(command);
   }
+  runDueCommands();
   if (!machine().keyboard.pending()) {
     stop("the script has run out and the demo waits for a key that will never come", 124);
   }
@@ -64,6 +64,7 @@ void HeadlessHost::runDueCommands() {
   while (next_ < script_.commands.size() && script_.commands[next_].timeUs <= clockUs_) {
     run(script_.commands[next_++]);
   }
+  nextEventUs_ = next_ < script_.commands.size() ? script_.commands[next_].timeUs : script_.endUs + overrunUs + 1;
 }
 
 void HeadlessHost::run(const TimedCommand& command) {

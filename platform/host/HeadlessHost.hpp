@@ -28,13 +28,18 @@ class HeadlessHost : public Host {
   // Writes the snapshot `exit` with the demo's exit status; false if it could not.
   bool finish(int exitStatus);
 
-  void pollInput() override;
+  // The demo's busiest call: one comparison unless a command is due or the run overran.
+  void pollInput() override {
+    if (clockUs_ >= nextEventUs_) handleEvents();
+    clockUs_ += 1;
+  }
   void waitForInput() override;
   void delay(uint16_t milliseconds) override;
 
   uint64_t clockUs() const { return clockUs_; }
 
  private:
+  void handleEvents();
   void runDueCommands();
   void run(const TimedCommand& command);
   void stopIfOverrun();
@@ -45,6 +50,9 @@ class HeadlessHost : public Host {
   std::filesystem::path outputFolder_;
   size_t next_ = 0;
   uint64_t clockUs_ = 0;
+  // The time of the next command, or once they have all run, of the first microsecond
+  // past the overrun.
+  uint64_t nextEventUs_ = 0;
 };
 
 }  // namespace pc

@@ -4,11 +4,10 @@ namespace pc {
 
 namespace {
 Host quietHost;
-Host* currentHost = &quietHost;
 }  // namespace
 
-Host& host() { return *currentHost; }
+Host* detail::currentHost = &quietHost;
 
-void setHost(Host* newHost) { currentHost = newHost != nullptr ? newHost : &quietHost; }
+void setHost(Host* newHost) { detail::currentHost = newHost != nullptr ? newHost : &quietHost; }
 
 }  // namespace pc

@@ -24,7 +24,11 @@ class Host {
   virtual bool openGraphics() { return true; }
 };
 
-Host& host();
+namespace detail {
+extern Host* currentHost;
+}
+
+inline Host& host() { return *detail::currentHost; }
 // Installs the host of the process; nullptr puts the quiet host back.
 void setHost(Host* newHost);
 

@@ -28,20 +28,27 @@ void GamePort::detach(Stick stick) { sticks_[index(stick)].attached = false; }
 void GamePort::fire() {
   for (int stick = 0; stick < 2; ++stick) {
     const StickState& state = sticks_[stick];
-    readsLeft_[2 * stick] = state.attached ? oneShotReads(state.x) : runsForever;
-    readsLeft_[2 * stick + 1] = state.attached ? oneShotReads(state.y) : runsForever;
+    runOutAfter_[2 * stick] = state.attached ? oneShotReads(state.x) : runsForever;
+    runOutAfter_[2 * stick + 1] = state.attached ? oneShotReads(state.y) : runsForever;
+  }
+  readsSinceFiring_ = 0;
+  updateAxisBits();
+}
+
+void GamePort::updateAxisBits() {
+  axisBits_ = 0;
+  nextRunOut_ = runsForever;
+  for (int axis = 0; axis < 4; ++axis) {
+    if (readsSinceFiring_ < runOutAfter_[axis]) {
+      axisBits_ |= uint8_t(1 << axis);
+      nextRunOut_ = std::min(nextRunOut_, runOutAfter_[axis]);
+    }
   }
 }
 
-uint8_t GamePort::read() {
-  uint8_t bits = buttonBits();
-  for (int axis = 0; axis < 4; ++axis) {
-    uint32_t& left = readsLeft_[axis];
-    if (left == 0) continue;
-    bits |= uint8_t(1 << axis);
-    if (left != runsForever) --left;
-  }
-  return bits;
+void GamePort::setButton(int button, bool held) {
+  uint8_t bit = uint8_t(0x10 << button);
+  buttonBits_ = held ? uint8_t(buttonBits_ & ~bit) : uint8_t(buttonBits_ | bit);
 }
 
 std::array<uint16_t, 4> GamePort::biosPositions() const {
@@ -55,12 +62,5 @@ std::array<uint16_t, 4> GamePort::biosPositions() const {
   return positions;
 }
 
-uint8_t GamePort::buttonBits() const {
-  uint8_t bits = 0;
-  for (int button = 0; button < 4; ++button) {
-    if (!held_[button]) bits |= uint8_t(0x10 << button);
-  }
-  return bits;
-}
 
 }  // namespace pc

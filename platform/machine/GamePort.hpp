@@ -35,15 +35,21 @@ class GamePort {
   void detach(Stick stick);
   bool attached(Stick stick) const { return sticks_[index(stick)].attached; }
   // button: 0 A1, 1 A2, 2 B1, 3 B2.
-  void setButton(int button, bool held) { held_[button] = held; }
+  void setButton(int button, bool held);
 
   void fire();
-  uint8_t read();
+  // One read: the bits as they stand, then the read is counted. The axis bits change
+  // only when a one-shot runs out, so most reads cost a comparison.
+  uint8_t read() {
+    uint8_t bits = uint8_t(axisBits_ | buttonBits_);
+    if (++readsSinceFiring_ >= nextRunOut_) updateAxisBits();
+    return bits;
+  }
 
   // What the BIOS service asks of the port: the positions of the four axes in axis
   // order (0 for an axis with no stick) and the button bits 4-7.
   std::array<uint16_t, 4> biosPositions() const;
-  uint8_t buttonBits() const;
+  uint8_t buttonBits() const { return buttonBits_; }
 
  private:
   struct StickState {
@@ -51,12 +57,18 @@ class GamePort {
     double x = 0.5;
     double y = 0.5;
   };
-  static constexpr uint32_t runsForever = 0xFFFFFFFF;
+  static constexpr uint64_t runsForever = UINT64_MAX;
   static int index(Stick stick) { return int(stick); }
+  void updateAxisBits();
 
   std::array<StickState, 2> sticks_{};
-  std::array<bool, 4> held_{};
-  std::array<uint32_t, 4> readsLeft_{};  // per axis; runsForever without a stick
+  uint8_t buttonBits_ = 0xF0;  // bits 4-7, 0 while held
+  // Per axis, the reads after a firing for which its bit reads 1: 0 until the port is
+  // first fired, runsForever without a stick.
+  std::array<uint64_t, 4> runOutAfter_{};
+  uint64_t readsSinceFiring_ = 0;
+  uint64_t nextRunOut_ = runsForever;  // the next of runOutAfter_ still ahead
+  uint8_t axisBits_ = 0;
 };
 
 }  // namespace pc

@@ -12,11 +12,11 @@ constexpr uint16_t dacDataPort = 0x3C9;
 uint8_t Machine::readPort(uint16_t port) {
   uint8_t value = 0xFF;  // an address with no device reads all ones
   if (port == gamePortAddress) {
-    value = gamePort.read();
+    value = gamePort.read();  // the timing loops' port comes first
   } else if (port == dacDataPort) {
     value = vga.dac.readData();
   }
-  record(HardwareEvent::Kind::PortRead, port, value);
+  if (log != nullptr) [[unlikely]] record(HardwareEvent::Kind::PortRead, port, value);
   return value;
 }
 
@@ -37,7 +37,7 @@ void Machine::setInterruptsEnabled(bool enabled) {
 }
 
 void Machine::reset() {
-  vga = Vga{};
+  vga.reset();
   gamePort = GamePort{};
   keyboard = KeyboardBuffer{};
   nearHeap.releaseAll();
@@ -52,9 +52,8 @@ void Machine::reset() {
   log = nullptr;
 }
 
-Machine& machine() {
-  static Machine theMachine;
-  return theMachine;
+namespace detail {
+Machine theMachine;
 }
 
 void resetMachine() { machine().reset(); }

@@ -51,7 +51,11 @@ class Machine {
   }
 };
 
-Machine& machine();
+namespace detail {
+extern Machine theMachine;
+}
+
+inline Machine& machine() { return detail::theMachine; }
 void resetMachine();
 
 }  // namespace pc

@@ -2,6 +2,20 @@
 
 namespace pc {
 
+VideoWindow videoMemory{};
+
+void Vga::reset() {
+  mode = textMode;
+  hasMode13h = true;
+  videoWindow.fill(0);
+  dac = Dac{};
+  dac.loadDefaultPalette();
+  textScreen = TextScreen{};
+  cursorColumn = 0;
+  cursorRow = 0;
+  cursorVisible = true;
+}
+
 bool Vga::setMode(uint8_t requested, bool keepMemory) {
   bool available = requested == textMode || (requested == graphicsMode && hasMode13h);
   if (!available) return false;

@@ -12,6 +12,7 @@
 
 #include "Dac.hpp"
 #include "TextScreen.hpp"
+#include "VideoMemory.hpp"
 
 namespace pc {
 
@@ -20,19 +21,23 @@ inline constexpr uint8_t graphicsMode = 0x13;
 inline constexpr int screenWidth = 320;
 inline constexpr int screenHeight = 200;
 inline constexpr int screenBytes = screenWidth * screenHeight;  // 64000
-inline constexpr int videoWindowBytes = 65536;
 
 struct Vga {
   uint8_t mode = textMode;
   bool hasMode13h = true;
-  std::array<uint8_t, videoWindowBytes> videoWindow{};
+  VideoWindow& videoWindow = videoMemory;
   Dac dac;
   TextScreen textScreen;
   int cursorColumn = 0;  // 0-based
   int cursorRow = 0;
   bool cursorVisible = true;
 
-  Vga() { dac.loadDefaultPalette(); }
+  Vga() { reset(); }
+  Vga(const Vga&) = delete;
+  Vga& operator=(const Vga&) = delete;
+
+  // The adapter as it is switched on: text mode, a cleared window, the default palette.
+  void reset();
 
   // Sets mode 03h or 13h. Unless keepMemory is set, video memory is cleared (the text
   // screen to blanks in light grey, the video window to 0), the cursor goes home and

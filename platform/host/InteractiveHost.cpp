@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,9 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto inputInterval = 1ms;    // while the demo polls
-constexpr auto sleepStep = 2ms;        // while it waits or sleeps
+constexpr auto sleepStep = 8ms;        // the longest sleep while it waits or sleeps
 constexpr auto idleAfter = 100ms;      // of an unchanged screen
-constexpr auto idlePollSleep = 1ms;
+constexpr auto idlePollSleep = 4ms;
+constexpr auto mostLateness = 500us;   // aimed for at most
 constexpr int maxPollStride = 4096;
 
 bool displayAvailable() {
@@ -44,9 +46,10 @@ InteractiveHost::InteractiveHost(std::string demoName) : demoName_(std::move(dem
   // controllers must be read whichever window has the focus, or with none at all.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  // Defaults that the user's environment may override.
+  // The window surface as a plain shared-memory image, not through a renderer (with no
+  // graphics card, OpenGL would run on the CPU in dozens of threads); the user's
+  // environment may say otherwise.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
   if (SDL_Init(SDL_INIT_GAMECONTROLLER) == 0) {
     sdlReady_ = true;
     gamepads_ = std::make_unique<Gamepads>();
@@ -81,7 +84,7 @@ void InteractiveHost::pollInput() {
   demoRanSinceRefresh_ = true;
   service(now, Clock::time_point::max());
   if (now - lastChangeAt_ >= idleAfter && !machine().keyboard.pending()) {
-    bool inputWaiting = sleepUntil(now + idlePollSleep);
+    bool inputWaiting = sleepUntil(nextWake(now, idlePollSleep));
     service(Clock::now(), Clock::time_point::max(), inputWaiting);
   }
 }
@@ -93,9 +96,7 @@ void InteractiveHost::waitForInput() {
     Clock::time_point now = Clock::now();
     service(now, Clock::time_point::max(), inputWaiting);
     if (machine().keyboard.pending()) return;
-    Clock::time_point wakeAt = now + sleepStep;
-    if (nextFrameAt_ > now) wakeAt = std::min(wakeAt, nextFrameAt_);
-    inputWaiting = sleepUntil(wakeAt);
+    inputWaiting = sleepUntil(nextWake(now, sleepStep));
   }
 }
 
@@ -107,9 +108,8 @@ void InteractiveHost::delay(uint16_t milliseconds) {
     Clock::time_point now = Clock::now();
     service(now, deadline, inputWaiting);
     if (now >= deadline) return;
-    Clock::time_point wakeAt = std::min(deadline, now + sleepStep);
-    if (nextFrameAt_ > now) wakeAt = std::min(wakeAt, nextFrameAt_);
-    inputWaiting = sleepUntil(wakeAt);
+    Clock::time_point wakeAt = nextWake(now, sleepStep);
+    inputWaiting = wakeAt >= deadline ? sleepToDeadline(deadline) : sleepUntil(wakeAt);
   }
 }
 
@@ -146,7 +146,11 @@ void InteractiveHost::service(Clock::time_point now, Clock::time_point presentDe
     takeInput(now);
     nextInputAt_ = now + inputInterval;
   }
-  if (now >= nextFrameAt_ && now + frameCost_ < presentDeadline) {
+  // A frame that would run past the deadline waits for the next chance, unless it is
+  // a whole frame late already.
+  bool frameDue = now >= nextFrameAt_;
+  bool frameOverdue = now >= nextFrameAt_ + frameInterval_;
+  if (frameDue && (frameOverdue || now + frameCost_ < presentDeadline)) {
     refreshScreen(now);
     nextFrameAt_ += frameInterval_;
     if (nextFrameAt_ <= now) nextFrameAt_ = now + frameInterval_;
@@ -207,38 +211,69 @@ void InteractiveHost::handleEvent(const SDL_Event& event) {
 
 void InteractiveHost::refreshScreen(Clock::time_point now) {
   Clock::time_point started = Clock::now();
-  bool changed = false;
-  if (window_ != nullptr) {
-    if (demoRanSinceRefresh_ || window_->needsRedraw()) {
-      renderScreen(machine(), image_);
-      changed = image_.width != shownImage_.width || image_.pixels != shownImage_.pixels;
-      if (changed || window_->needsRedraw()) {
-        window_->show(image_);
-        std::swap(shownImage_, image_);
-      }
-    }
-  } else if (demoRanSinceRefresh_ || terminal_.needsRedraw()) {
-    TextPicture picture = textPictureOf(machine());
-    changed = !shownPicture_ || picture != *shownPicture_;
-    bool mirror = terminal_.canMirror() && (terminal_.mirroring() || picture != startPicture_);
-    if (mirror && (changed || terminal_.needsRedraw())) terminal_.show(picture);
-    shownPicture_ = picture;
-  }
+  bool needsRedraw = window_ != nullptr ? window_->needsRedraw() : terminal_.needsRedraw();
+  if (!demoRanSinceRefresh_ && !needsRedraw) return;
   demoRanSinceRefresh_ = false;
-  if (changed) lastChangeAt_ = now;
+  const Machine& m = machine();
+  bool changed = !shownState_.matches(m);
+  if (changed) {
+    shownState_.take(m);
+    lastChangeAt_ = now;
+  }
+  if (!changed && !needsRedraw) return;
+  if (window_ != nullptr) {
+    renderScreen(m, image_);
+    window_->show(image_);
+  } else if (terminal_.canMirror()) {
+    TextPicture picture = textPictureOf(m);
+    // The mirror starts once the demo has put something on the text screen, so a
+    // graphics demo that never does leaves the terminal's screen alone.
+    if (terminal_.mirroring() || picture != startPicture_) terminal_.show(picture);
+  }
   frameCost_ = std::max(frameCost_ * 7 / 8, Clock::now() - started);
+}
+
+bool InteractiveHost::framePending() const {
+  if (demoRanSinceRefresh_) return true;
+  return window_ != nullptr ? window_->needsRedraw() : terminal_.needsRedraw();
+}
+
+InteractiveHost::Clock::time_point InteractiveHost::nextWake(Clock::time_point now, Clock::duration step) const {
+  Clock::time_point wakeAt = now + step;
+  if (!framePending()) return wakeAt;
+  // A frame held back for a deadline is shown once it is overdue.
+  Clock::time_point frameAt = nextFrameAt_ > now ? nextFrameAt_ : nextFrameAt_ + frameInterval_;
+  return std::min(wakeAt, std::max(frameAt, now));
 }
 
 bool InteractiveHost::sleepUntil(Clock::time_point wakeAt) {
   Clock::time_point now = Clock::now();
   if (wakeAt <= now) return false;
   timespec timeout = timespecOf(wakeAt - now);
-  int descriptor = terminal_.inputDescriptor();
-  if (descriptor >= 0) {
-    pollfd ready{descriptor, POLLIN, 0};
-    return ppoll(&ready, 1, &timeout, nullptr) > 0;
+  std::array<pollfd, 2> waitOn{};
+  nfds_t count = 0;
+  for (int descriptor : {terminal_.inputDescriptor(), window_ != nullptr ? window_->eventDescriptor() : -1}) {
+    if (descriptor >= 0) waitOn[count++] = {descriptor, POLLIN, 0};
   }
-  nanosleep(&timeout, nullptr);
+  return ppoll(waitOn.data(), count, &timeout, nullptr) > 0;
+}
+
+bool InteractiveHost::sleepToDeadline(Clock::time_point deadline) {
+  // Aim early by the median lateness of the last sleeps (but sleep at least three
+  // quarters of the time left, so that the lateness keeps being measured), then finish
+  // on the clock.
+  std::array<Clock::duration, std::tuple_size_v<decltype(lateness_)>> sorted = lateness_;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  Clock::duration early = std::min<Clock::duration>({sorted[sorted.size() / 2], mostLateness,
+                                                     (deadline - Clock::now()) / 4});
+  Clock::time_point aim = deadline - early;
+  if (aim > Clock::now()) {
+    if (sleepUntil(aim)) return true;
+    lateness_[nextLateness_] = std::max<Clock::duration>(Clock::now() - aim, Clock::duration::zero());
+    nextLateness_ = (nextLateness_ + 1) % lateness_.size();
+  }
+  while (Clock::now() < deadline) {
+  }
   return false;
 }
 

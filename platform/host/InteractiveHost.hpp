@@ -4,26 +4,30 @@
 // window, the mouse) as its joysticks. Everything runs on the demo's own thread, from
 // its keyboard polls, key waits and delays, on the steady clock:
 //
-// - Input (window events, typed bytes, controllers) is taken in at most once a
-//   millisecond; between times keyPending is answered from the machine's buffer alone,
-//   and the clock itself is read only every so many polls (the stride adapts so that
-//   it is read a few times a millisecond), so a demo that spins keeps its speed.
+// - While the demo polls, input (window events, typed bytes, controllers) is taken in
+//   at most once a millisecond; between times keyPending is answered from the
+//   machine's buffer alone, and the clock itself is read only every so many polls (the
+//   stride adapts so that it is read a few times a millisecond), so a demo that spins
+//   keeps its speed.
 // - The screen is shown at the display's rate, and only when it has changed.
-// - A delay sleeps to its absolute deadline in steps of a millisecond, keeping the
-//   window alive, and does not start drawing a frame it has no time left for.
+// - A delay sleeps to its absolute deadline, waking early only to show a frame that
+//   the demo drew before it and to keep the window alive; it draws no frame it has no
+//   time left for, and it aims its last sleep early by the lateness that the system's
+//   timers have shown, finishing on the clock.
 // - A demo that polls the keyboard while nothing on its screen has changed for a while
-//   is waiting, not working: each poll then sleeps for a millisecond, so a wait for a
-//   key costs no core.
+//   is waiting, not working: each poll then sleeps a few milliseconds, or until a key
+//   or a window event arrives, so a wait for a key costs no core.
 // - Closing the window ends the run at once with status 0 (the user's choice to end).
 
+#include <array>
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "Gamepads.hpp"
 #include "Host.hpp"
 #include "ScreenImage.hpp"
+#include "ScreenState.hpp"
 #include "Terminal.hpp"
 #include "TerminalMirror.hpp"
 #include "Window.hpp"
@@ -48,8 +52,8 @@ class InteractiveHost : public Host {
   void finish();
 
  private:
-  // Takes in input when due (or when typed input is waiting), and shows a frame when
-  // due and there is time for it before presentDeadline.
+  // Takes in input when due (or when input is waiting), and shows a frame when due and
+  // there is time for it before presentDeadline.
   void service(Clock::time_point now, Clock::time_point presentDeadline, bool inputWaiting = false);
   void takeInput(Clock::time_point now);
   void handleEvent(const SDL_Event& event);
@@ -57,8 +61,14 @@ class InteractiveHost : public Host {
   // joystick B from the second controller.
   void applySticks();
   void refreshScreen(Clock::time_point now);
-  // Sleeps until the time or until typed input arrives; true when input is waiting.
+  // Whether the screen may show something that has not been shown yet.
+  bool framePending() const;
+  // The time to wake from a wait: the next frame if one is pending, else after step.
+  Clock::time_point nextWake(Clock::time_point now, Clock::duration step) const;
+  // Sleeps until the time or until input arrives; true when input is waiting.
   bool sleepUntil(Clock::time_point wakeAt);
+  // Sleeps until the deadline as closely as the system's timers allow.
+  bool sleepToDeadline(Clock::time_point deadline);
   void saveScreenshot();
 
   std::string demoName_;
@@ -74,10 +84,13 @@ class InteractiveHost : public Host {
   Clock::time_point lastChangeAt_{};
   Clock::duration frameCost_{};
   bool demoRanSinceRefresh_ = true;
-  ScreenImage shownImage_;
+  ScreenState shownState_;
   ScreenImage image_;
   TextPicture startPicture_;
-  std::optional<TextPicture> shownPicture_;
+
+  // How late the last few timed sleeps woke, for aiming the next one.
+  std::array<Clock::duration, 9> lateness_{};
+  size_t nextLateness_ = 0;
 
   int pollStride_ = 1;
   int pollsUntilClock_ = 1;

@@ -1,5 +1,7 @@
 #include "Window.hpp"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 
 namespace pc {
@@ -33,40 +35,54 @@ std::unique_ptr<Window> Window::open(const std::string& title, std::string& erro
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, 320, 240);
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer == nullptr) {
+  if (SDL_GetWindowSurface(window) == nullptr) {
     error = SDL_GetError();
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  return std::unique_ptr<Window>(new Window(window, renderer));
+  return std::unique_ptr<Window>(new Window(window));
 }
 
-Window::Window(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
-
-Window::~Window() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
-  SDL_DestroyWindow(window_);
+Window::Window(SDL_Window* window) : window_(window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    eventDescriptor_ = ConnectionNumber(info.info.x11.display);
+  }
 }
+
+Window::~Window() { SDL_DestroyWindow(window_); }
 
 void Window::show(const ScreenImage& image) {
-  if (texture_ == nullptr || textureWidth_ != image.width || textureHeight_ != image.height) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, image.width,
-                                 image.height);
-    if (texture_ == nullptr) return;
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    textureWidth_ = image.width;
-    textureHeight_ = image.height;
-  }
-  SDL_UpdateTexture(texture_, nullptr, image.pixels.data(), image.width * int(sizeof(Rgb32)));
-  PictureRect picture = pictureRect();
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  bool whole = needsRedraw_ || surface != drawnSurface_ || surface->w != drawnWidth_ || surface->h != drawnHeight_;
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  PictureRect picture = pictureRectIn(surface->w, surface->h);
   SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+  bool ownFormat = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0x00FF0000 &&
+                   surface->format->Gmask == 0x0000FF00 && surface->format->Bmask == 0x000000FF;
+  if (ownFormat) {
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    scaler_.scale(image, picture, static_cast<uint32_t*>(surface->pixels), surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  } else {
+    // A frame buffer of another layout: SDL converts while it scales.
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgb32*>(image.pixels.data()), image.width,
+                                                             image.height, 32, image.width * int(sizeof(Rgb32)),
+                                                             SDL_PIXELFORMAT_ARGB8888);
+    if (source == nullptr) return;
+    SDL_BlitScaled(source, nullptr, surface, &target);
+    SDL_FreeSurface(source);
+  }
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    SDL_UpdateWindowSurfaceRects(window_, &target, 1);
+  }
+  drawnSurface_ = surface;
+  drawnWidth_ = surface->w;
+  drawnHeight_ = surface->h;
   needsRedraw_ = false;
 }
 
@@ -87,10 +103,7 @@ bool Window::handle(const SDL_Event& event) {
       return true;
     case SDL_MOUSEMOTION: {
       if (event.motion.windowID != id()) return false;
-      int width;
-      int height;
-      SDL_GetWindowSize(window_, &width, &height);
-      PicturePosition at = positionOnPicture(pictureRectIn(width, height), event.motion.x, event.motion.y);
+      PicturePosition at = positionOnPicture(pictureRect(), event.motion.x, event.motion.y);
       mouse_.x = at.x;
       mouse_.y = at.y;
       return true;
@@ -117,7 +130,7 @@ int Window::refreshRate() const {
 PictureRect Window::pictureRect() const {
   int width;
   int height;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  SDL_GetWindowSize(window_, &width, &height);
   return pictureRectIn(width, height);
 }
 

@@ -6,9 +6,11 @@
 // the stick (held where it was when the pointer leaves), its left and right buttons
 // are buttons 1 and 2.
 //
-// Drawing goes through SDL's software renderer unless the user picks another with
-// SDL_RENDER_DRIVER: without a graphics card that is the cheapest path (an accelerated
-// renderer would run on a CPU emulation of OpenGL).
+// Drawing goes straight into SDL's window surface (on X11 a shared-memory image, with
+// SDL_FRAMEBUFFER_ACCELERATION=0 as the host sets it), scaled by the host's own sharp
+// scaler: without a graphics card that is the cheapest path, where SDL's renderers
+// would scale pixel by pixel or run on a CPU emulation of OpenGL. Only the picture's
+// rectangle is drawn and sent each frame; the bars are drawn when the layout changes.
 
 #include <SDL.h>
 
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "PictureLayout.hpp"
+#include "PictureScaler.hpp"
 #include "ScreenImage.hpp"
 #include "StickReading.hpp"
 
@@ -42,17 +45,21 @@ class Window {
   StickReading mouseStick() const { return mouse_; }
   // The display's refresh rate in frames a second (60 when it does not say).
   int refreshRate() const;
+  // The descriptor of the connection to the display, to wait on for its events; -1
+  // where SDL does not tell it.
+  int eventDescriptor() const { return eventDescriptor_; }
 
  private:
-  Window(SDL_Window* window, SDL_Renderer* renderer);
+  explicit Window(SDL_Window* window);
   PictureRect pictureRect() const;
 
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  SDL_Texture* texture_ = nullptr;
-  int textureWidth_ = 0;
-  int textureHeight_ = 0;
+  PictureScaler scaler_;
+  SDL_Surface* drawnSurface_ = nullptr;  // the surface whose bars are drawn
+  int drawnWidth_ = 0;
+  int drawnHeight_ = 0;
   bool needsRedraw_ = true;
+  int eventDescriptor_ = -1;
   StickReading mouse_{true};
 };
 

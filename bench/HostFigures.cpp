@@ -1,0 +1,142 @@
+// Prints what the interactive host costs, measured on this machine with a real window
+// (bench/host-figures.sh runs it on a desktop or under xvfb-run): the cost of one SDL
+// event pump, the share of a core that showing frames takes at the display's rate, how
+// far delayMs overshoots its time and what it costs while it sleeps, what a wait for a
+// key costs, and how fast a spinning demo runs against the same loop with no host.
+
+#include <sys/resource.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "HeadlessHost.hpp"
+#include "InteractiveHost.hpp"
+#include "Keyboard.hpp"
+#include "Machine.hpp"
+#include "Timing.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A pass of a drawing demo: one pixel set, in a colour that differs from the one it
+// had on the last sweep over the screen.
+void touchScreen(uint32_t pass) {
+  pc::machine().vga.videoWindow[pass % 64000] = uint8_t(pass / 64000 + pass);
+}
+
+// Passes of a loop that changes the screen and polls the keyboard, for `seconds`.
+uint64_t spinningPasses(double seconds) {
+  Clock::time_point start = Clock::now();
+  uint64_t passes = 0;
+  while (secondsSince(start) < seconds) {
+    for (int i = 0; i < 1000; ++i) {
+      touchScreen(uint32_t(passes++));
+      if (keyPending()) readKey();
+    }
+  }
+  return passes;
+}
+
+void measurePump() {
+  constexpr int pumps = 20000;
+  Clock::time_point start = Clock::now();
+  for (int i = 0; i < pumps; ++i) SDL_PumpEvents();
+  std::printf("SDL event pump:                     %6.2f us each\n", secondsSince(start) * 1e6 / pumps);
+}
+
+void measurePresentation() {
+  // A demo that changes its screen all the time and waits 1 ms between passes: the
+  // host shows every frame the display can show, and nothing else runs.
+  double cpuStart = cpuSeconds();
+  Clock::time_point start = Clock::now();
+  uint32_t pass = 0;
+  while (secondsSince(start) < 3.0) {
+    touchScreen(pass++);
+    delayMs(1);
+  }
+  double share = (cpuSeconds() - cpuStart) / secondsSince(start);
+  std::printf("showing a changing screen:          %6.1f %% of a core\n", share * 100);
+}
+
+void measureDelay() {
+  constexpr int delays = 200;
+  std::vector<double> overshootUs;
+  double cpuStart = cpuSeconds();
+  Clock::time_point start = Clock::now();
+  for (int i = 0; i < delays; ++i) {
+    Clock::time_point before = Clock::now();
+    delayMs(10);
+    overshootUs.push_back(secondsSince(before) * 1e6 - 10000.0);
+  }
+  double share = (cpuSeconds() - cpuStart) / secondsSince(start);
+  std::sort(overshootUs.begin(), overshootUs.end());
+  double mean = 0;
+  for (double value : overshootUs) mean += value;
+  mean /= delays;
+  std::printf("delayMs(10) overshoot:              %6.1f us mean, %6.1f us median, %6.1f us max\n", mean,
+              overshootUs[delays / 2], overshootUs.back());
+  std::printf("CPU while delayMs sleeps:           %6.2f %% of a core\n", share * 100);
+}
+
+void measureKeyWait() {
+  // waitKey on a screen that no longer changes.
+  double cpuStart = cpuSeconds();
+  Clock::time_point start = Clock::now();
+  while (secondsSince(start) < 3.0) keyPending();
+  double share = (cpuSeconds() - cpuStart) / secondsSince(start);
+  std::printf("CPU of a waitKey loop:              %6.2f %% of a core\n", share * 100);
+}
+
+// The same loop under the headless host (with a script that lasts) and in the window,
+// turn about, so that a change in the machine's load falls on both alike.
+void measureSpinningSpeed(pc::InteractiveHost& host) {
+  pc::HeadlessHost headless(std::get<pc::Script>(pc::parseScript("wait 10000s\n")), "figures",
+                            std::filesystem::temp_directory_path());
+  uint64_t headlessPasses = 0;
+  uint64_t windowPasses = 0;
+  for (int round = 0; round < 8; ++round) {
+    pc::setHost(&headless);
+    headlessPasses += spinningPasses(0.25);
+    pc::setHost(&host);
+    windowPasses += spinningPasses(0.25);
+  }
+  std::printf("spinning demo, window / headless:   %6.1f %% of the speed (%.1f M passes/s in the window)\n",
+              100.0 * double(windowPasses) / double(headlessPasses), double(windowPasses) / 2e6);
+}
+
+}  // namespace
+
+int main() {
+  pc::resetMachine();
+  pc::InteractiveHost host("host_figures");
+  pc::setHost(&host);
+  if (!host.openGraphics()) {
+    std::fprintf(stderr, "host_figures: no window can be opened (no display?)\n");
+    return 1;
+  }
+  pc::machine().vga.setMode(pc::graphicsMode, false);
+  delayMs(200);
+  measurePump();
+  measurePresentation();
+  measureDelay();
+  measureKeyWait();
+  measureSpinningSpeed(host);
+  pc::setHost(nullptr);
+  host.finish();
+  return 0;
+}

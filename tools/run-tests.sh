@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in a normal
 # build, once in a build with AddressSanitizer and UndefinedBehaviorSanitizer, where
-# any report fails the run. --quick skips the sanitizer build.
+# any report fails the run; then the fuzz targets for 30 s each (PCSIM_FUZZ_SECONDS).
+# --quick skips the sanitizer build and the fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,3 +21,6 @@ cmake -S . -B build-sanitize -G Ninja -DPCSIM_TESTS=ON -DPCSIM_LTO=OFF -DCMAKE_B
 cmake --build build-sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# The fuzz targets as libFuzzer programs, each for a bounded time.
+bash tools/run-fuzzers.sh "${PCSIM_FUZZ_SECONDS:-30}"

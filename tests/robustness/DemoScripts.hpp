@@ -2,6 +2,7 @@
 // For every demo, a short script that takes it through its phases and ends it the way
 // a user would (a key, or button 2 for joysketch), with the exit status that follows.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ struct DemoScript {
   std::string script;
   int exitStatus;
 };
+
+// GoogleTest shows a parameter by its demo's name rather than its bytes.
+inline void PrintTo(const DemoScript& demo, std::ostream* out) { *out << demo.demo; }
 
 const std::vector<DemoScript>& demoScripts();
 

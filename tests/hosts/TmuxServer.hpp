@@ -1,0 +1,47 @@
+#pragma once
+// A tmux server of the test's own (a private socket named with -L, no user
+// configuration), with one detached session whose single pane is an 80x25 terminal:
+// a program runs in it, the test types into it, reads its screen and its state, and
+// the server is killed with the object.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hosttest {
+
+class TmuxServer {
+ public:
+  // Starts the server with a session running `sh script` in the folder.
+  TmuxServer(const std::filesystem::path& folder, const std::filesystem::path& script);
+  ~TmuxServer();
+  TmuxServer(const TmuxServer&) = delete;
+  TmuxServer& operator=(const TmuxServer&) = delete;
+
+  bool started() const { return started_; }
+  const std::string& startError() const { return startError_; }
+  // The pane's screen as tmux shows it, one string a line, trailing spaces trimmed.
+  std::vector<std::string> screenLines();
+  // A tmux format of the pane, such as "#{alternate_on}".
+  std::string paneFormat(const std::string& format);
+  // Keys as send-keys takes them ("x", "C-c").
+  void sendKeys(const std::string& keys);
+  // The process that runs in the pane (the shell).
+  std::optional<pid_t> panePid();
+
+ private:
+  std::string run(const std::vector<std::string>& arguments, int* status = nullptr);
+
+  std::string socketName_;
+  bool started_ = false;
+  std::string startError_;
+};
+
+// The text without trailing spaces on each line, one string a line, at least `rows`
+// lines (short ones padded with empty lines).
+std::vector<std::string> trimmedLines(const std::string& text, size_t rows = 0);
+
+}  // namespace hosttest

@@ -1,0 +1,47 @@
+#pragma once
+// What a test needs of an X display, as a window manager or a screen grabber would do
+// it: find a top-level window by its title, read back what the window shows, and ask
+// it to close (WM_DELETE_WINDOW).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+using Display = struct _XDisplay;
+
+namespace hosttest {
+
+struct WindowPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB, row after row
+  uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+class XClient {
+ public:
+  // Connects to the display; connected() says whether that worked.
+  explicit XClient(const std::string& displayName);
+  ~XClient();
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+
+  bool connected() const { return display_ != nullptr; }
+  // The mapped top-level window of that title, if there is one now.
+  std::optional<unsigned long> findWindow(const std::string& title);
+  std::optional<WindowPicture> picture(unsigned long window);
+  // Sends WM_DELETE_WINDOW, as a window manager does when the user closes a window.
+  void requestClose(unsigned long window);
+  // Sends a press and a release of the key (an X keysym name such as "space") to the
+  // window, as xdotool key --window does.
+  void sendKey(unsigned long window, const std::string& keyName);
+
+ private:
+  Display* display_ = nullptr;
+};
+
+// Writes the picture as a PPM file, for a person to look at after a failure.
+void savePicture(const WindowPicture& picture, const std::string& path);
+
+}  // namespace hosttest

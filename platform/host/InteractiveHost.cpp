@@ -116,6 +116,10 @@ void InteractiveHost::delay(uint16_t milliseconds) {
 bool InteractiveHost::openGraphics() {
   if (window_ != nullptr) return true;
   if (!sdlReady_ || !displayAvailable()) return false;
+  // Left to itself, SDL falls back to its offscreen driver when no display answers,
+  // and the demo would draw into a window that nobody sees. Only the drivers that show
+  // a window are tried, unless the user names one.
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), SDL_GetError());
     return false;

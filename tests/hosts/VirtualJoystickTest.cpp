@@ -75,6 +75,8 @@ class VirtualJoystickTest : public ::testing::TestWithParam<DeviceKind> {
     pc::resetMachine();
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    // A device of the computer's own would be stick A before the virtual ones.
+    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is plugged into this computer";
   }
 
   void TearDown() override {

@@ -26,10 +26,20 @@ int openOutput(const std::filesystem::path& path) {
   return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 }
 
+// Programs built with the leak sanitizer (and what they start: a tmux pane's shell
+// passes it on) take the suppressions of the leaks that libraries keep.
+void addLeakSuppressions() {
+  const char* options = std::getenv("LSAN_OPTIONS");
+  std::string value = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
+  value += "print_suppressions=0:suppressions=" HOST_TEST_LEAK_SUPPRESSIONS;
+  setenv("LSAN_OPTIONS", value.c_str(), 1);
+}
+
 // In the forked child: its environment, folder and standard streams, then the program.
 [[noreturn]] void execChild(const ProcessOptions& options, int input, int output, int errors) {
   for (const std::string& name : options.unsetVariables) unsetenv(name.c_str());
   for (const auto& [name, value] : options.setVariables) setenv(name.c_str(), value.c_str(), 1);
+  addLeakSuppressions();
   if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0) _exit(126);
   if (input < 0) input = open("/dev/null", O_RDONLY);
   if (output < 0) output = openOutput(options.outputFile);

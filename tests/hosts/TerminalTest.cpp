@@ -113,7 +113,8 @@ TEST_F(TerminalTest, MirrorsTheTextScreenAndGivesTheTerminalBackAfterAKey) {
   ASSERT_EQ(chart[6], "         Port 201h status bits:");
 
   startInPane("portbits");
-  EXPECT_TRUE(screenShows(chart)) << "the pane shows\n" << joined(tmux_->screenLines()) << "expected\n"
+  EXPECT_TRUE(screenShows(chart)) << "the pane shows\n"
+                                  << joined(tmux_->screenLines()) << "expected\n"
                                   << joined(chart);
   EXPECT_EQ(tmux_->paneFormat("#{alternate_on}"), "1") << "the mirror is not on the alternate screen";
   EXPECT_EQ(tmux_->paneFormat("#{cursor_flag}"), "0") << "portbits hides the cursor";
@@ -158,7 +159,8 @@ TEST_P(TerminalSignalTest, GivesTheTerminalBackWhenASignalEndsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest,
-                         ::testing::Values(EndingSignal{"CtrlC", SIGINT, "C-c"}, EndingSignal{"Sigterm", SIGTERM, nullptr},
+                         ::testing::Values(EndingSignal{"CtrlC", SIGINT, "C-c"},
+                                           EndingSignal{"Sigterm", SIGTERM, nullptr},
                                            EndingSignal{"Sighup", SIGHUP, nullptr},
                                            EndingSignal{"Sigquit", SIGQUIT, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });

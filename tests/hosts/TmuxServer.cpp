@@ -25,8 +25,8 @@ TmuxServer::TmuxServer(const std::filesystem::path& folder, const std::filesyste
   std::filesystem::path configuration = folder / "tmux.conf";
   std::ofstream(configuration) << "set -g status off\n";
   int status = -1;
-  startError_ = run({"-f", configuration.string(), "new-session", "-d", "-x", "80", "-y", "25", "-c",
-                     folder.string(), "sh " + script.string()},
+  startError_ = run({"-f", configuration.string(), "new-session", "-d", "-x", "80", "-y", "25", "-c", folder.string(),
+                     "sh " + script.string()},
                     &status);
   started_ = status == 0;
 }

@@ -152,9 +152,8 @@ TEST_P(VirtualJoystickTest, AxesCountOnTheGamePortScaleAndButtonsClearTheirBits)
     SDL_JoystickSetVirtualAxis(second, 0, backward.value);
     SDL_JoystickSetVirtualAxis(second, 1, forward.value);
     std::array<int, 4> expected = {forward.reads, backward.reads, backward.reads, forward.reads};
-    EXPECT_EQ(countsOnceTakenIn(expected), expected)
-        << "A at (" << forward.value << ", " << backward.value << "), B at (" << backward.value << ", "
-        << forward.value << ")";
+    EXPECT_EQ(countsOnceTakenIn(expected), expected) << "A at (" << forward.value << ", " << backward.value
+                                                     << "), B at (" << backward.value << ", " << forward.value << ")";
   }
 
   struct ButtonCase {

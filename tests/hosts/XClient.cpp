@@ -62,8 +62,8 @@ std::optional<WindowPicture> XClient::picture(unsigned long window) {
   if (display_ == nullptr) return std::nullopt;
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display_, window, &attributes) == 0) return std::nullopt;
-  XImage* image = XGetImage(display_, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                            AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(display_, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
   if (image == nullptr) return std::nullopt;
   WindowPicture picture;
   picture.width = attributes.width;

@@ -1,6 +1,6 @@
 #pragma once
 // A tmux server of the test's own (a private socket named with -L, no user
-// configuration), with one detached session whose single pane is an 80x25 terminal:
+// configuration), detached, with one window whose single pane is an 80x25 terminal:
 // a program runs in it, the test types into it, reads its screen and its state, and
 // the server is killed with the object.
 
@@ -15,7 +15,7 @@ namespace hosttest {
 
 class TmuxServer {
  public:
-  // Starts the server with a session running `sh script` in the folder.
+  // Starts the server with its pane running `sh script` in the folder.
   TmuxServer(const std::filesystem::path& folder, const std::filesystem::path& script);
   ~TmuxServer();
   TmuxServer(const TmuxServer&) = delete;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ChildProcess.hpp"
+#include "ProcessTable.hpp"
 #include "ScriptRun.hpp"
 #include "TmuxServer.hpp"
 #include "VirtualDisplay.hpp"
@@ -72,7 +73,7 @@ class TerminalTest : public ::testing::Test {
     if (!shell) return std::nullopt;
     std::vector<pid_t> children;
     eventually([&] {
-      children = childrenOf(*shell);
+      children = pctest::childrenOf(*shell);
       return children.size() == 1;
     });
     if (children.size() != 1) return std::nullopt;

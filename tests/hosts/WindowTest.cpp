@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "ChildProcess.hpp"
+#include "ProcessTable.hpp"
 #include "ScriptRun.hpp"
 #include "VirtualDisplay.hpp"
 #include "XClient.hpp"
@@ -155,7 +156,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunAtOnceWithNothingLeftBehind) {
   EXPECT_LT(took, 5s);
   EXPECT_FALSE(x_->findWindow("figure").has_value());
 
-  std::vector<pid_t> leftBehind = childrenOf(getpid());
+  std::vector<pid_t> leftBehind = pctest::childrenOf(getpid());
   std::erase(leftBehind, display_->pid());
   EXPECT_TRUE(leftBehind.empty()) << leftBehind.size() << " processes left behind";
   prctl(PR_SET_CHILD_SUBREAPER, 0);

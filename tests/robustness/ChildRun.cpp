@@ -10,34 +10,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "ProcessTable.hpp"
 
 namespace robustness {
 
 namespace {
-
-// The processes whose parent is this one, from /proc.
-std::vector<pid_t> childrenOfThisProcess() {
-  std::vector<pid_t> children;
-  pid_t self = getpid();
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::string name = entry.path().filename();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (command) state ppid ...; the command may hold spaces and parentheses.
-    size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 1));
-    std::string state;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (parent == self) children.push_back(pid_t(std::stoi(name)));
-  }
-  return children;
-}
 
 [[noreturn]] void execChild(const ChildRunOptions& options, int errorWrite) {
   for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
@@ -88,7 +66,7 @@ ChildRunResult runChild(const ChildRunOptions& options) {
 
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.maxResidentKb = usage.ru_maxrss;
-  for (pid_t leftBehind : childrenOfThisProcess()) {
+  for (pid_t leftBehind : pctest::childrenOf(getpid())) {
     ++result.processesLeftBehind;
     kill(leftBehind, SIGKILL);
     waitpid(leftBehind, nullptr, 0);

@@ -36,6 +36,11 @@ char32_t cp437ToUnicode(uint8_t code) {
 
 std::optional<uint8_t> unicodeToCp437(char32_t character) {
   if (character >= 32 && character < 127) return uint8_t(character);
+  if (character == U'\u2302') return 127;
+  // The glyphs of codes 1 to 31 (code 0's blank is the space's).
+  for (int code = 1; code < 32; ++code) {
+    if (controlGlyphs[code] == character) return uint8_t(code);
+  }
   for (int code = 128; code < 256; ++code) {
     if (upperHalf[code - 128] == character) return uint8_t(code);
   }

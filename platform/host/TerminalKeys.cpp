@@ -11,6 +11,9 @@ namespace pc {
 namespace {
 
 constexpr uint8_t escape = 0x1B;
+// Keys send a few parameter bytes at most; a longer run is dropped rather than kept
+// waiting for a final byte that may never come.
+constexpr size_t maxParameterBytes = 32;
 
 Keystroke named(std::string_view name) { return *keystrokeByName(name); }
 
@@ -96,32 +99,32 @@ Parsed parseEscape(std::string_view input, bool inputQuiet) {
     return {1, named("esc")};
   }
   char introducer = input[1];
-  if (introducer == 'O') {
-    if (input.size() < 3) return unfinished(input, inputQuiet);
-    return {3, ss3Key(input[2])};
-  }
-  if (introducer != '[') return {1, named("esc")};
-  if (input.size() >= 3 && input[2] == '[') {
+  if (introducer != 'O' && introducer != '[') return {1, named("esc")};
+  if (introducer == '[' && input.size() >= 3 && input[2] == '[') {
     // The Linux console's F1 to F5: ESC [ [ A to E.
     if (input.size() < 4) return unfinished(input, inputQuiet);
     char letter = input[3];
     if (letter >= 'A' && letter <= 'E') return {4, named("f" + std::to_string(letter - 'A' + 1))};
     return {4, std::nullopt};
   }
+  // Parameters, as in ESC [ 1 ; 5 A or, from some terminals, ESC O 5 P for Ctrl+F1.
   size_t at = 2;
   while (at < input.size() && uint8_t(input[at]) >= 0x20 && uint8_t(input[at]) <= 0x3F) ++at;
+  if (at - 2 > maxParameterBytes) return {at, std::nullopt};  // garbage, not a key
   if (at == input.size()) return unfinished(input, inputQuiet);
   char final = input[at];
+  if (introducer == 'O') return {at + 1, ss3Key(final)};
   return {at + 1, csiKey(input.substr(2, at - 2), final)};
 }
 
 Parsed parseUtf8(std::string_view input, bool inputQuiet) {
   uint8_t lead = uint8_t(input[0]);
-  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (length == 1) return {1, std::nullopt};  // a stray continuation byte
-  if (input.size() < length) return unfinished(input, inputQuiet);
+  size_t length = lead >= 0xF8 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (length == 1) return {1, std::nullopt};  // a stray continuation byte or no lead byte
   char32_t character = lead & (0x3F >> (length - 1));
   for (size_t i = 1; i < length; ++i) {
+    // A byte that cannot continue the character ends it, even before the rest arrives.
+    if (i == input.size()) return unfinished(input, inputQuiet);
     uint8_t next = uint8_t(input[i]);
     if ((next & 0xC0) != 0x80) return {i, std::nullopt};
     character = character << 6 | (next & 0x3F);

@@ -4,6 +4,7 @@
 // 13h pixel is then 1.2 times as tall as it is wide, as on the monitor.
 
 #include <algorithm>
+#include <cstdint>
 
 namespace pc {
 
@@ -16,8 +17,15 @@ struct PictureRect {
 };
 
 inline PictureRect pictureRectIn(int windowWidth, int windowHeight) {
-  int width = std::min(windowWidth, windowHeight * 4 / 3);
-  int height = std::min(windowHeight, width * 3 / 4);
+  // The side that limits the picture fills the window; the other is 4:3 of it, rounded
+  // to the nearest pixel, which never exceeds the window.
+  int width = windowWidth;
+  int height = windowHeight;
+  if (int64_t(windowWidth) * 3 > int64_t(windowHeight) * 4) {
+    width = std::min(windowWidth, int((int64_t(windowHeight) * 8 + 3) / 6));
+  } else {
+    height = std::min(windowHeight, int((int64_t(windowWidth) * 6 + 4) / 8));
+  }
   width = std::max(width, 1);
   height = std::max(height, 1);
   return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};

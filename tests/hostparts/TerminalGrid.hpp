@@ -1,0 +1,48 @@
+#pragma once
+// A terminal that understands the few things the terminal mirror writes, to check what
+// a real one would show: absolute cursor moves (ESC [ row ; column H), clearing the
+// screen (ESC [ 2 J), graphic renditions (ESC [ ... m), showing and hiding the cursor
+// (ESC [ ? 25 h / l) and UTF-8 text, written with autowrap off. Anything else, and
+// any move or write beyond the screen, is recorded as a fault.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hostparts {
+
+struct GridCell {
+  char32_t character = U' ';
+  std::string rendition = "0";  // the parameters of the last ESC [ ... m
+};
+
+class TerminalGrid {
+ public:
+  TerminalGrid(int columns, int rows);
+
+  void apply(std::string_view output);
+
+  const GridCell& cell(int column, int row) const { return cells_[size_t(row) * columns_ + column]; }
+  int cursorColumn() const { return cursorColumn_; }  // 0-based
+  int cursorRow() const { return cursorRow_; }
+  bool cursorVisible() const { return cursorVisible_; }
+  // Cells written by the last apply(), as "column,row".
+  const std::vector<std::string>& written() const { return written_; }
+  const std::vector<std::string>& faults() const { return faults_; }
+
+ private:
+  void control(std::string_view parameters, char final);
+  void put(char32_t character);
+
+  int columns_;
+  int rows_;
+  std::vector<GridCell> cells_;
+  int cursorColumn_ = 0;
+  int cursorRow_ = 0;
+  bool cursorVisible_ = true;
+  std::string rendition_ = "0";
+  std::vector<std::string> written_;
+  std::vector<std::string> faults_;
+};
+
+}  // namespace hostparts

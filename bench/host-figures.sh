@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 buildFolder=${1:-build-bench}
 bash tools/install-packages.sh test
-cmake -S . -B "$buildFolder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPCSIM_BENCHMARKS=ON >/dev/null
+cmake -S . -B "$buildFolder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPCSIM_BENCHMARKS=ON -DPCSIM_TESTS=OFF >/dev/null
 cmake --build "$buildFolder" --target host_figures >/dev/null
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   "$buildFolder/bench/host_figures" </dev/null

@@ -12,7 +12,7 @@ if [[ $# -gt 0 && $1 != -* ]]; then
 fi
 
 bash tools/install-packages.sh test
-cmake -S . -B "$buildFolder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPCSIM_BENCHMARKS=ON >/dev/null
+cmake -S . -B "$buildFolder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPCSIM_BENCHMARKS=ON -DPCSIM_TESTS=OFF >/dev/null
 cmake --build "$buildFolder" --target pcsim_bench >/dev/null
 # No keys from the terminal: the delay benchmark runs the interactive host.
 "$buildFolder/bench/pcsim_bench" "$@" </dev/null

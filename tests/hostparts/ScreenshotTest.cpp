@@ -21,12 +21,10 @@ using pc::ScreenImage;
 
 // A folder of the test's own, removed with its files at the end.
 class ScratchFolder {
-public:
+ public:
   ScratchFolder() {
-    std::string pattern =
-        (fs::temp_directory_path() / "host-parts-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    std::string pattern = (fs::temp_directory_path() / "host-parts-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
     path_ = pattern;
   }
   ~ScratchFolder() {
@@ -34,24 +32,21 @@ public:
     fs::permissions(path_, fs::perms::owner_all, ignored);
     fs::remove_all(path_, ignored);
   }
-  const fs::path &path() const { return path_; }
+  const fs::path& path() const { return path_; }
 
-private:
+ private:
   fs::path path_;
 };
 
-void expectWidenedBy(const ScreenImage &scaled, const ScreenImage &image,
-                     int across, int down) {
+void expectWidenedBy(const ScreenImage& scaled, const ScreenImage& image, int across, int down) {
   ASSERT_EQ(scaled.width, image.width * across);
   ASSERT_EQ(scaled.height, image.height * down);
   ASSERT_EQ(scaled.pixels.size(), size_t(scaled.width) * scaled.height);
   int wrong = 0;
   for (int y = 0; y < scaled.height; ++y) {
     for (int x = 0; x < scaled.width; ++x) {
-      Rgb32 expected =
-          image.pixels[size_t(y / down) * image.width + x / across];
-      if (scaled.pixels[size_t(y) * scaled.width + x] != expected &&
-          ++wrong <= 5) {
+      Rgb32 expected = image.pixels[size_t(y / down) * image.width + x / across];
+      if (scaled.pixels[size_t(y) * scaled.width + x] != expected && ++wrong <= 5) {
         ADD_FAILURE() << "pixel " << x << "," << y;
       }
     }
@@ -74,15 +69,13 @@ TEST(ScreenshotTest, PictureAlreadyFourByThreeStaysAsItIs) {
   expectWidenedBy(pc::aspectCorrectImage(image), image, 1, 1);
 }
 
-std::string contentsOf(const fs::path &path) {
+std::string contentsOf(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file),
-          std::istreambuf_iterator<char>()};
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// The PNG file read back as 0xFFRRGGBB pixels; a file that is no PNG fails the
-// test.
-ScreenImage readPng(const fs::path &path) {
+// The PNG file read back as 0xFFRRGGBB pixels; a file that is no PNG fails the test.
+ScreenImage readPng(const fs::path& path) {
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
@@ -116,7 +109,7 @@ TEST(ScreenshotTest, SavesTheFourByThreePictureUnderTheFirstFreeNumber) {
   EXPECT_EQ(*second, folder.path() / "ball-3.png");
 
   EXPECT_EQ(contentsOf(folder.path() / "ball-1.png"), earlier);
-  for (const fs::path &saved : {*first, *second}) {
+  for (const fs::path& saved : {*first, *second}) {
     ScreenImage read = readPng(saved);
     expectWidenedBy(read, image, 5, 6);
   }
@@ -131,36 +124,30 @@ TEST(ScreenshotTest, FolderThatCannotTakeTheFileGivesAnErrorAndNoFile) {
   std::ofstream(scratch.path() / "plain-file") << "x";
   struct Case {
     fs::path folder;
-    const char *reason;
+    const char* reason;
   } cases[] = {
       {scratch.path() / "missing", "No such file or directory"},
       {scratch.path() / "plain-file", "Not a directory"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     std::string error;
-    auto saved =
-        pc::saveScreenshot(numberedImage(320, 200), "ball", c.folder, error);
+    auto saved = pc::saveScreenshot(numberedImage(320, 200), "ball", c.folder, error);
     EXPECT_FALSE(saved) << c.folder;
     EXPECT_EQ(error, (c.folder / "ball-1.png").string() + ": " + c.reason);
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()),
-                          fs::directory_iterator()),
-            1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
 }
 
 TEST(ScreenshotTest, ReadOnlyFolderGivesAnErrorAndNoFile) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "the superuser writes into read-only folders";
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
   ScratchFolder folder;
   fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
   std::string error;
-  auto saved =
-      pc::saveScreenshot(numberedImage(320, 200), "ball", folder.path(), error);
+  auto saved = pc::saveScreenshot(numberedImage(320, 200), "ball", folder.path(), error);
   EXPECT_FALSE(saved);
-  EXPECT_EQ(error,
-            (folder.path() / "ball-1.png").string() + ": Permission denied");
+  EXPECT_EQ(error, (folder.path() / "ball-1.png").string() + ": Permission denied");
   fs::permissions(folder.path(), fs::perms::owner_all);
   EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
-} // namespace
+}  // namespace

@@ -215,7 +215,7 @@ void InteractiveHost::handleEvent(const SDL_Event& event) {
 
 void InteractiveHost::refreshScreen(Clock::time_point now) {
   Clock::time_point started = Clock::now();
-  bool needsRedraw = window_ != nullptr ? window_->needsRedraw() : terminal_.needsRedraw();
+  bool needsRedraw = outputNeedsRedraw();
   if (!demoRanSinceRefresh_ && !needsRedraw) return;
   demoRanSinceRefresh_ = false;
   const Machine& m = machine();
@@ -237,10 +237,11 @@ void InteractiveHost::refreshScreen(Clock::time_point now) {
   frameCost_ = std::max(frameCost_ * 7 / 8, Clock::now() - started);
 }
 
-bool InteractiveHost::framePending() const {
-  if (demoRanSinceRefresh_) return true;
+bool InteractiveHost::outputNeedsRedraw() const {
   return window_ != nullptr ? window_->needsRedraw() : terminal_.needsRedraw();
 }
+
+bool InteractiveHost::framePending() const { return demoRanSinceRefresh_ || outputNeedsRedraw(); }
 
 InteractiveHost::Clock::time_point InteractiveHost::nextWake(Clock::time_point now, Clock::duration step) const {
   Clock::time_point wakeAt = now + step;

@@ -61,6 +61,8 @@ class InteractiveHost : public Host {
   // joystick B from the second controller.
   void applySticks();
   void refreshScreen(Clock::time_point now);
+  // Whether the window, or else the terminal, must be drawn again in full.
+  bool outputNeedsRedraw() const;
   // Whether the screen may show something that has not been shown yet.
   bool framePending() const;
   // The time to wake from a wait: the next frame if one is pending, else after step.

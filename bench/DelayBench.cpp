@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "InteractiveHost.hpp"
-#include "Machine.hpp"
 #include "Measurements.hpp"
 #include "Timing.hpp"
+#include "host/InteractiveHost.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Joystick.hpp"
-#include "Machine.hpp"
 #include "Measurements.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

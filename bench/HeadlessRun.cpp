@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "Machine.hpp"
+#include "machine/Machine.hpp"
 
 namespace bench {
 

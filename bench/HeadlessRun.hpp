@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "HeadlessHost.hpp"
+#include "host/HeadlessHost.hpp"
 
 namespace bench {
 

@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "HeadlessHost.hpp"
-#include "InteractiveHost.hpp"
 #include "Keyboard.hpp"
-#include "Machine.hpp"
 #include "Timing.hpp"
+#include "host/HeadlessHost.hpp"
+#include "host/InteractiveHost.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

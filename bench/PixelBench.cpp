@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include "BareLoops.hpp"
-#include "Machine.hpp"
 #include "Measurements.hpp"
 #include "RandomInput.hpp"
 #include "Video.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

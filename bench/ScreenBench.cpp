@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "Machine.hpp"
 #include "Measurements.hpp"
-#include "ScreenImage.hpp"
+#include "host/ScreenImage.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

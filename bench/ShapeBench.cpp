@@ -6,11 +6,11 @@
 
 #include "BareLoops.hpp"
 #include "DirectDrawing.hpp"
-#include "Machine.hpp"
 #include "Measurements.hpp"
 #include "PrimitiveDrawing.hpp"
 #include "RandomInput.hpp"
 #include "Video.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

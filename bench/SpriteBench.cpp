@@ -12,10 +12,10 @@
 #include "BareLoops.hpp"
 #include "ClippedSprite.hpp"
 #include "FarPointer.hpp"
-#include "Machine.hpp"
 #include "Measurements.hpp"
 #include "Sprite.hpp"
 #include "Video.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

@@ -1,8 +1,23 @@
-# add_demo(NAME SOURCES... [LIBRARIES lib...])
+# add_demo(NAME main.cpp [CODE SOURCES...] [LIBRARIES lib...])
 # A demo is an executable whose main() is the platform's: it builds the emulated PC,
 # picks the host (scripted, window or terminal) and calls the demo's demoMain().
+# The routines that only the demo uses (CODE) form the library NAME_code, so that tests
+# and benchmarks can call them; the demo's folder is its include folder. Every demo is
+# listed in the global property PCSIM_DEMOS.
 function(add_demo name)
-  cmake_parse_arguments(DEMO "" "" "LIBRARIES" ${ARGN})
+  pcsim_add_program(${name} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY PCSIM_DEMOS ${name})
+endfunction()
+
+# The build of a demo, shared by add_demo and the tests' own programs.
+function(pcsim_add_program name)
+  cmake_parse_arguments(DEMO "" "" "CODE;LIBRARIES" ${ARGN})
   add_executable(${name} ${DEMO_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${DEMO_LIBRARIES} platform_main)
+  if(DEMO_CODE)
+    add_library(${name}_code STATIC ${DEMO_CODE})
+    target_include_directories(${name}_code PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name}_code PUBLIC ${DEMO_LIBRARIES} pcsim_platform)
+    target_link_libraries(${name} PRIVATE ${name}_code)
+  endif()
+  target_link_libraries(${name} PRIVATE ${DEMO_LIBRARIES} pcsim_main)
 endfunction()

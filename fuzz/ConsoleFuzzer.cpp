@@ -14,7 +14,7 @@
 #include "FuzzCheck.hpp"
 #include "FuzzInput.hpp"
 #include "Hardware.hpp"
-#include "Machine.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

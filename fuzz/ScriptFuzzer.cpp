@@ -11,12 +11,12 @@
 #include <variant>
 
 #include "FuzzCheck.hpp"
-#include "HeadlessHost.hpp"
 #include "Hardware.hpp"
 #include "Keyboard.hpp"
-#include "Machine.hpp"
-#include "Script.hpp"
 #include "Timing.hpp"
+#include "host/HeadlessHost.hpp"
+#include "host/Script.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

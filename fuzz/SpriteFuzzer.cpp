@@ -25,8 +25,8 @@
 #include "ClippedSprite.hpp"
 #include "FuzzCheck.hpp"
 #include "FuzzInput.hpp"
-#include "Machine.hpp"
 #include "Sprite.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "Joystick.hpp"
 
 #include "Hardware.hpp"
-#include "Registers.hpp"
 
 uint8_t usePort = 0;
 uint8_t axisMask = 0;

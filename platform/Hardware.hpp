@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "Registers.hpp"
+#include "machine/Registers.hpp"
 
 void callInterrupt(uint8_t number, Registers& registers);
 

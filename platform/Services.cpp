@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "Hardware.hpp"
+#include "Host.hpp"
 #include "Keyboard.hpp"
 #include "Memory.hpp"
 #include "Random.hpp"
 #include "Timing.hpp"
-#include "host/Host.hpp"
 #include "machine/Machine.hpp"
 
 using pc::machine;

@@ -1,4 +1,4 @@
-#include "Cp437.hpp"
+#include "host/Cp437.hpp"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "Gamepads.hpp"
+#include "host/Gamepads.hpp"
 
 namespace pc {
 

@@ -11,7 +11,7 @@
 
 #include <array>
 
-#include "StickReading.hpp"
+#include "host/StickReading.hpp"
 
 namespace pc {
 

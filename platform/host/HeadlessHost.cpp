@@ -1,10 +1,10 @@
-#include "HeadlessHost.hpp"
+#include "host/HeadlessHost.hpp"
 
 #include <cstdio>
 #include <type_traits>
 
-#include "Machine.hpp"
-#include "Snapshot.hpp"
+#include "host/Snapshot.hpp"
+#include "machine/Machine.hpp"
 
 namespace pc {
 

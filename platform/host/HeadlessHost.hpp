@@ -13,7 +13,7 @@
 #include <string>
 
 #include "Host.hpp"
-#include "Script.hpp"
+#include "host/Script.hpp"
 
 namespace pc {
 

@@ -1,10 +1,10 @@
-#include "Interactive.hpp"
+#include "host/Interactive.hpp"
 
 #include <filesystem>
 #include <string>
 
-#include "InteractiveHost.hpp"
 #include "Program.hpp"
+#include "host/InteractiveHost.hpp"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "InteractiveHost.hpp"
+#include "host/InteractiveHost.hpp"
 
 #include <poll.h>
 
@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "Machine.hpp"
-#include "Screenshot.hpp"
-#include "TerminalKeys.hpp"
-#include "WindowKeys.hpp"
+#include "host/Screenshot.hpp"
+#include "host/TerminalKeys.hpp"
+#include "host/WindowKeys.hpp"
+#include "machine/Machine.hpp"
 
 namespace pc {
 

@@ -24,13 +24,13 @@
 #include <memory>
 #include <string>
 
-#include "Gamepads.hpp"
 #include "Host.hpp"
-#include "ScreenImage.hpp"
-#include "ScreenState.hpp"
-#include "Terminal.hpp"
-#include "TerminalMirror.hpp"
-#include "Window.hpp"
+#include "host/Gamepads.hpp"
+#include "host/ScreenImage.hpp"
+#include "host/ScreenState.hpp"
+#include "host/Terminal.hpp"
+#include "host/TerminalMirror.hpp"
+#include "host/Window.hpp"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "PictureScaler.hpp"
+#include "host/PictureScaler.hpp"
 
 #include <cstring>
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "PictureLayout.hpp"
-#include "ScreenImage.hpp"
+#include "host/PictureLayout.hpp"
+#include "host/ScreenImage.hpp"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "PngFile.hpp"
+#include "host/PngFile.hpp"
 
 #include <png.h>
 

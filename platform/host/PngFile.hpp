@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "ScreenImage.hpp"
+#include "host/ScreenImage.hpp"
 
 namespace pc {
 

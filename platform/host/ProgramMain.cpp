@@ -12,9 +12,9 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "HeadlessHost.hpp"
-#include "Interactive.hpp"
 #include "Program.hpp"
+#include "host/HeadlessHost.hpp"
+#include "host/Interactive.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "ScreenImage.hpp"
+#include "host/ScreenImage.hpp"
 
 #include <array>
 
-#include "Font.hpp"
+#include "machine/Font.hpp"
 
 namespace pc {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Machine.hpp"
+#include "machine/Machine.hpp"
 
 namespace pc {
 

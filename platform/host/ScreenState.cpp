@@ -1,4 +1,4 @@
-#include "ScreenState.hpp"
+#include "host/ScreenState.hpp"
 
 #include <algorithm>
 

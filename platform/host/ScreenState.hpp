@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "Machine.hpp"
-#include "TerminalMirror.hpp"
+#include "host/TerminalMirror.hpp"
+#include "machine/Machine.hpp"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "Screenshot.hpp"
+#include "host/Screenshot.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <numeric>
 #include <unistd.h>
 
-#include "PngFile.hpp"
+#include "host/PngFile.hpp"
 
 namespace pc {
 

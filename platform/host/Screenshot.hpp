@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "ScreenImage.hpp"
+#include "host/ScreenImage.hpp"
 
 namespace pc {
 

@@ -1,10 +1,10 @@
-#include "Script.hpp"
+#include "host/Script.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <sstream>
 
-#include "Keys.hpp"
+#include "machine/Keys.hpp"
 
 namespace pc {
 

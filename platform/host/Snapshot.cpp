@@ -1,10 +1,10 @@
-#include "Snapshot.hpp"
+#include "host/Snapshot.hpp"
 
 #include <fstream>
 #include <sstream>
 
-#include "PngFile.hpp"
-#include "ScreenImage.hpp"
+#include "host/PngFile.hpp"
+#include "host/ScreenImage.hpp"
 
 namespace pc {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "Machine.hpp"
+#include "machine/Machine.hpp"
 
 namespace pc {
 

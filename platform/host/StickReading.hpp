@@ -3,7 +3,7 @@
 // or not, its position (0 left or top, 1 right or bottom) and its two buttons. The game
 // port takes it as joystick A or B.
 
-#include "GamePort.hpp"
+#include "machine/GamePort.hpp"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "Terminal.hpp"
+#include "host/Terminal.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "TerminalKeys.hpp"
+#include "host/TerminalKeys.hpp"
 
 namespace pc {
 

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <string>
 
-#include "KeyboardBuffer.hpp"
-#include "TerminalMirror.hpp"
+#include "host/TerminalMirror.hpp"
+#include "machine/KeyboardBuffer.hpp"
 
 namespace pc {
 

@@ -1,10 +1,10 @@
-#include "TerminalKeys.hpp"
+#include "host/TerminalKeys.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "Cp437.hpp"
+#include "host/Cp437.hpp"
 
 namespace pc {
 

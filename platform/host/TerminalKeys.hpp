@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Keys.hpp"
+#include "machine/Keys.hpp"
 
 namespace pc {
 

@@ -1,8 +1,8 @@
-#include "TerminalMirror.hpp"
+#include "host/TerminalMirror.hpp"
 
 #include <algorithm>
 
-#include "Cp437.hpp"
+#include "host/Cp437.hpp"
 
 namespace pc {
 

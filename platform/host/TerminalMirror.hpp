@@ -10,7 +10,7 @@
 #include <array>
 #include <string>
 
-#include "Machine.hpp"
+#include "machine/Machine.hpp"
 
 namespace pc {
 

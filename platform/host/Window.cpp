@@ -1,4 +1,4 @@
-#include "Window.hpp"
+#include "host/Window.hpp"
 
 #include <SDL_syswm.h>
 

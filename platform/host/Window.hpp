@@ -17,10 +17,10 @@
 #include <memory>
 #include <string>
 
-#include "PictureLayout.hpp"
-#include "PictureScaler.hpp"
-#include "ScreenImage.hpp"
-#include "StickReading.hpp"
+#include "host/PictureLayout.hpp"
+#include "host/PictureScaler.hpp"
+#include "host/ScreenImage.hpp"
+#include "host/StickReading.hpp"
 
 namespace pc {
 

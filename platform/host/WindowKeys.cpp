@@ -1,4 +1,4 @@
-#include "WindowKeys.hpp"
+#include "host/WindowKeys.hpp"
 
 #include <string_view>
 

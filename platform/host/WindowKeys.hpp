@@ -12,7 +12,7 @@
 
 #include <optional>
 
-#include "Keys.hpp"
+#include "machine/Keys.hpp"
 
 namespace pc {
 

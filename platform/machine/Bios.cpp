@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-#include "Font.hpp"
-#include "Machine.hpp"
+#include "machine/Font.hpp"
+#include "machine/Machine.hpp"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "Dac.hpp"
+#include "machine/Dac.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Font.hpp"
+#include "machine/Font.hpp"
 
 #include <cstddef>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "GamePort.hpp"
+#include "machine/GamePort.hpp"
 
 #include <algorithm>
 #include <cmath>

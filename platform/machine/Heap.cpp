@@ -1,4 +1,4 @@
-#include "Heap.hpp"
+#include "machine/Heap.hpp"
 
 #include <cstdio>
 #include <cstdlib>

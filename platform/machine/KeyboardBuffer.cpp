@@ -1,4 +1,4 @@
-#include "KeyboardBuffer.hpp"
+#include "machine/KeyboardBuffer.hpp"
 
 namespace pc {
 

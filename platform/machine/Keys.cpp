@@ -1,4 +1,4 @@
-#include "Keys.hpp"
+#include "machine/Keys.hpp"
 
 namespace pc {
 

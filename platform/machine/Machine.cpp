@@ -1,4 +1,4 @@
-#include "Machine.hpp"
+#include "machine/Machine.hpp"
 
 namespace pc {
 

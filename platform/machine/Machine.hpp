@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "../Registers.hpp"
-#include "GamePort.hpp"
-#include "HardwareLog.hpp"
-#include "Heap.hpp"
-#include "KeyboardBuffer.hpp"
-#include "Vga.hpp"
+#include "machine/GamePort.hpp"
+#include "machine/HardwareLog.hpp"
+#include "machine/Heap.hpp"
+#include "machine/KeyboardBuffer.hpp"
+#include "machine/Registers.hpp"
+#include "machine/Vga.hpp"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "TextScreen.hpp"
+#include "machine/TextScreen.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Vga.hpp"
+#include "machine/Vga.hpp"
 
 namespace pc {
 

@@ -10,9 +10,9 @@
 #include <array>
 #include <cstdint>
 
-#include "Dac.hpp"
-#include "TextScreen.hpp"
-#include "VideoMemory.hpp"
+#include "machine/Dac.hpp"
+#include "machine/TextScreen.hpp"
+#include "machine/VideoMemory.hpp"
 
 namespace pc {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "GamePort.hpp"
-#include "Machine.hpp"
+#include "machine/GamePort.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

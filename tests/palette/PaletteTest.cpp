@@ -6,9 +6,9 @@
 #include <array>
 #include <cstring>
 
-#include "Machine.hpp"
 #include "Memory.hpp"
 #include "Palette.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ChildRun.hpp"
-#include "Machine.hpp"
 #include "Random.hpp"
 #include "ScriptRun.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

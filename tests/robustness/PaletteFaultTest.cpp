@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "Machine.hpp"
 #include "Memory.hpp"
 #include "Palette.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ClippedSprite.hpp"
-#include "Machine.hpp"
 #include "Sprite.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Machine.hpp"
 #include "ScreenFixture.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

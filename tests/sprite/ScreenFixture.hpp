@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FarPointer.hpp"
-#include "Machine.hpp"
+#include "machine/Machine.hpp"
 
 namespace spritetest {
 

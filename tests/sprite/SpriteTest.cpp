@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Machine.hpp"
 #include "ScreenFixture.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
 

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "host/Script.hpp"
+
+namespace {
+
+pc::Script parsed(const std::string& text) {
+  auto result = pc::parseScript(text);
+  if (auto* error = std::get_if<pc::ScriptError>(&result)) {
+    ADD_FAILURE() << "line " << error->line << ": " << error->message;
+    return {};
+  }
+  return std::get<pc::Script>(result);
+}
+
+TEST(ScriptTest, SetupCommandsTakeEffectWhereverTheyStand) {
+  pc::Script script = parsed(
+      "# a comment\n"
+      "wait 1s\n"
+      "novga\n"
+      "\n"
+      "nearheap 100   # trailing comment\n"
+      "farheap 2000\n"
+      "attribute 30\n"
+      "cursor 80 25\n"
+      "portfired\n");
+  EXPECT_TRUE(script.setup.noVga);
+  EXPECT_EQ(script.setup.nearHeapBytes, 100u);
+  EXPECT_EQ(script.setup.farHeapBytes, 2000u);
+  EXPECT_EQ(script.setup.attribute, 30);
+  EXPECT_EQ(script.setup.cursorColumn, 80);
+  EXPECT_EQ(script.setup.cursorRow, 25);
+  EXPECT_TRUE(script.setup.portFired);
+  EXPECT_TRUE(script.commands.empty());
+  EXPECT_EQ(script.endUs, 1'000'000u);
+}
+
+TEST(ScriptTest, WaitsSetTheTimesOfTheCommandsAfterThem) {
+  pc::Script script = parsed(
+      "key a\n"
+      "wait 500us\n"
+      "key f1\n"
+      "wait 10ms\n"
+      "stick A 0.25 1\n"
+      "press B2\n"
+      "wait 2s\n"
+      "stick B none\n"
+      "release A1\n"
+      "snap end-1.x\n"
+      "wait 1.5ms\n");
+  ASSERT_EQ(script.commands.size(), 7u);
+  std::vector<uint64_t> times;
+  for (const auto& command : script.commands) times.push_back(command.timeUs);
+  EXPECT_EQ(times, (std::vector<uint64_t>{0, 500, 10500, 10500, 2010500, 2010500, 2010500}));
+  EXPECT_EQ(script.endUs, 2012000u);
+
+  auto key = std::get<pc::KeyCommand>(script.commands[1].action);
+  EXPECT_EQ(key.character, 0);
+  EXPECT_EQ(key.scanCode, 0x3B);
+  auto stick = std::get<pc::StickCommand>(script.commands[2].action);
+  EXPECT_EQ(stick.stick, 0);
+  EXPECT_TRUE(stick.attached);
+  EXPECT_DOUBLE_EQ(stick.x, 0.25);
+  EXPECT_DOUBLE_EQ(stick.y, 1.0);
+  auto press = std::get<pc::ButtonCommand>(script.commands[3].action);
+  EXPECT_EQ(press.button, 3);
+  EXPECT_TRUE(press.held);
+  EXPECT_FALSE(std::get<pc::StickCommand>(script.commands[4].action).attached);
+  EXPECT_EQ(std::get<pc::SnapCommand>(script.commands[6].action).name, "end-1.x");
+}
+
+TEST(ScriptTest, BadLinesNameTheLineAndWhatIsWrong) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* message;
+  } cases[] = {
+      {"key a\nfly\n", 2, "unknown command 'fly'"},
+      {"wait 10\n", 1, "bad duration '10'"},
+      {"wait -5ms\n", 1, "bad duration '-5ms'"},
+      {"wait 5min\n", 1, "bad duration '5min'"},
+      {"nearheap lots\n", 1, "bad byte count 'lots'"},
+      {"nearheap 70000\n", 1, "bad byte count '70000'"},
+      {"farheap -1\n", 1, "bad byte count '-1'"},
+      {"attribute 256\n", 1, "bad attribute '256'"},
+      {"cursor 0 1\n", 1, "bad cursor position"},
+      {"cursor 81 1\n", 1, "bad column '81'"},
+      {"cursor 1\n", 1, "'cursor' takes 2 arguments, not 1"},
+      {"key\n", 1, "'key' takes 1 argument, not 0"},
+      {"key f13\n", 1, "unknown key 'f13'"},
+      {"key ab\n", 1, "unknown key 'ab'"},
+      {"stick C 0 0\n", 1, "bad joystick 'C'"},
+      {"stick A 1.5 0\n", 1, "bad X '1.5'"},
+      {"stick A 0 y\n", 1, "bad Y 'y'"},
+      {"stick A\n", 1, "'stick' takes A or B and then X Y or none"},
+      {"press A3\n", 1, "bad button 'A3'"},
+      {"snap ../escape\n", 1, "bad snapshot name '../escape'"},
+      {"snap .hidden\n", 1, "bad snapshot name '.hidden'"},
+      {"snap a/b\n", 1, "bad snapshot name 'a/b'"},
+      {"novga extra\n", 1, "'novga' takes 0 arguments, not 1"},
+  };
+  for (const Case& c : cases) {
+    auto result = pc::parseScript(c.text);
+    auto* error = std::get_if<pc::ScriptError>(&result);
+    ASSERT_NE(error, nullptr) << c.text;
+    EXPECT_EQ(error->line, c.line) << c.text;
+    EXPECT_EQ(error->message.rfind(c.message, 0), 0u) << c.text << " gave: " << error->message;
+  }
+}
+
+TEST(ScriptTest, CarriageReturnsAndBlankLinesAreHarmless) {
+  pc::Script script = parsed("key a\r\n\r\n   \t\nwait 1ms\r\n");
+  EXPECT_EQ(script.commands.size(), 1u);
+  EXPECT_EQ(script.endUs, 1000u);
+}
+
+}  // namespace

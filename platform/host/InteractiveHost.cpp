@@ -2,7 +2,6 @@
 
 #include <poll.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -16,15 +15,6 @@
 namespace pc {
 
 namespace {
-
-using namespace std::chrono_literals;
-
-constexpr auto inputInterval = 1ms;    // while the demo polls
-constexpr auto sleepStep = 8ms;        // the longest sleep while it waits or sleeps
-constexpr auto idleAfter = 100ms;      // of an unchanged screen
-constexpr auto idlePollSleep = 4ms;
-constexpr auto mostLateness = 500us;   // aimed for at most
-constexpr int maxPollStride = 4096;
 
 bool displayAvailable() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -55,13 +45,8 @@ InteractiveHost::InteractiveHost(std::string demoName) : demoName_(std::move(dem
     gamepads_ = std::make_unique<Gamepads>();
     applySticks();
   }
-  frameInterval_ = std::chrono::duration_cast<Clock::duration>(1s) / 60;
   startPicture_ = textPictureOf(machine());
-  Clock::time_point now = Clock::now();
-  nextInputAt_ = now;
-  nextFrameAt_ = now;
-  lastChangeAt_ = now;
-  lastClockRead_ = now;
+  pacing_.start(pacing_.now());
 }
 
 InteractiveHost::~InteractiveHost() {
@@ -71,21 +56,13 @@ InteractiveHost::~InteractiveHost() {
 }
 
 void InteractiveHost::pollInput() {
-  if (--pollsUntilClock_ > 0) return;
-  Clock::time_point now = Clock::now();
-  Clock::duration sinceLastRead = now - lastClockRead_;
-  lastClockRead_ = now;
-  if (sinceLastRead < 250us) {
-    pollStride_ = std::min(pollStride_ * 2, maxPollStride);
-  } else if (sinceLastRead > 1ms) {
-    pollStride_ = std::max(pollStride_ / 2, 1);
-  }
-  pollsUntilClock_ = pollStride_;
+  if (!pacing_.pollReadsClock()) return;
+  Pacing::TimePoint now = pacing_.readClockAtPoll();
   demoRanSinceRefresh_ = true;
-  service(now, Clock::time_point::max());
-  if (now - lastChangeAt_ >= idleAfter && !machine().keyboard.pending()) {
-    bool inputWaiting = sleepUntil(nextWake(now, idlePollSleep));
-    service(Clock::now(), Clock::time_point::max(), inputWaiting);
+  service(now, Pacing::TimePoint::max());
+  if (pacing_.idle(now) && !machine().keyboard.pending()) {
+    bool inputWaiting = sleepUntil(nextWake(now, Pacing::idlePollSleep));
+    service(pacing_.now(), Pacing::TimePoint::max(), inputWaiting);
   }
 }
 
@@ -93,22 +70,22 @@ void InteractiveHost::waitForInput() {
   demoRanSinceRefresh_ = true;
   bool inputWaiting = false;
   for (;;) {
-    Clock::time_point now = Clock::now();
-    service(now, Clock::time_point::max(), inputWaiting);
+    Pacing::TimePoint now = pacing_.now();
+    service(now, Pacing::TimePoint::max(), inputWaiting);
     if (machine().keyboard.pending()) return;
-    inputWaiting = sleepUntil(nextWake(now, sleepStep));
+    inputWaiting = sleepUntil(nextWake(now, Pacing::waitStep));
   }
 }
 
 void InteractiveHost::delay(uint16_t milliseconds) {
-  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  Pacing::TimePoint deadline = pacing_.now() + std::chrono::milliseconds(milliseconds);
   demoRanSinceRefresh_ = true;
   bool inputWaiting = false;
   for (;;) {
-    Clock::time_point now = Clock::now();
+    Pacing::TimePoint now = pacing_.now();
     service(now, deadline, inputWaiting);
     if (now >= deadline) return;
-    Clock::time_point wakeAt = nextWake(now, sleepStep);
+    Pacing::TimePoint wakeAt = nextWake(now, Pacing::waitStep);
     inputWaiting = wakeAt >= deadline ? sleepToDeadline(deadline) : sleepUntil(wakeAt);
   }
 }
@@ -131,8 +108,7 @@ bool InteractiveHost::openGraphics() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  frameInterval_ = std::chrono::duration_cast<Clock::duration>(1s) / window_->refreshRate();
-  nextFrameAt_ = Clock::now();
+  pacing_.setFrameRate(window_->refreshRate(), pacing_.now());
   return true;
 }
 
@@ -145,23 +121,18 @@ void InteractiveHost::finish() {
   std::fflush(stdout);
 }
 
-void InteractiveHost::service(Clock::time_point now, Clock::time_point presentDeadline, bool inputWaiting) {
-  if (now >= nextInputAt_ || inputWaiting) {
+void InteractiveHost::service(Pacing::TimePoint now, Pacing::TimePoint presentDeadline, bool inputWaiting) {
+  if (pacing_.inputDue(now, inputWaiting)) {
     takeInput(now);
-    nextInputAt_ = now + inputInterval;
+    pacing_.inputTaken(now);
   }
-  // A frame that would run past the deadline waits for the next chance, unless it is
-  // a whole frame late already.
-  bool frameDue = now >= nextFrameAt_;
-  bool frameOverdue = now >= nextFrameAt_ + frameInterval_;
-  if (frameDue && (frameOverdue || now + frameCost_ < presentDeadline)) {
+  if (pacing_.frameDue(now, presentDeadline)) {
     refreshScreen(now);
-    nextFrameAt_ += frameInterval_;
-    if (nextFrameAt_ <= now) nextFrameAt_ = now + frameInterval_;
+    pacing_.frameShown(now);
   }
 }
 
-void InteractiveHost::takeInput(Clock::time_point now) {
+void InteractiveHost::takeInput(Pacing::TimePoint now) {
   terminal_.readKeys(machine().keyboard, now);
   if (!sdlReady_) return;
   SDL_PumpEvents();
@@ -213,8 +184,8 @@ void InteractiveHost::handleEvent(const SDL_Event& event) {
   }
 }
 
-void InteractiveHost::refreshScreen(Clock::time_point now) {
-  Clock::time_point started = Clock::now();
+void InteractiveHost::refreshScreen(Pacing::TimePoint now) {
+  Pacing::TimePoint started = pacing_.now();
   bool needsRedraw = outputNeedsRedraw();
   if (!demoRanSinceRefresh_ && !needsRedraw) return;
   demoRanSinceRefresh_ = false;
@@ -222,7 +193,7 @@ void InteractiveHost::refreshScreen(Clock::time_point now) {
   bool changed = !shownState_.matches(m);
   if (changed) {
     shownState_.take(m);
-    lastChangeAt_ = now;
+    pacing_.screenChanged(now);
   }
   if (!changed && !needsRedraw) return;
   if (window_ != nullptr) {
@@ -234,7 +205,7 @@ void InteractiveHost::refreshScreen(Clock::time_point now) {
     // graphics demo that never does leaves the terminal's screen alone.
     if (terminal_.mirroring() || picture != startPicture_) terminal_.show(picture);
   }
-  frameCost_ = std::max(frameCost_ * 7 / 8, Clock::now() - started);
+  pacing_.frameDrawn(pacing_.now() - started);
 }
 
 bool InteractiveHost::outputNeedsRedraw() const {
@@ -243,16 +214,8 @@ bool InteractiveHost::outputNeedsRedraw() const {
 
 bool InteractiveHost::framePending() const { return demoRanSinceRefresh_ || outputNeedsRedraw(); }
 
-InteractiveHost::Clock::time_point InteractiveHost::nextWake(Clock::time_point now, Clock::duration step) const {
-  Clock::time_point wakeAt = now + step;
-  if (!framePending()) return wakeAt;
-  // A frame held back for a deadline is shown once it is overdue.
-  Clock::time_point frameAt = nextFrameAt_ > now ? nextFrameAt_ : nextFrameAt_ + frameInterval_;
-  return std::min(wakeAt, std::max(frameAt, now));
-}
-
-bool InteractiveHost::sleepUntil(Clock::time_point wakeAt) {
-  Clock::time_point now = Clock::now();
+bool InteractiveHost::sleepUntil(Pacing::TimePoint wakeAt) {
+  Pacing::TimePoint now = pacing_.now();
   if (wakeAt <= now) return false;
   timespec timeout = timespecOf(wakeAt - now);
   std::array<pollfd, 2> waitOn{};
@@ -263,21 +226,14 @@ bool InteractiveHost::sleepUntil(Clock::time_point wakeAt) {
   return ppoll(waitOn.data(), count, &timeout, nullptr) > 0;
 }
 
-bool InteractiveHost::sleepToDeadline(Clock::time_point deadline) {
-  // Aim early by the median lateness of the last sleeps (but sleep at least three
-  // quarters of the time left, so that the lateness keeps being measured), then finish
-  // on the clock.
-  std::array<Clock::duration, std::tuple_size_v<decltype(lateness_)>> sorted = lateness_;
-  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-  Clock::duration early = std::min<Clock::duration>({sorted[sorted.size() / 2], mostLateness,
-                                                     (deadline - Clock::now()) / 4});
-  Clock::time_point aim = deadline - early;
-  if (aim > Clock::now()) {
+bool InteractiveHost::sleepToDeadline(Pacing::TimePoint deadline) {
+  // Aimed early by the lateness that the last sleeps showed, then finished on the clock.
+  Pacing::TimePoint aim = pacing_.sleepAim(deadline, pacing_.now());
+  if (aim > pacing_.now()) {
     if (sleepUntil(aim)) return true;
-    lateness_[nextLateness_] = std::max<Clock::duration>(Clock::now() - aim, Clock::duration::zero());
-    nextLateness_ = (nextLateness_ + 1) % lateness_.size();
+    pacing_.sleptUntil(aim, pacing_.now());
   }
-  while (Clock::now() < deadline) {
+  while (pacing_.now() < deadline) {
   }
   return false;
 }

@@ -2,7 +2,7 @@
 // The host of a demo run by a person: the terminal it was started from as its console,
 // a window once it asks for mode 13h, and the computer's game controllers (or, in the
 // window, the mouse) as its joysticks. Everything runs on the demo's own thread, from
-// its keyboard polls, key waits and delays, on the steady clock:
+// its keyboard polls, key waits and delays, on the steady clock, as Pacing decides:
 //
 // - While the demo polls, input (window events, typed bytes, controllers) is taken in
 //   at most once a millisecond; between times keyPending is answered from the
@@ -19,13 +19,12 @@
 //   or a window event arrives, so a wait for a key costs no core.
 // - Closing the window ends the run at once with status 0 (the user's choice to end).
 
-#include <array>
-#include <chrono>
 #include <memory>
 #include <string>
 
 #include "Host.hpp"
 #include "host/Gamepads.hpp"
+#include "host/Pacing.hpp"
 #include "host/ScreenImage.hpp"
 #include "host/ScreenState.hpp"
 #include "host/Terminal.hpp"
@@ -36,7 +35,6 @@ namespace pc {
 
 class InteractiveHost : public Host {
  public:
-  using Clock = std::chrono::steady_clock;
   static constexpr int windowClosedStatus = 0;
 
   explicit InteractiveHost(std::string demoName);
@@ -54,23 +52,25 @@ class InteractiveHost : public Host {
  private:
   // Takes in input when due (or when input is waiting), and shows a frame when due and
   // there is time for it before presentDeadline.
-  void service(Clock::time_point now, Clock::time_point presentDeadline, bool inputWaiting = false);
-  void takeInput(Clock::time_point now);
+  void service(Pacing::TimePoint now, Pacing::TimePoint presentDeadline, bool inputWaiting = false);
+  void takeInput(Pacing::TimePoint now);
   void handleEvent(const SDL_Event& event);
   // Joystick A from the first controller, or from the mouse while the window is open;
   // joystick B from the second controller.
   void applySticks();
-  void refreshScreen(Clock::time_point now);
+  void refreshScreen(Pacing::TimePoint now);
   // Whether the window, or else the terminal, must be drawn again in full.
   bool outputNeedsRedraw() const;
   // Whether the screen may show something that has not been shown yet.
   bool framePending() const;
   // The time to wake from a wait: the next frame if one is pending, else after step.
-  Clock::time_point nextWake(Clock::time_point now, Clock::duration step) const;
+  Pacing::TimePoint nextWake(Pacing::TimePoint now, Pacing::Duration step) const {
+    return pacing_.wakeAt(now, step, framePending());
+  }
   // Sleeps until the time or until input arrives; true when input is waiting.
-  bool sleepUntil(Clock::time_point wakeAt);
+  bool sleepUntil(Pacing::TimePoint wakeAt);
   // Sleeps until the deadline as closely as the system's timers allow.
-  bool sleepToDeadline(Clock::time_point deadline);
+  bool sleepToDeadline(Pacing::TimePoint deadline);
   void saveScreenshot();
 
   std::string demoName_;
@@ -80,23 +80,11 @@ class InteractiveHost : public Host {
   std::unique_ptr<Window> window_;
   bool windowClosed_ = false;
 
-  Clock::duration frameInterval_;
-  Clock::time_point nextInputAt_{};
-  Clock::time_point nextFrameAt_{};
-  Clock::time_point lastChangeAt_{};
-  Clock::duration frameCost_{};
+  Pacing pacing_;
   bool demoRanSinceRefresh_ = true;
   ScreenState shownState_;
   ScreenImage image_;
   TextPicture startPicture_;
-
-  // How late the last few timed sleeps woke, for aiming the next one.
-  std::array<Clock::duration, 9> lateness_{};
-  size_t nextLateness_ = 0;
-
-  int pollStride_ = 1;
-  int pollsUntilClock_ = 1;
-  Clock::time_point lastClockRead_{};
 };
 
 }  // namespace pc

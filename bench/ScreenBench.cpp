@@ -13,15 +13,17 @@
 
 namespace {
 
-constexpr int framePixels = 64000;
+constexpr int framePixels = pc::screenBytes;
 
 // Random palette indices in the frame, and a DAC that is not all black.
 void fillRandomFrame(pc::Machine& machine) {
   std::mt19937 random(4);
   for (int i = 0; i < framePixels; ++i) machine.vga.videoWindow[i] = uint8_t(random());
   for (int entry = 0; entry < 256; ++entry) {
-    machine.writePort(0x3C8, uint8_t(entry));
-    for (int component = 0; component < 3; ++component) machine.writePort(0x3C9, uint8_t(random() % 64));
+    machine.writePort(pc::dacWriteIndexPort, uint8_t(entry));
+    for (int component = 0; component < 3; ++component) {
+      machine.writePort(pc::dacDataPort, uint8_t(random() % 64));
+    }
   }
 }
 

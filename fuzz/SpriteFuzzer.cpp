@@ -32,8 +32,8 @@ namespace {
 
 constexpr int slotCount = 4;
 constexpr size_t maxLentImages = 48;
-constexpr int screenWidth = 320;
-constexpr int screenHeight = 200;
+using pc::screenHeight;
+using pc::screenWidth;
 
 using VideoWindow = std::array<uint8_t, pc::videoWindowBytes>;
 
@@ -111,7 +111,12 @@ class SpriteSequence {
   int16_t size() {
     uint8_t kind = input_.byte();
     if (kind < 200) return int16_t(kind % 24 - 2);
-    static constexpr int16_t edges[] = {0, 1, -1, 199, 200, 201, 319, 320, 321, 32767, -32768};
+    static constexpr int16_t edges[] = {
+        0, 1, -1,                                           //
+        screenHeight - 1, screenHeight, screenHeight + 1,  //
+        screenWidth - 1, screenWidth, screenWidth + 1,     //
+        32767, -32768,
+    };
     if (kind < 240) return edges[kind % std::size(edges)];
     return input_.signedWord();
   }
@@ -188,7 +193,7 @@ class SpriteSequence {
     if (target.clipped) {
       target.sprite = std::make_unique<ClippedSprite>(width, height, count, saveBackground, ownsFrames);
       const ClippedSprite& c = target.asClipped();
-      FUZZ_CHECK(c.clipLeft == 0 && c.clipTop == 0 && c.clipRight == 319 && c.clipBottom == 199);
+      FUZZ_CHECK(c.clipLeft == 0 && c.clipTop == 0 && c.clipRight == screenWidth - 1 && c.clipBottom == screenHeight - 1);
       FUZZ_CHECK(c.skipX == 0 && c.skipY == 0 && c.visibleWidth == 0 && c.visibleHeight == 0);
     } else {
       target.sprite = std::make_unique<Sprite>(width, height, count, saveBackground, ownsFrames);
@@ -198,7 +203,7 @@ class SpriteSequence {
     FUZZ_CHECK(s.x == 0 && s.y == 0 && s.drawn == 0 && s.transparent == 1 && s.currentFrame == 0);
     FUZZ_CHECK(s.ownsFrames == ownsFrames);
     if (s.valid) {
-      FUZZ_CHECK(s.width == clampedSize(width, 320) && s.height == clampedSize(height, 200));
+      FUZZ_CHECK(s.width == clampedSize(width, screenWidth) && s.height == clampedSize(height, screenHeight));
       FUZZ_CHECK(s.frameCount == count);
       bool empty = s.width == 0 || s.height == 0;
       FUZZ_CHECK(s.background.isNull() == (empty || !saveBackground));
@@ -355,7 +360,7 @@ class SpriteSequence {
       FUZZ_CHECK(s.width == before.width && s.height == before.height);
       return;
     }
-    FUZZ_CHECK(s.width == clampedSize(width, 320) && s.height == clampedSize(height, 200));
+    FUZZ_CHECK(s.width == clampedSize(width, screenWidth) && s.height == clampedSize(height, screenHeight));
     bool empty = s.width == 0 || s.height == 0;
     FUZZ_CHECK(s.background.isNull() == (empty || !saveBackground));
     for (uint16_t i = 0; i < s.frameCount; ++i) {
@@ -411,8 +416,8 @@ class SpriteSequence {
     ClippedSprite& c = slot.asClipped();
     c.setClipRect(left, top, right, bottom);
     FUZZ_CHECK(c.clipLeft == std::max<int16_t>(left, 0) && c.clipTop == std::max<int16_t>(top, 0));
-    FUZZ_CHECK(c.clipRight == (right <= 0 || right >= 320 ? 319 : right));
-    FUZZ_CHECK(c.clipBottom == (bottom <= 0 || bottom >= 200 ? 199 : bottom));
+    FUZZ_CHECK(c.clipRight == (right <= 0 || right >= screenWidth ? screenWidth - 1 : right));
+    FUZZ_CHECK(c.clipBottom == (bottom <= 0 || bottom >= screenHeight ? screenHeight - 1 : bottom));
   }
 
   void draw(Slot& slot) {
@@ -484,7 +489,7 @@ class SpriteSequence {
       if (!slot.sprite) continue;
       ++live;
       const Sprite& s = *slot.sprite;
-      FUZZ_CHECK(s.width >= 0 && s.width <= 320 && s.height >= 0 && s.height <= 200);
+      FUZZ_CHECK(s.width >= 0 && s.width <= screenWidth && s.height >= 0 && s.height <= screenHeight);
       FUZZ_CHECK((s.frameCount == 0) == (s.frames == nullptr));
       FUZZ_CHECK(s.drawn <= 1 && s.valid <= 1);
       if (slot.consistent && (s.width == 0 || s.height == 0)) FUZZ_CHECK(s.background.isNull());

@@ -11,7 +11,6 @@ uint16_t joyBY = 0;
 
 namespace {
 
-constexpr uint16_t gamePort = 0x201;
 constexpr uint8_t biosServices = 0x15;
 constexpr uint8_t biosJoystick = 0x84;
 constexpr uint16_t biosReadButtons = 0;
@@ -44,9 +43,9 @@ void readPositionsByPort(bool calibrate) {
   // Interrupts stay off from the firing write until the loop ends, so that nothing
   // stretches a pass; the pass bound ends the loop even for an axis that never drops.
   disableInterrupts();
-  outPort(gamePort, 0);
+  outPort(gamePortAddress, 0);
   for (;;) {
-    uint8_t running = uint8_t(inPort(gamePort) & axisMask);
+    uint8_t running = uint8_t(inPort(gamePortAddress) & axisMask);
     if (running == 0) break;
     addBit(joyAX, running, 0);
     addBit(joyAY, running, 1);
@@ -77,8 +76,8 @@ void readJoystick(int16_t calibrate) {
 uint16_t readButtons(uint16_t mask) {
   uint8_t bits;
   if (usePort != 0) {
-    outPort(gamePort, 0);
-    bits = inPort(gamePort);
+    outPort(gamePortAddress, 0);
+    bits = inPort(gamePortAddress);
   } else {
     bits = callBiosJoystick(biosReadButtons).al();
   }

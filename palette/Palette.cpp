@@ -5,10 +5,6 @@
 
 namespace {
 
-constexpr uint16_t dacReadIndexPort = 0x3C7;
-constexpr uint16_t dacWriteIndexPort = 0x3C8;
-constexpr uint16_t dacDataPort = 0x3C9;
-
 // Byte positions inside one 4-byte entry of a palette buffer.
 constexpr int redByte = 3;
 constexpr int greenByte = 2;

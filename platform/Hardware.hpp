@@ -17,7 +17,17 @@
 
 #include <cstdint>
 
+#include "machine/HardwareConstants.hpp"
 #include "machine/Registers.hpp"
+
+// The screen's size and the port addresses above, by name.
+using pc::dacDataPort;
+using pc::dacReadIndexPort;
+using pc::dacWriteIndexPort;
+using pc::gamePortAddress;
+using pc::screenBytes;
+using pc::screenHeight;
+using pc::screenWidth;
 
 void callInterrupt(uint8_t number, Registers& registers);
 

@@ -9,10 +9,7 @@
 #include <cstdint>
 
 #include "FarPointer.hpp"
-
-inline constexpr int16_t screenWidth = 320;
-inline constexpr int16_t screenHeight = 200;
-inline constexpr uint16_t screenBytes = 64000;
+#include "Hardware.hpp"  // screenWidth, screenHeight, screenBytes
 
 // The first byte of the framebuffer: segment A000h, offset 0. A constant, so that
 // putPixel is one multiply-add, one addition and one store.
@@ -24,7 +21,7 @@ int16_t getVideoMode();
 
 // Stores the low byte of colour at pixel (x, y); neither coordinate is tested.
 inline void putPixel(int16_t x, int16_t y, int16_t colour) {
-  videoBuffer[uint16_t(y * 320 + x)] = uint8_t(colour);
+  videoBuffer[uint16_t(y * screenWidth + x)] = uint8_t(colour);
 }
 
 // Fills the 64000 screen bytes with the low byte of colour.

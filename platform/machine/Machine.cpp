@@ -1,13 +1,8 @@
 #include "machine/Machine.hpp"
 
-namespace pc {
+#include "machine/HardwareConstants.hpp"
 
-namespace {
-constexpr uint16_t gamePortAddress = 0x201;
-constexpr uint16_t dacReadIndexPort = 0x3C7;
-constexpr uint16_t dacWriteIndexPort = 0x3C8;
-constexpr uint16_t dacDataPort = 0x3C9;
-}  // namespace
+namespace pc {
 
 uint8_t Machine::readPort(uint16_t port) {
   uint8_t value = 0xFF;  // an address with no device reads all ones

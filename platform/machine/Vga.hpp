@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "machine/Dac.hpp"
+#include "machine/HardwareConstants.hpp"
 #include "machine/TextScreen.hpp"
 #include "machine/VideoMemory.hpp"
 
@@ -18,9 +19,6 @@ namespace pc {
 
 inline constexpr uint8_t textMode = 0x03;
 inline constexpr uint8_t graphicsMode = 0x13;
-inline constexpr int screenWidth = 320;
-inline constexpr int screenHeight = 200;
-inline constexpr int screenBytes = screenWidth * screenHeight;  // 64000
 
 struct Vga {
   uint8_t mode = textMode;

@@ -3,12 +3,11 @@
 #include "Hardware.hpp"
 
 std::array<uint16_t, 4> countOneShotReads() {
-  constexpr uint16_t gamePort = 0x201;
   std::array<uint16_t, 4> counts{};
   uint16_t reads = 0;
   uint8_t bits = 0;
   do {
-    bits = inPort(gamePort);
+    bits = inPort(gamePortAddress);  // port 201h
     for (int axis = 0; axis < 4; ++axis) {
       counts[axis] = uint16_t(counts[axis] + ((bits >> axis) & 1));
     }

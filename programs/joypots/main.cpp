@@ -19,7 +19,7 @@ int demoMain(int, char*[]) {
   moveCursor(10, 9);
   writeText("Joystick potentiometer values:");
 
-  outPort(0x201, 0);  // any write fires the four one-shots
+  outPort(gamePortAddress, 0);  // port 201h: any write fires the four one-shots
   std::array<uint16_t, 4> counts = countOneShotReads();
 
   moveCursor(15, 11);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint16_t gamePort = 0x201;
-
 bool bitSet(uint8_t bits, int bit) { return (bits >> bit) & 1; }
 
 const char* capacitorState(uint8_t bits, int bit) { return bitSet(bits, bit) ? "not" : "fully"; }
@@ -27,7 +25,7 @@ const char* buttonState(uint8_t bits, int bit) { return bitSet(bits, bit) ? "not
 }  // namespace
 
 int demoMain(int, char*[]) {
-  uint8_t bits = inPort(gamePort);
+  uint8_t bits = inPort(gamePortAddress);  // port 201h
 
   printText("Capacitor for Joystick A's X-axis is %s charged.\r\n", capacitorState(bits, 0));
   printText("Capacitor for Joystick A's Y-axis is %s charged.\r\n", capacitorState(bits, 1));

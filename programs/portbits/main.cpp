@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint16_t gamePort = 0x201;
-
 struct ChartText {
   int16_t column;
   int16_t row;
@@ -61,7 +59,7 @@ int demoMain(int, char*[]) {
   flushKeys();
 
   while (!keyPending()) {
-    showBits(inPort(gamePort));
+    showBits(inPort(gamePortAddress));  // port 201h
   }
 
   flushKeys();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "AllocationCount.hpp"
+#include "BallImage.hpp"
 #include "BareLoops.hpp"
 #include "ClippedSprite.hpp"
 #include "FarPointer.hpp"
@@ -19,21 +20,8 @@
 
 namespace {
 
-constexpr int side = 10;
+constexpr int side = ballSide;
 constexpr int stepsPerIteration = 256;
-
-uint8_t ballImage[side * side] = {
-    0,  0,  0,  14, 14, 14, 14, 0,  0,  0,   //
-    0,  14, 14, 14, 14, 14, 14, 14, 14, 0,   //
-    0,  14, 14, 0,  0,  14, 14, 14, 14, 0,   //
-    14, 14, 0,  0,  14, 14, 14, 14, 14, 14,  //
-    14, 14, 0,  14, 14, 14, 14, 14, 14, 14,  //
-    14, 14, 14, 14, 14, 14, 14, 14, 14, 14,  //
-    14, 14, 14, 14, 14, 14, 14, 14, 14, 14,  //
-    0,  14, 14, 14, 14, 14, 14, 14, 14, 0,   //
-    0,  14, 14, 14, 14, 14, 14, 14, 14, 0,   //
-    0,  0,  0,  14, 14, 14, 14, 0,  0,  0,   //
-};
 
 // A diagonal path that turns at the screen edges.
 struct Bounce {
@@ -56,7 +44,10 @@ void spriteSteps(benchmark::State& state, uint16_t transparent) {
   }
   ball.setTransparent(transparent);
   ball.setPosition(100, 50);
-  ball.setFrameData(farPointer(ballImage), 0);
+  // Borrowed from data of the program's own, as the demos' sprites borrow theirs.
+  uint8_t image[side * side];
+  std::memcpy(image, ballImage, sizeof image);
+  ball.setFrameData(farPointer(image), 0);
   ball.draw();
   Bounce bounce;
   const uint64_t allocationsBefore = bench::allocationsSoFar();
@@ -94,7 +85,7 @@ void copyTwoHundredBytes(benchmark::State& state) {
       y = int16_t(y + bounce.stepY);
       uint8_t* screen = &window[y * 320 + x];
       for (int row = 0; row < side; ++row) std::memcpy(&saved[row * side], screen + row * 320, side);
-      for (int row = 0; row < side; ++row) std::memcpy(screen + row * 320, &ballImage[row * side], side);
+      for (int row = 0; row < side; ++row) std::memcpy(screen + row * 320, ballImage[row], side);
     }
     benchmark::DoNotOptimize(window.data());
     benchmark::DoNotOptimize(saved);

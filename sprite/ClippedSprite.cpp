@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Memory.hpp"
+#include "Video.hpp"
 
 namespace {
 
@@ -36,34 +36,14 @@ ClippedSprite::ClippedSprite(int16_t width, int16_t height, uint16_t frameCount,
       visibleHeight(0),
       clipLeft(0),
       clipTop(0),
-      clipRight(319),
-      clipBottom(199) {}
-
-ClippedSprite::ClippedSprite(const ClippedSprite& source) : Sprite(source) { copyClipping(source); }
-
-ClippedSprite& ClippedSprite::operator=(const ClippedSprite& source) {
-  if (this == &source) return *this;
-  Sprite::operator=(source);
-  copyClipping(source);
-  return *this;
-}
-
-void ClippedSprite::copyClipping(const ClippedSprite& source) {
-  skipX = source.skipX;
-  skipY = source.skipY;
-  visibleWidth = source.visibleWidth;
-  visibleHeight = source.visibleHeight;
-  clipLeft = source.clipLeft;
-  clipTop = source.clipTop;
-  clipRight = source.clipRight;
-  clipBottom = source.clipBottom;
-}
+      clipRight(screenWidth - 1),
+      clipBottom(screenHeight - 1) {}
 
 void ClippedSprite::setClipRect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
   clipLeft = left < 0 ? 0 : left;
   clipTop = top < 0 ? 0 : top;
-  clipRight = right <= 0 || right >= 320 ? 319 : right;
-  clipBottom = bottom <= 0 || bottom >= 200 ? 199 : bottom;
+  clipRight = right <= 0 || right >= screenWidth ? int16_t(screenWidth - 1) : right;
+  clipBottom = bottom <= 0 || bottom >= screenHeight ? int16_t(screenHeight - 1) : bottom;
 }
 
 void ClippedSprite::draw() {
@@ -81,31 +61,7 @@ void ClippedSprite::draw() {
   visibleHeight = rows.visible;
   if (!rows.shown) return;
 
-  FarPointer start = screenAt(skipX, skipY);
-  uint16_t firstByte = uint16_t(skipY * width + skipX);
-  if (!background.isNull()) {
-    FarPointer screen = start;
-    FarPointer saved = background + firstByte;
-    for (int16_t row = 0; row < visibleHeight; ++row) {
-      farMemoryCopy(saved, screen, uint16_t(visibleWidth));
-      screen += 320;
-      saved += uint16_t(width);
-    }
-  }
-  FarPointer screen = start;
-  image += firstByte;
-  for (int16_t row = 0; row < visibleHeight; ++row) {
-    if (transparent) {
-      for (int16_t column = 0; column < visibleWidth; ++column) {
-        uint8_t pixel = image[uint16_t(column)];
-        if (pixel != 0) screen[uint16_t(column)] = pixel;
-      }
-    } else {
-      farMemoryCopy(screen, image, uint16_t(visibleWidth));
-    }
-    screen += 320;
-    image += uint16_t(width);
-  }
+  drawPart(image, skipX, skipY, visibleWidth, visibleHeight);
 }
 
 void ClippedSprite::erase() {
@@ -119,11 +75,5 @@ void ClippedSprite::erase() {
   int16_t rows = int16_t(std::min<int>(visibleHeight, height - skipY));
   if (columns <= 0 || rows <= 0) return;
 
-  FarPointer screen = screenAt(skipX, skipY);
-  FarPointer saved = background + uint16_t(skipY * width + skipX);
-  for (int16_t row = 0; row < rows; ++row) {
-    farMemoryCopy(screen, saved, uint16_t(columns));
-    screen += 320;
-    saved += uint16_t(width);
-  }
+  erasePart(skipX, skipY, columns, rows);
 }

@@ -16,8 +16,9 @@
 class ClippedSprite : public Sprite {
  public:
   ClippedSprite(int16_t width, int16_t height, uint16_t frameCount, uint16_t saveBackground, uint16_t ownsFrames);
-  ClippedSprite(const ClippedSprite& source);
-  ClippedSprite& operator=(const ClippedSprite& source);
+  // Copied as a Sprite is, with the clip rectangle and the rectangle of the last draw.
+  ClippedSprite(const ClippedSprite& source) = default;
+  ClippedSprite& operator=(const ClippedSprite& source) = default;
   ~ClippedSprite() override = default;
 
   void erase() override;
@@ -35,7 +36,4 @@ class ClippedSprite : public Sprite {
   int16_t clipTop;
   int16_t clipRight;
   int16_t clipBottom;
-
- private:
-  void copyClipping(const ClippedSprite& source);
 };

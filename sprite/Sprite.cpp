@@ -14,7 +14,8 @@ uint16_t areaBytes(int16_t width, int16_t height) { return uint16_t(uint16_t(wid
 
 }  // namespace
 
-Sprite::Sprite(int16_t width, int16_t height, uint16_t frameCount, uint16_t saveBackground, uint16_t ownsFrames)
+Sprite::Sprite(int16_t width, int16_t height, uint16_t frameCount, uint16_t saveBackground,
+               uint16_t ownsFrames)
     : x(0),
       y(0),
       prevX(0),
@@ -137,8 +138,8 @@ void Sprite::setFrameData(FarPointer image, uint16_t frame) {
 uint16_t Sprite::resize(int16_t newWidth, int16_t newHeight, uint16_t saveBackground) {
   uint16_t result = 1;
   erase();
-  newWidth = clamp(newWidth, 320);
-  newHeight = clamp(newHeight, 200);
+  newWidth = clamp(newWidth, screenWidth);
+  newHeight = clamp(newHeight, screenHeight);
 
   if (newWidth == 0 || newHeight == 0) {
     freeOwnedImages();
@@ -205,21 +206,44 @@ FarPointer Sprite::imageToShow() const {
 }
 
 FarPointer Sprite::screenAt(int16_t column, int16_t row) const {
+  // top * 320 as two shifts and an addition, cheaper than a multiply on a 16-bit processor.
+  static_assert(screenWidth == (1 << 8) + (1 << 6));
   int16_t top = int16_t(y + row);
   return videoBuffer + uint16_t((top << 8) + (top << 6) + x + column);
 }
 
+void Sprite::copyRows(FarPointer destination, uint16_t destinationStride, FarPointer source,
+                      uint16_t sourceStride, int16_t rows, int16_t columns, bool transparent) {
+  for (int16_t row = 0; row < rows; ++row) {
+    if (transparent) {
+      for (int16_t column = 0; column < columns; ++column) {
+        uint8_t pixel = source[uint16_t(column)];
+        if (pixel != 0) destination[uint16_t(column)] = pixel;
+      }
+    } else {
+      farMemoryCopy(destination, source, uint16_t(columns));
+    }
+    destination += destinationStride;
+    source += sourceStride;
+  }
+}
+
+void Sprite::drawPart(FarPointer image, int16_t column, int16_t row, int16_t columns, int16_t rows) {
+  FarPointer screen = screenAt(column, row);
+  uint16_t firstByte = uint16_t(row * width + column);
+  if (!background.isNull())
+    copyRows(background + firstByte, uint16_t(width), screen, screenWidth, rows, columns, false);
+  copyRows(screen, screenWidth, image + firstByte, uint16_t(width), rows, columns, transparent != 0);
+}
+
+void Sprite::erasePart(int16_t column, int16_t row, int16_t columns, int16_t rows) {
+  uint16_t firstByte = uint16_t(row * width + column);
+  copyRows(screenAt(column, row), screenWidth, background + firstByte, uint16_t(width), rows, columns, false);
+}
+
 void Sprite::erase() {
   if (!drawn) return;
-  if (!background.isNull() && buffersMatchSize_) {
-    FarPointer screen = screenAt(0, 0);
-    FarPointer saved = background;
-    for (int16_t row = 0; row < height; ++row) {
-      farMemoryCopy(screen, saved, uint16_t(width));
-      screen += 320;
-      saved += uint16_t(width);
-    }
-  }
+  if (!background.isNull() && buffersMatchSize_) erasePart(0, 0, width, height);
   drawn = 0;
 }
 
@@ -228,27 +252,5 @@ void Sprite::draw() {
   drawn = 1;
   FarPointer image = imageToShow();
   if (image.isNull()) return;
-
-  FarPointer screen = screenAt(0, 0);
-  if (!background.isNull()) {
-    FarPointer saved = background;
-    for (int16_t row = 0; row < height; ++row) {
-      farMemoryCopy(saved, screen, uint16_t(width));
-      screen += 320;
-      saved += uint16_t(width);
-    }
-    screen = screenAt(0, 0);
-  }
-  for (int16_t row = 0; row < height; ++row) {
-    if (transparent) {
-      for (int16_t column = 0; column < width; ++column) {
-        uint8_t pixel = image[uint16_t(column)];
-        if (pixel != 0) screen[uint16_t(column)] = pixel;
-      }
-    } else {
-      farMemoryCopy(screen, image, uint16_t(width));
-    }
-    screen += 320;
-    image += uint16_t(width);
-  }
+  drawPart(image, 0, 0, width, height);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BallImage.hpp"
 #include "ChildRun.hpp"
 #include "Random.hpp"
 #include "ScriptRun.hpp"
@@ -21,19 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int minutes = 60;
-
-constexpr uint8_t ballImage[10 * 10] = {
-    0,  0,  0,  14, 14, 14, 14, 0,  0,  0,   //
-    0,  14, 14, 14, 14, 14, 14, 14, 14, 0,   //
-    0,  14, 14, 0,  0,  14, 14, 14, 14, 0,   //
-    14, 14, 0,  0,  14, 14, 14, 14, 14, 14,  //
-    14, 14, 0,  14, 14, 14, 14, 14, 14, 14,  //
-    14, 14, 14, 14, 14, 14, 14, 14, 14, 14,  //
-    14, 14, 14, 14, 14, 14, 14, 14, 14, 14,  //
-    0,  14, 14, 14, 14, 14, 14, 14, 14, 0,   //
-    0,  14, 14, 14, 14, 14, 14, 14, 14, 0,   //
-    0,  0,  0,  14, 14, 14, 14, 0,  0,  0,   //
-};
 
 // The 150 pixels that clipball scatters, drawn again from the same unseeded sequence.
 std::vector<uint8_t> background() {
@@ -53,7 +41,7 @@ std::vector<uint8_t> withBall(std::vector<uint8_t> screen, int x, int y) {
     for (int column = 0; column < 10; ++column) {
       int screenX = x + column;
       int screenY = y + row;
-      uint8_t pixel = ballImage[row * 10 + column];
+      uint8_t pixel = ballImage[row][column];
       if (pixel != 0 && screenX >= 0 && screenX < 320 && screenY >= 0 && screenY < 200) {
         screen[size_t(screenY) * 320 + screenX] = pixel;
       }

@@ -15,24 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "BallImage.hpp"
 #include "Random.hpp"
 #include "ScriptRun.hpp"
 #include "machine/Machine.hpp"
 
 namespace {
-
-const uint8_t ballImage[10][10] = {
-    { 0,  0,  0, 14, 14, 14, 14,  0,  0,  0},
-    { 0, 14, 14, 14, 14, 14, 14, 14, 14,  0},
-    { 0, 14, 14,  0,  0, 14, 14, 14, 14,  0},
-    {14, 14,  0,  0, 14, 14, 14, 14, 14, 14},
-    {14, 14,  0, 14, 14, 14, 14, 14, 14, 14},
-    {14, 14, 14, 14, 14, 14, 14, 14, 14, 14},
-    {14, 14, 14, 14, 14, 14, 14, 14, 14, 14},
-    { 0, 14, 14, 14, 14, 14, 14, 14, 14,  0},
-    { 0, 14, 14, 14, 14, 14, 14, 14, 14,  0},
-    { 0,  0,  0, 14, 14, 14, 14,  0,  0,  0},
-};
 
 struct Program {
   const char* name;

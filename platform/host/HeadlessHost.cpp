@@ -1,5 +1,6 @@
 #include "host/HeadlessHost.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <type_traits>
 
@@ -32,7 +33,7 @@ void HeadlessHost::start() {
 
 bool HeadlessHost::finish(int exitStatus) {
   std::string error;
-  if (writeSnapshot(machine(), outputFolder_, "exit", {clockUs_, exitStatus}, error)) return true;
+  if (writeSnapshot(machine(), outputFolder_, exitSnapshotName, {clockUs_, exitStatus}, error)) return true;
   std::fprintf(stderr, "%s: %s\n", scriptName_.c_str(), error.c_str());
   return false;
 }
@@ -64,7 +65,13 @@ void HeadlessHost::runDueCommands() {
   while (next_ < script_.commands.size() && script_.commands[next_].timeUs <= clockUs_) {
     run(script_.commands[next_++]);
   }
-  nextEventUs_ = next_ < script_.commands.size() ? script_.commands[next_].timeUs : script_.endUs + overrunUs + 1;
+  if (next_ < script_.commands.size()) {
+    nextEventUs_ = script_.commands[next_].timeUs;
+  } else if (clockUs_ < script_.endUs) {
+    nextEventUs_ = script_.endUs;
+  } else {
+    nextEventUs_ = std::min(script_.endUs + overrunUs + 1, clockUs_ + realTimeCheckUs);
+  }
 }
 
 void HeadlessHost::run(const TimedCommand& command) {
@@ -94,8 +101,15 @@ void HeadlessHost::run(const TimedCommand& command) {
 }
 
 void HeadlessHost::stopIfOverrun() {
-  if (next_ < script_.commands.size() || clockUs_ <= script_.endUs + overrunUs) return;
-  stop("the script has run out and the demo still runs 10 s of virtual time later", 124);
+  if (next_ < script_.commands.size() || clockUs_ < script_.endUs) return;
+  if (clockUs_ > script_.endUs + overrunUs) {
+    stop("the script has run out and the demo still runs 10 s of virtual time later", 124);
+  }
+  auto now = std::chrono::steady_clock::now();
+  if (!ranOutAt_) ranOutAt_ = now;
+  if (now - *ranOutAt_ >= overrunRealTime) {
+    stop("the script has run out and the demo still runs 2 s of real time later", 124);
+  }
 }
 
 void HeadlessHost::stop(const std::string& why, int exitStatus) {

@@ -5,12 +5,16 @@
 // The clock starts at 0. delayMs(n) moves it by n ms; every keyboard poll and every
 // readKey moves it by 1 us; a readKey with no key queued jumps it to the next `key` of
 // the script. A timed command runs at the first poll, readKey or delay at or after its
-// time. Once the script has run out, a demo that still runs 10 s of virtual time later,
-// or that waits for a key that will never come, is stopped with status 124.
+// time. Once the script has run out, a demo that still runs 10 s of virtual time or
+// 2 s of real time later, whichever comes first, or that waits for a key that will
+// never come, is stopped with status 124.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+
+#include <optional>
 
 #include "Host.hpp"
 #include "host/Script.hpp"
@@ -20,6 +24,10 @@ namespace pc {
 class HeadlessHost : public Host {
  public:
   static constexpr uint64_t overrunUs = 10'000'000;
+  static constexpr std::chrono::seconds overrunRealTime{2};
+  // Once the script has run out, the real clock is read every so many microseconds of
+  // virtual time (a thousand polls), so a busy demo pays for it almost nothing.
+  static constexpr uint64_t realTimeCheckUs = 1000;
 
   HeadlessHost(Script script, std::string scriptName, std::filesystem::path outputFolder);
 
@@ -50,9 +58,10 @@ class HeadlessHost : public Host {
   std::filesystem::path outputFolder_;
   size_t next_ = 0;
   uint64_t clockUs_ = 0;
-  // The time of the next command, or once they have all run, of the first microsecond
-  // past the overrun.
+  // The time of the next command, or once they have all run, of the next look at the
+  // real clock or the first microsecond past the overrun.
   uint64_t nextEventUs_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> ranOutAt_;
 };
 
 }  // namespace pc

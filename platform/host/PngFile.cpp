@@ -2,35 +2,37 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace pc {
 
-bool writePng(const std::string& path, const ScreenImage& image, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    return false;
-  }
+namespace {
+
+void writeToFile(png_structp png, png_bytep data, png_size_t length) {
+  auto* file = static_cast<AtomicFile*>(png_get_io_ptr(png));
+  if (!file->write(data, length)) png_error(png, "write failed");
+}
+
+void flushNothing(png_structp) {}
+
+}  // namespace
+
+bool writePng(AtomicFile& file, const ScreenImage& image) {
+  if (!file.ok()) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    std::fclose(file);
-    error = "out of memory";
+    file.fail("out of memory");
     return false;
   }
   std::vector<png_byte> row(size_t(image.width) * 3);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    error = "the PNG library failed";
+    file.fail("the PNG library failed");
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &file, writeToFile, flushNothing);
   png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -45,9 +47,7 @@ bool writePng(const std::string& path, const ScreenImage& image, std::string& er
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  bool closed = std::fclose(file) == 0;
-  if (!closed) error = std::strerror(errno);
-  return closed;
+  return file.ok();
 }
 
 }  // namespace pc

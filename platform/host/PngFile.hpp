@@ -1,11 +1,11 @@
 #pragma once
-#include <string>
-
+#include "host/AtomicFile.hpp"
 #include "host/ScreenImage.hpp"
 
 namespace pc {
 
-// Writes the image as an 8-bit RGB PNG file. On failure returns false with the reason.
-bool writePng(const std::string& path, const ScreenImage& image, std::string& error);
+// Writes the image into the file as an 8-bit RGB PNG. On failure returns false with
+// the reason in the file's error.
+bool writePng(AtomicFile& file, const ScreenImage& image);
 
 }  // namespace pc

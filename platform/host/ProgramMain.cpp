@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -19,15 +17,6 @@
 namespace {
 
 constexpr int setupFailed = 2;
-
-bool readWholeFile(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream content;
-  content << file.rdbuf();
-  text = content.str();
-  return !file.bad();
-}
 
 // The output folder must exist (it is made if missing) and take new files.
 bool prepareOutputFolder(const std::filesystem::path& folder, std::string& error) {
@@ -45,14 +34,15 @@ bool prepareOutputFolder(const std::filesystem::path& folder, std::string& error
 }
 
 int runScripted(const char* scriptPath, int argc, char* argv[]) {
-  std::string text;
-  if (!readWholeFile(scriptPath, text)) {
-    std::fprintf(stderr, "%s: cannot read the script: %s\n", scriptPath, std::strerror(errno));
-    return setupFailed;
-  }
-  auto parsed = pc::parseScript(text);
+  auto text = pc::readScriptFile(scriptPath);
+  auto parsed = std::holds_alternative<std::string>(text) ? pc::parseScript(std::get<std::string>(text))
+                                                          : std::get<pc::ScriptError>(text);
   if (auto* error = std::get_if<pc::ScriptError>(&parsed)) {
-    std::fprintf(stderr, "%s:%d: %s\n", scriptPath, error->line, error->message.c_str());
+    if (error->line == 0) {
+      std::fprintf(stderr, "%s: %s\n", scriptPath, error->message.c_str());
+    } else {
+      std::fprintf(stderr, "%s:%d: %s\n", scriptPath, error->line, error->message.c_str());
+    }
     return setupFailed;
   }
   const char* outEnv = std::getenv("PCSIM_OUT");

@@ -1,11 +1,8 @@
 #include "host/Screenshot.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <numeric>
-#include <unistd.h>
 
+#include "host/AtomicFile.hpp"
 #include "host/PngFile.hpp"
 
 namespace pc {
@@ -32,23 +29,20 @@ ScreenImage aspectCorrectImage(const ScreenImage& image) {
 
 std::optional<std::filesystem::path> saveScreenshot(const ScreenImage& image, const std::string& demoName,
                                                     const std::filesystem::path& folder, std::string& error) {
+  ScreenImage scaled = aspectCorrectImage(image);
   for (int number = 1; number < 100000; ++number) {
-    std::filesystem::path path = folder / (demoName + "-" + std::to_string(number) + ".png");
-    // Creating the file exclusively claims the name, even against another process.
-    int claimed = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (claimed < 0) {
-      if (errno == EEXIST) continue;
-      error = path.string() + ": " + std::strerror(errno);
-      return std::nullopt;
+    std::string name = demoName + "-" + std::to_string(number) + ".png";
+    // A name that is taken, by a file or a link, is skipped; the first free one is
+    // claimed only when the file is complete, even against another process.
+    std::error_code ignored;
+    if (std::filesystem::symlink_status(folder / name, ignored).type() != std::filesystem::file_type::not_found) {
+      continue;
     }
-    ::close(claimed);
-    if (!writePng(path.string(), aspectCorrectImage(image), error)) {
-      std::error_code ignored;
-      std::filesystem::remove(path, ignored);
-      error = path.string() + ": " + error;
-      return std::nullopt;
-    }
-    return path;
+    AtomicFile file(folder, name);
+    if (writePng(file, scaled) && file.commit(AtomicFile::Replace::never)) return folder / name;
+    if (file.nameTaken()) continue;
+    error = file.error();
+    return std::nullopt;
   }
   error = "no free screenshot name is left";
   return std::nullopt;

@@ -18,6 +18,52 @@ struct LineError {
   std::string message;
 };
 
+// The length of the well-formed UTF-8 character at the front of text that is safe to
+// show (not a C1 control), or 0.
+size_t printableUtf8Length(std::string_view text) {
+  uint8_t lead = uint8_t(text[0]);
+  size_t length = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || text.size() < length) return 0;
+  char32_t character = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    uint8_t next = uint8_t(text[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    character = character << 6 | (next & 0x3F);
+  }
+  bool overlong = (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
+  bool surrogate = character >= 0xD800 && character <= 0xDFFF;
+  bool c1Control = character >= 0x80 && character <= 0x9F;
+  if (overlong || surrogate || c1Control || character > 0x10FFFF) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string quotedForMessage(std::string_view text) {
+  std::string quoted = "'";
+  size_t shown = 0;
+  size_t at = 0;
+  while (at < text.size() && shown < maxQuotedCharacters) {
+    uint8_t byte = uint8_t(text[at]);
+    size_t length = byte >= 0x20 && byte < 0x7F ? 1 : byte >= 0x80 ? printableUtf8Length(text.substr(at)) : 0;
+    if (length == 0) {
+      static const char hex[] = "0123456789ABCDEF";
+      quoted += "\\x";
+      quoted += hex[byte >> 4];
+      quoted += hex[byte & 0x0F];
+      length = 1;
+    } else {
+      quoted.append(text.substr(at, length));
+    }
+    at += length;
+    ++shown;
+  }
+  if (at < text.size()) quoted += "...";
+  return quoted + "'";
+}
+
+namespace {
+
 std::vector<std::string> wordsOf(const std::string& line) {
   std::vector<std::string> words;
   std::istringstream stream(line);
@@ -28,12 +74,12 @@ std::vector<std::string> wordsOf(const std::string& line) {
   return words;
 }
 
-uint64_t wholeNumber(const std::string& text, uint64_t max, const char* what) {
+uint64_t wholeNumber(const std::string& text, uint64_t min, uint64_t max, const char* what) {
   uint64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value > max) {
-    throw LineError{"bad " + std::string(what) + " '" + text + "' (a whole number from 0 to " +
-                    std::to_string(max) + ")"};
+  if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+    throw LineError{"bad " + std::string(what) + " " + quotedForMessage(text) + " (a whole number from " +
+                    std::to_string(min) + " to " + std::to_string(max) + ")"};
   }
   return value;
 }
@@ -42,7 +88,7 @@ double fraction(const std::string& text, const char* what) {
   double value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || !(value >= 0.0 && value <= 1.0)) {
-    throw LineError{"bad " + std::string(what) + " '" + text + "' (a number from 0 to 1)"};
+    throw LineError{"bad " + std::string(what) + " " + quotedForMessage(text) + " (a number from 0 to 1)"};
   }
   return value;
 }
@@ -66,13 +112,13 @@ uint64_t durationUs(const std::string& text) {
     }
     break;
   }
-  throw LineError{"bad duration '" + text + "' (a number with us, ms or s, such as 500us, 10ms, 2s)"};
+  throw LineError{"bad duration " + quotedForMessage(text) + " (a number with us, ms or s, such as 500us, 10ms, 2s)"};
 }
 
 int stickIndex(const std::string& text) {
   if (text == "A") return 0;
   if (text == "B") return 1;
-  throw LineError{"bad joystick '" + text + "' (A or B)"};
+  throw LineError{"bad joystick " + quotedForMessage(text) + " (A or B)"};
 }
 
 int buttonIndex(const std::string& text) {
@@ -80,7 +126,7 @@ int buttonIndex(const std::string& text) {
   for (int i = 0; i < 4; ++i) {
     if (text == names[i]) return i;
   }
-  throw LineError{"bad button '" + text + "' (A1, A2, B1 or B2)"};
+  throw LineError{"bad button " + quotedForMessage(text) + " (A1, A2, B1 or B2)"};
 }
 
 // Snapshot names become file names in the output folder, so they are kept to letters,
@@ -97,7 +143,7 @@ bool isSafeSnapshotName(const std::string& name) {
 
 void expectArguments(const std::vector<std::string>& words, size_t count) {
   if (words.size() - 1 != count) {
-    throw LineError{"'" + words[0] + "' takes " + std::to_string(count) +
+    throw LineError{quotedForMessage(words[0]) + " takes " + std::to_string(count) +
                     (count == 1 ? " argument" : " arguments") + ", not " + std::to_string(words.size() - 1)};
   }
 }
@@ -112,20 +158,17 @@ void readLine(const std::vector<std::string>& words, int line, Script& script, u
     setup.noVga = true;
   } else if (command == "nearheap") {
     expectArguments(words, 1);
-    setup.nearHeapBytes = uint32_t(wholeNumber(words[1], maxNearHeapBytes, "byte count"));
+    setup.nearHeapBytes = uint32_t(wholeNumber(words[1], 0, maxNearHeapBytes, "byte count"));
   } else if (command == "farheap") {
     expectArguments(words, 1);
-    setup.farHeapBytes = uint32_t(wholeNumber(words[1], maxFarHeapBytes, "byte count"));
+    setup.farHeapBytes = uint32_t(wholeNumber(words[1], 0, maxFarHeapBytes, "byte count"));
   } else if (command == "attribute") {
     expectArguments(words, 1);
-    setup.attribute = uint8_t(wholeNumber(words[1], 255, "attribute"));
+    setup.attribute = uint8_t(wholeNumber(words[1], 0, 255, "attribute"));
   } else if (command == "cursor") {
     expectArguments(words, 2);
-    setup.cursorColumn = int(wholeNumber(words[1], 80, "column"));
-    setup.cursorRow = int(wholeNumber(words[2], 25, "row"));
-    if (setup.cursorColumn < 1 || setup.cursorRow < 1) {
-      throw LineError{"bad cursor position (column 1 to 80, row 1 to 25)"};
-    }
+    setup.cursorColumn = int(wholeNumber(words[1], 1, 80, "column"));
+    setup.cursorRow = int(wholeNumber(words[2], 1, 25, "row"));
   } else if (command == "portfired") {
     expectArguments(words, 0);
     setup.portFired = true;
@@ -136,7 +179,7 @@ void readLine(const std::vector<std::string>& words, int line, Script& script, u
   } else if (command == "key") {
     expectArguments(words, 1);
     auto key = keystrokeByName(words[1]);
-    if (!key) throw LineError{"unknown key '" + words[1] + "'"};
+    if (!key) throw LineError{"unknown key " + quotedForMessage(words[1])};
     timed(KeyCommand{key->character, key->scanCode});
   } else if (command == "stick") {
     if (words.size() == 3 && words[2] == "none") {
@@ -152,12 +195,15 @@ void readLine(const std::vector<std::string>& words, int line, Script& script, u
   } else if (command == "snap") {
     expectArguments(words, 1);
     if (!isSafeSnapshotName(words[1])) {
-      throw LineError{"bad snapshot name '" + words[1] +
-                      "' (letters, digits, '-', '_' and '.', not starting with '.')"};
+      throw LineError{"bad snapshot name " + quotedForMessage(words[1]) +
+                      " (letters, digits, '-', '_' and '.', not starting with '.')"};
+    }
+    if (words[1] == exitSnapshotName) {
+      throw LineError{"the snapshot name 'exit' is the host's own, for the snapshot at the end of the run"};
     }
     timed(SnapCommand{words[1]});
   } else {
-    throw LineError{"unknown command '" + command + "'"};
+    throw LineError{"unknown command " + quotedForMessage(command)};
   }
 }
 
@@ -170,6 +216,7 @@ std::variant<Script, ScriptError> parseScript(const std::string& text) {
   int line = 0;
   for (std::string content; std::getline(stream, content);) {
     ++line;
+    if (content.size() > maxScriptLineBytes) return ScriptError{line, lineTooLong};
     if (!content.empty() && content.back() == '\r') content.pop_back();
     std::vector<std::string> words = wordsOf(content);
     if (words.empty()) continue;

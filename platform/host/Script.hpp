@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -60,7 +61,26 @@ struct ScriptError {
   std::string message;
 };
 
+// The limits of a script: past them the run stops before the demo starts.
+inline constexpr size_t maxScriptBytes = size_t(64) << 20;   // 64 MiB
+inline constexpr size_t maxScriptLineBytes = size_t(64) << 10;  // 64 KiB, without the line end
+inline constexpr const char* scriptTooLong = "the script is longer than 64 MiB";
+inline constexpr const char* lineTooLong = "the line is longer than 64 KiB";
+
+// The snapshot that the host writes when the demo ends; a script may not take its name.
+inline constexpr const char* exitSnapshotName = "exit";
+
 // Reads a script from its text; the error names the first line that cannot be read.
 std::variant<Script, ScriptError> parseScript(const std::string& text);
+
+// Reads the script file: a regular file or a pipe, within the limits above. The error's
+// line is 0 when the file cannot be read at all.
+std::variant<std::string, ScriptError> readScriptFile(const std::string& path);
+
+// Text from a script as an error message repeats it: in single quotes, at most
+// maxQuotedCharacters characters and then "...", control bytes, NUL and bytes that are
+// not well-formed UTF-8 written as \xNN, so that nothing in it acts on a terminal.
+inline constexpr size_t maxQuotedCharacters = 60;
+std::string quotedForMessage(std::string_view text);
 
 }  // namespace pc

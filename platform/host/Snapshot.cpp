@@ -1,25 +1,16 @@
 #include "host/Snapshot.hpp"
 
-#include <fstream>
+#include <array>
+#include <memory>
 #include <sstream>
 
+#include "host/AtomicFile.hpp"
 #include "host/PngFile.hpp"
 #include "host/ScreenImage.hpp"
 
 namespace pc {
 
 namespace {
-
-bool writeFile(const std::filesystem::path& path, const std::string& bytes, std::string& error) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), std::streamsize(bytes.size()));
-  file.close();
-  if (!file) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
-}
 
 std::string stateJson(const Machine& machine, const SnapshotMoment& moment) {
   std::ostringstream json;
@@ -52,11 +43,6 @@ bool writeSnapshot(const Machine& machine, const std::filesystem::path& folder, 
                    const SnapshotMoment& moment, std::string& error) {
   ScreenImage image;
   renderScreen(machine, image);
-  std::string pngError;
-  if (!writePng((folder / (name + ".png")).string(), image, pngError)) {
-    error = "cannot write " + (folder / (name + ".png")).string() + ": " + pngError;
-    return false;
-  }
   const auto& window = machine.vga.videoWindow;
   std::string dac;
   for (const DacEntry& entry : machine.vga.dac.entries()) {
@@ -64,10 +50,35 @@ bool writeSnapshot(const Machine& machine, const std::filesystem::path& folder, 
     dac += char(entry.green);
     dac += char(entry.blue);
   }
-  return writeFile(folder / (name + ".vram"), std::string(window.begin(), window.end()), error) &&
-         writeFile(folder / (name + ".dac"), dac, error) &&
-         writeFile(folder / (name + ".txt"), textScreenLines(machine.vga.textScreen), error) &&
-         writeFile(folder / (name + ".json"), stateJson(machine, moment), error);
+  std::string vram(window.begin(), window.end());
+  std::string text = textScreenLines(machine.vga.textScreen);
+  std::string json = stateJson(machine, moment);
+  struct Part {
+    const char* extension;
+    const std::string* bytes;  // none for the picture
+  };
+  const std::array<Part, 5> parts{{{".png", nullptr}, {".vram", &vram}, {".dac", &dac}, {".txt", &text},
+                                    {".json", &json}}};
+  // Every file is written in full, and its name found free of links, before any takes
+  // its name, so a failure leaves an earlier snapshot of the name as it was.
+  std::array<std::unique_ptr<AtomicFile>, parts.size()> files;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    files[i] = std::make_unique<AtomicFile>(folder, name + parts[i].extension);
+    AtomicFile& file = *files[i];
+    bool written = parts[i].bytes == nullptr ? writePng(file, image)
+                                             : file.write(parts[i].bytes->data(), parts[i].bytes->size());
+    if (!written || !file.nameFree()) {
+      error = "cannot write " + file.error();
+      return false;
+    }
+  }
+  for (auto& file : files) {
+    if (!file->commit()) {
+      error = "cannot write " + file->error();
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,7 +131,7 @@ std::filesystem::path demoPath(const std::string& demo) {
 }
 
 ScriptRun runDemoWith(const std::string& demo, const std::string& scriptPath, const std::string& outputFolder,
-                      const std::vector<std::string>& arguments) {
+                      const std::vector<std::string>& arguments, const RunLimits& limits) {
   ScriptRun run;
   run.folder = outputFolder;
   std::filesystem::path logs = freshFolder();
@@ -153,6 +154,13 @@ ScriptRun runDemoWith(const std::string& demo, const std::string& scriptPath, co
     unsetenv("PCSIM_OUT");
     if (!scriptPath.empty()) setenv("PCSIM_SCRIPT", scriptPath.c_str(), 1);
     if (!outputFolder.empty()) setenv("PCSIM_OUT", outputFolder.c_str(), 1);
+    if (limits.fileSizeBytes >= 0) {
+      // A write past the limit then fails with EFBIG, as on a full disk, instead of
+      // ending the process with SIGXFSZ.
+      rlimit fileSize{rlim_t(limits.fileSizeBytes), rlim_t(limits.fileSizeBytes)};
+      setrlimit(RLIMIT_FSIZE, &fileSize);
+      signal(SIGXFSZ, SIG_IGN);
+    }
     execv(program.c_str(), argv.data());
     _exit(127);
   }

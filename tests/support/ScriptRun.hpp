@@ -61,10 +61,15 @@ struct ScriptRun {
 ScriptRun runDemo(const std::string& demo, const std::string& script,
                   const std::vector<std::string>& arguments = {});
 
+// Limits of the demo's process, for runs that meet a full disk.
+struct RunLimits {
+  long long fileSizeBytes = -1;  // the largest file it may write (-1: no limit)
+};
+
 // Runs the demo with an environment of its own: PCSIM_SCRIPT and PCSIM_OUT are set
 // only as given (an empty value leaves the variable out).
 ScriptRun runDemoWith(const std::string& demo, const std::string& scriptPath, const std::string& outputFolder,
-                      const std::vector<std::string>& arguments = {});
+                      const std::vector<std::string>& arguments = {}, const RunLimits& limits = {});
 
 // A fresh, empty folder for a test's files.
 std::filesystem::path freshFolder();

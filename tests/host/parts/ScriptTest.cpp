@@ -83,8 +83,12 @@ TEST(ScriptTest, BadLinesNameTheLineAndWhatIsWrong) {
       {"nearheap 70000\n", 1, "bad byte count '70000'"},
       {"farheap -1\n", 1, "bad byte count '-1'"},
       {"attribute 256\n", 1, "bad attribute '256'"},
-      {"cursor 0 1\n", 1, "bad cursor position"},
-      {"cursor 81 1\n", 1, "bad column '81'"},
+      {"cursor 0 1\n", 1, "bad column '0' (a whole number from 1 to 80)"},
+      {"cursor 81 1\n", 1, "bad column '81' (a whole number from 1 to 80)"},
+      {"cursor 1 0\n", 1, "bad row '0' (a whole number from 1 to 25)"},
+      {"cursor 1 26\n", 1, "bad row '26' (a whole number from 1 to 25)"},
+      {"attribute 256\n", 1, "bad attribute '256' (a whole number from 0 to 255)"},
+      {"snap exit\n", 1, "the snapshot name 'exit' is the host's own"},
       {"cursor 1\n", 1, "'cursor' takes 2 arguments, not 1"},
       {"key\n", 1, "'key' takes 1 argument, not 0"},
       {"key f13\n", 1, "unknown key 'f13'"},
@@ -106,6 +110,61 @@ TEST(ScriptTest, BadLinesNameTheLineAndWhatIsWrong) {
     EXPECT_EQ(error->line, c.line) << c.text;
     EXPECT_EQ(error->message.rfind(c.message, 0), 0u) << c.text << " gave: " << error->message;
   }
+}
+
+TEST(ScriptTest, SnapshotNamesThatOnlyStartLikeTheHostsAreTheScripts) {
+  pc::Script script = parsed("snap exit2\nsnap exit.a\nsnap Exit\n");
+  EXPECT_EQ(script.commands.size(), 3u);
+}
+
+// What an error message repeats of a bad token: at most 60 characters, then "...";
+// control bytes, NUL and bytes that are no well-formed UTF-8 as \xNN.
+TEST(ScriptTest, ErrorMessagesQuoteTokensShortAndHarmless) {
+  struct Case {
+    std::string token;
+    std::string quoted;
+  } cases[] = {
+      {"fly", "'fly'"},
+      {std::string(60, 'a'), "'" + std::string(60, 'a') + "'"},
+      {std::string(61, 'a'), "'" + std::string(60, 'a') + "...'"},
+      {std::string(10'000'000, 'b'), "'" + std::string(60, 'b') + "...'"},
+      {"\x1b]0;owned\x07\x1b[31mred", "'\\x1B]0;owned\\x07\\x1B[31mred'"},
+      {std::string("a\0b", 3), "'a\\x00b'"},
+      {"del\x7f", "'del\\x7F'"},
+      {"caf\xc3\xa9 \xe2\x98\xba", "'caf\xc3\xa9 \xe2\x98\xba'"},              // UTF-8 stays readable
+      {"c1\xc2\x9b" "31m", "'c1\\xC2\\x9B31m'"},                               // a C1 control (CSI)
+      {"bad\xff\xc3(\xe2\x82", "'bad\\xFF\\xC3(\\xE2\\x82'"},                   // not UTF-8
+      {"over\xc0\xaf\xed\xa0\x80", "'over\\xC0\\xAF\\xED\\xA0\\x80'"},           // overlong, surrogate
+      {std::string(59, 'c') + "\x01\x02", "'" + std::string(59, 'c') + "\\x01...'"},  // an escape is one
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pc::quotedForMessage(c.token), c.quoted) << c.token.substr(0, 80);
+  }
+}
+
+TEST(ScriptTest, EveryRepeatedTokenIsQuotedSafely) {
+  std::string bad = "\x1b[2J" + std::string(100, 'z');
+  std::string quoted = pc::quotedForMessage(bad);
+  ASSERT_EQ(quoted, "'\\x1B[2J" + std::string(56, 'z') + "...'");
+  for (const std::string& line : {bad, "wait " + bad, "nearheap " + bad, "stick " + bad + " 0 0", "stick A " + bad + " 0",
+                                  "press " + bad, "key " + bad, "snap " + bad, bad + " 1 2"}) {
+    auto result = pc::parseScript(line + "\n");
+    auto* error = std::get_if<pc::ScriptError>(&result);
+    ASSERT_NE(error, nullptr) << line;
+    EXPECT_NE(error->message.find(quoted), std::string::npos) << error->message;
+    EXPECT_EQ(error->message.find('\x1b'), std::string::npos) << error->message;
+    EXPECT_LT(error->message.size(), 200u) << error->message;
+  }
+}
+
+TEST(ScriptTest, ALineOverTheLimitIsAnErrorOnThatLine) {
+  std::string atLimit = "# " + std::string(pc::maxScriptLineBytes - 2, 'x');
+  EXPECT_TRUE(std::holds_alternative<pc::Script>(pc::parseScript("key a\n" + atLimit + "\n")));
+  auto result = pc::parseScript("key a\n" + atLimit + "\n" + atLimit + "y\nkey b\n");
+  auto* error = std::get_if<pc::ScriptError>(&result);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->line, 3);
+  EXPECT_EQ(error->message, "the line is longer than 64 KiB");
 }
 
 TEST(ScriptTest, CarriageReturnsAndBlankLinesAreHarmless) {

@@ -42,7 +42,7 @@ void checkScript(const pc::Script& script, int lines) {
     timeUs = command.timeUs;
     line = command.line;
     if (auto* stick = std::get_if<pc::StickCommand>(&command.action)) {
-      FUZZ_CHECK(stick->stick == 0 || stick->stick == 1);
+      FUZZ_CHECK(stick->stick == pc::Stick::A || stick->stick == pc::Stick::B);
       FUZZ_CHECK(stick->x >= 0 && stick->x <= 1 && stick->y >= 0 && stick->y <= 1);
     } else if (auto* button = std::get_if<pc::ButtonCommand>(&command.action)) {
       FUZZ_CHECK(button->button >= 0 && button->button < 4);

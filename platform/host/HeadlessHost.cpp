@@ -82,11 +82,10 @@ void HeadlessHost::run(const TimedCommand& command) {
         if constexpr (std::is_same_v<Action, KeyCommand>) {
           m.keyboard.push(action.character, action.scanCode);
         } else if constexpr (std::is_same_v<Action, StickCommand>) {
-          Stick stick = action.stick == 0 ? Stick::A : Stick::B;
           if (action.attached) {
-            m.gamePort.attach(stick, action.x, action.y);
+            m.gamePort.attach(action.stick, action.x, action.y);
           } else {
-            m.gamePort.detach(stick);
+            m.gamePort.detach(action.stick);
           }
         } else if constexpr (std::is_same_v<Action, ButtonCommand>) {
           m.gamePort.setButton(action.button, action.held);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "machine/Keys.hpp"
+#include "host/ScriptKeys.hpp"
 
 namespace pc {
 
@@ -115,9 +115,9 @@ uint64_t durationUs(const std::string& text) {
   throw LineError{"bad duration " + quotedForMessage(text) + " (a number with us, ms or s, such as 500us, 10ms, 2s)"};
 }
 
-int stickIndex(const std::string& text) {
-  if (text == "A") return 0;
-  if (text == "B") return 1;
+Stick stickNamed(const std::string& text) {
+  if (text == "A") return Stick::A;
+  if (text == "B") return Stick::B;
   throw LineError{"bad joystick " + quotedForMessage(text) + " (A or B)"};
 }
 
@@ -180,13 +180,13 @@ void readLine(const std::vector<std::string>& words, int line, Script& script, u
     expectArguments(words, 1);
     auto key = keystrokeByName(words[1]);
     if (!key) throw LineError{"unknown key " + quotedForMessage(words[1])};
-    timed(KeyCommand{key->character, key->scanCode});
+    timed(*key);
   } else if (command == "stick") {
     if (words.size() == 3 && words[2] == "none") {
-      timed(StickCommand{stickIndex(words[1]), false, 0.5, 0.5});
+      timed(StickCommand{stickNamed(words[1]), false, 0.5, 0.5});
     } else {
       if (words.size() != 4) throw LineError{"'stick' takes A or B and then X Y or none"};
-      int stick = stickIndex(words[1]);
+      Stick stick = stickNamed(words[1]);
       timed(StickCommand{stick, true, fraction(words[2], "X"), fraction(words[3], "Y")});
     }
   } else if (command == "press" || command == "release") {

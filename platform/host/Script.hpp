@@ -14,6 +14,9 @@
 #include <variant>
 #include <vector>
 
+#include "machine/GamePort.hpp"
+#include "machine/Keys.hpp"
+
 namespace pc {
 
 struct ScriptSetup {
@@ -26,12 +29,10 @@ struct ScriptSetup {
   bool portFired = false;
 };
 
-struct KeyCommand {
-  uint8_t character;  // 0 for a key without a character code
-  uint8_t scanCode;
-};
+// key NAME: the keystroke typed.
+using KeyCommand = Keystroke;
 struct StickCommand {
-  int stick;  // 0 for A, 1 for B
+  Stick stick;
   bool attached;
   double x;
   double y;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/Cp437.hpp"
+#include "host/ScriptKeys.hpp"
 
 namespace pc {
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "host/ScriptKeys.hpp"
+
 namespace pc {
 
 namespace {

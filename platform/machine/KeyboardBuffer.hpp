@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/Keys.hpp"
+
 namespace pc {
 
 class KeyboardBuffer {
@@ -22,10 +24,6 @@ class KeyboardBuffer {
   int queuedKeystrokes() const { return count_; }
 
  private:
-  struct Keystroke {
-    uint8_t character = 0;
-    uint8_t scanCode = 0;
-  };
   std::array<Keystroke, capacity> keys_{};
   int head_ = 0;
   int count_ = 0;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace pc {
 
@@ -18,9 +17,5 @@ struct Keystroke {
 // The keystroke that types a printable character (32 to 126) or one of "\r", "\x1b",
 // "\t", "\b"; none for other codes.
 std::optional<Keystroke> keystrokeForCharacter(char character);
-
-// The keystroke of a key name: a single printable character, or space, enter, esc,
-// tab, backspace, up, down, left, right, home, end, pgup, pgdn, ins, del, f1 to f12.
-std::optional<Keystroke> keystrokeByName(std::string_view name);
 
 }  // namespace pc

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Keyboard.hpp"
-#include "machine/Keys.hpp"
+#include "host/ScriptKeys.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

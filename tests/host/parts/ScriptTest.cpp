@@ -58,7 +58,7 @@ TEST(ScriptTest, WaitsSetTheTimesOfTheCommandsAfterThem) {
   EXPECT_EQ(key.character, 0);
   EXPECT_EQ(key.scanCode, 0x3B);
   auto stick = std::get<pc::StickCommand>(script.commands[2].action);
-  EXPECT_EQ(stick.stick, 0);
+  EXPECT_EQ(stick.stick, pc::Stick::A);
   EXPECT_TRUE(stick.attached);
   EXPECT_DOUBLE_EQ(stick.x, 0.25);
   EXPECT_DOUBLE_EQ(stick.y, 1.0);

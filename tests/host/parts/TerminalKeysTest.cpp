@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "KeystrokePrinting.hpp"
+#include "host/ScriptKeys.hpp"
 #include "host/TerminalKeys.hpp"
 #include "machine/Keys.hpp"
 

@@ -1,6 +1,7 @@
 #include "Joystick.hpp"
 
 #include "Hardware.hpp"
+#include "Program.hpp"
 
 uint8_t usePort = 0;
 uint8_t axisMask = 0;
@@ -10,6 +11,15 @@ uint16_t joyBX = 0;
 uint16_t joyBY = 0;
 
 namespace {
+
+void setStartValues() {
+  usePort = 0;
+  axisMask = 0;
+  joyAX = joyAY = joyBX = joyBY = 0;
+}
+
+// A fresh PC starts the module from these values again.
+[[maybe_unused]] const bool startValuesKept = (keepStartValues(setStartValues), true);
 
 constexpr uint8_t biosServices = 0x15;
 constexpr uint8_t biosJoystick = 0x84;

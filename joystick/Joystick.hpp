@@ -8,7 +8,7 @@
 // (port bits 4-7, 0 while held), asked for with the masks 10h, 20h, 40h, 80h.
 //
 // The module keeps its state in the variables below for the whole run; all are 0 at
-// program start.
+// program start, and again after resetMachine().
 
 #include <cstdint>
 

@@ -9,11 +9,14 @@
 #include "Host.hpp"
 #include "Keyboard.hpp"
 #include "Memory.hpp"
+#include "Program.hpp"
 #include "Random.hpp"
 #include "Timing.hpp"
 #include "machine/Machine.hpp"
 
 using pc::machine;
+
+void keepStartValues(void (*setStartValues)()) { pc::addStartValues(setStartValues); }
 
 void unmappedSegment(uint16_t segment) {
   std::fprintf(stderr, "farPointer: segment %04Xh is not mapped\n", unsigned(segment));

@@ -1,5 +1,7 @@
 #include "machine/Machine.hpp"
 
+#include <vector>
+
 #include "machine/HardwareConstants.hpp"
 
 namespace pc {
@@ -51,6 +53,20 @@ namespace detail {
 Machine theMachine;
 }
 
-void resetMachine() { machine().reset(); }
+namespace {
+
+std::vector<void (*)()>& startValueSetters() {
+  static std::vector<void (*)()> setters;
+  return setters;
+}
+
+}  // namespace
+
+void addStartValues(void (*setStartValues)()) { startValueSetters().push_back(setStartValues); }
+
+void resetMachine() {
+  machine().reset();
+  for (void (*setStartValues)() : startValueSetters()) setStartValues();
+}
 
 }  // namespace pc

@@ -56,6 +56,14 @@ extern Machine theMachine;
 }
 
 inline Machine& machine() { return detail::theMachine; }
+
+// The variables that a program's modules keep for the whole run (such as the joystick
+// module's method and axis mask) lie outside the machine, but a fresh machine stands for
+// a program just loaded: each such module names here the function that gives its
+// variables their start values.
+void addStartValues(void (*setStartValues)());
+// A fresh PC: the machine as just switched on and every module's variables at their
+// start values.
 void resetMachine();
 
 }  // namespace pc

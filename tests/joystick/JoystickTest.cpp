@@ -28,10 +28,6 @@ class JoystickTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::resetMachine();
-    // The module's state as at program start.
-    usePort = 0;
-    axisMask = 0;
-    joyAX = joyAY = joyBX = joyBY = 0;
     pc::machine().log = &log;
   }
   void TearDown() override { pc::machine().log = nullptr; }
@@ -185,6 +181,19 @@ TEST_P(BiosRead, StoresTheFourRegistersOfTheBiosCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calibrate, BiosRead, ::testing::Values(int16_t(0), int16_t(1), int16_t(-1)));
+
+TEST_F(JoystickTest, ResetMachineGivesTheModuleItsStartValues) {
+  usePort = 1;
+  axisMask = 0x05;
+  joyAX = 1;
+  joyAY = 2;
+  joyBX = 3;
+  joyBY = 4;
+  pc::resetMachine();
+  EXPECT_EQ(usePort, 0);
+  EXPECT_EQ(axisMask, 0);
+  EXPECT_EQ(positions(), (std::array<uint16_t, 4>{0, 0, 0, 0}));
+}
 
 TEST_F(JoystickTest, BiosReadLeavesInterruptsAsTheyWere) {
   pc::machine().interruptsEnabled = false;

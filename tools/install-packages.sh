@@ -3,9 +3,9 @@
 # Usage: install-packages.sh [run|test]   (test adds the tools of the tests)
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev)
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcgif-dev)
 if [[ "${1:-run}" == test ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind xvfb xauth libx11-dev tmux)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind xvfb xauth libx11-dev tmux libgif-dev)
 fi
 
 missing=()

@@ -12,6 +12,8 @@ namespace pc {
 HeadlessHost::HeadlessHost(Script script, std::string scriptName, std::filesystem::path outputFolder)
     : script_(std::move(script)), scriptName_(std::move(scriptName)), outputFolder_(std::move(outputFolder)) {}
 
+HeadlessHost::~HeadlessHost() = default;
+
 void HeadlessHost::start() {
   Machine& m = machine();
   const ScriptSetup& setup = script_.setup;
@@ -33,17 +35,37 @@ void HeadlessHost::start() {
 
 bool HeadlessHost::finish(int exitStatus) {
   std::string error;
-  if (writeSnapshot(machine(), outputFolder_, exitSnapshotName, {clockUs_, exitStatus}, error)) return true;
-  std::fprintf(stderr, "%s: %s\n", scriptName_.c_str(), error.c_str());
-  return false;
+  bool recorded = finishRecording(error);
+  if (!recorded) std::fprintf(stderr, "%s: %s\n", scriptName_.c_str(), error.c_str());
+  endByPendingSignal();
+  if (!writeSnapshot(machine(), outputFolder_, exitSnapshotName, {clockUs_, exitStatus}, error)) {
+    std::fprintf(stderr, "%s: %s\n", scriptName_.c_str(), error.c_str());
+    return false;
+  }
+  return recorded;
 }
 
 void HeadlessHost::handleEvents() {
+  if (recording_ && clockUs_ >= nextObservationUs_) observeScreen();
   runDueCommands();
   stopIfOverrun();
 }
 
+void HeadlessHost::observeScreen() {
+  recording_->observe(machine(), clockUs_);
+  nextObservationUs_ = clockUs_ + recordingPollUs;
+  if (int signalNumber = DeferredSignals::pending()) throw RunStopped{128 + signalNumber};
+}
+
+bool HeadlessHost::finishRecording(std::string& error) {
+  if (recording_ == nullptr) return true;
+  bool written = recording_->finish(clockUs_, error);
+  recording_.reset();
+  return written;
+}
+
 void HeadlessHost::waitForInput() {
+  if (recording_) observeScreen();
   while (!machine().keyboard.pending() && next_ < script_.commands.size()) {
     const TimedCommand& command = script_.commands[next_++];
     if (command.timeUs > clockUs_) clockUs_ = command.timeUs;
@@ -56,6 +78,7 @@ void HeadlessHost::waitForInput() {
 }
 
 void HeadlessHost::delay(uint16_t milliseconds) {
+  if (recording_) observeScreen();
   runDueCommands();
   clockUs_ += uint64_t(milliseconds) * 1000;
   stopIfOverrun();
@@ -65,6 +88,10 @@ void HeadlessHost::runDueCommands() {
   while (next_ < script_.commands.size() && script_.commands[next_].timeUs <= clockUs_) {
     run(script_.commands[next_++]);
   }
+  planNextEvent();
+}
+
+void HeadlessHost::planNextEvent() {
   if (next_ < script_.commands.size()) {
     nextEventUs_ = script_.commands[next_].timeUs;
   } else if (clockUs_ < script_.endUs) {
@@ -72,6 +99,7 @@ void HeadlessHost::runDueCommands() {
   } else {
     nextEventUs_ = std::min(script_.endUs + overrunUs + 1, clockUs_ + realTimeCheckUs);
   }
+  if (recording_) nextEventUs_ = std::min(nextEventUs_, nextObservationUs_);
 }
 
 void HeadlessHost::run(const TimedCommand& command) {
@@ -89,11 +117,21 @@ void HeadlessHost::run(const TimedCommand& command) {
           }
         } else if constexpr (std::is_same_v<Action, ButtonCommand>) {
           m.gamePort.setButton(action.button, action.held);
-        } else {
+        } else if constexpr (std::is_same_v<Action, SnapCommand>) {
           std::string error;
           if (!writeSnapshot(m, outputFolder_, action.name, {clockUs_, std::nullopt}, error)) {
             stop(error, 2);
           }
+        } else if constexpr (std::is_same_v<Action, RecordCommand>) {
+          Recording::Options options{outputFolder_, action.name + ".gif", {action.width, action.height},
+                                     EncoderThread::WhenFull::wait};
+          std::string error;
+          recording_ = Recording::start(m, clockUs_, options, error);
+          if (recording_ == nullptr) stop(error, 2);
+          nextObservationUs_ = clockUs_ + recordingPollUs;
+        } else {
+          std::string error;
+          if (!finishRecording(error)) stop(error, 2);
         }
       },
       command.action);

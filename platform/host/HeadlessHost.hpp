@@ -8,15 +8,21 @@
 // time. Once the script has run out, a demo that still runs 10 s of virtual time or
 // 2 s of real time later, whichever comes first, or that waits for a key that will
 // never come, is stopped with status 124.
+//
+// A recording (`record` ... `stop`) sees the screen at every delay and every wait for a
+// key as it begins, and while the demo polls, at least every recordingPollUs of virtual
+// time; it is finished when the demo ends, however it ends.
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <optional>
 
 #include "Host.hpp"
+#include "host/Recording.hpp"
 #include "host/Script.hpp"
 
 namespace pc {
@@ -28,12 +34,15 @@ class HeadlessHost : public Host {
   // Once the script has run out, the real clock is read every so many microseconds of
   // virtual time (a thousand polls), so a busy demo pays for it almost nothing.
   static constexpr uint64_t realTimeCheckUs = 1000;
+  static constexpr uint64_t recordingPollUs = 1000;
 
   HeadlessHost(Script script, std::string scriptName, std::filesystem::path outputFolder);
+  ~HeadlessHost() override;
 
   // Puts the setup commands and the commands at time 0 into effect on the machine.
   void start();
-  // Writes the snapshot `exit` with the demo's exit status; false if it could not.
+  // Finishes a recording still open and writes the snapshot `exit` with the demo's exit
+  // status; false if it could not. A run stopped by a signal ends by that signal here.
   bool finish(int exitStatus);
 
   // The demo's busiest call: one comparison unless a command is due or the run overran.
@@ -49,6 +58,9 @@ class HeadlessHost : public Host {
  private:
   void handleEvents();
   void runDueCommands();
+  void observeScreen();
+  void planNextEvent();
+  bool finishRecording(std::string& error);
   void run(const TimedCommand& command);
   void stopIfOverrun();
   [[noreturn]] void stop(const std::string& why, int exitStatus);
@@ -56,10 +68,13 @@ class HeadlessHost : public Host {
   Script script_;
   std::string scriptName_;
   std::filesystem::path outputFolder_;
+  std::unique_ptr<Recording> recording_;
+  uint64_t nextObservationUs_ = 0;
   size_t next_ = 0;
   uint64_t clockUs_ = 0;
-  // The time of the next command, or once they have all run, of the next look at the
-  // real clock or the first microsecond past the overrun.
+  // The time of the next command or, while recording, of the next look at the screen;
+  // once the commands have all run, of the next look at the real clock or the first
+  // microsecond past the overrun.
   uint64_t nextEventUs_ = 0;
   std::optional<std::chrono::steady_clock::time_point> ranOutAt_;
 };

@@ -28,21 +28,27 @@ void renderGraphics(const Vga& vga, ScreenImage& image) {
 
 void renderText(const Vga& vga, ScreenImage& image) {
   const std::array<Rgb32, 256> colours = colourTable(vga.dac);
+  std::vector<uint8_t> indices(image.pixels.size());
+  drawTextIndices(vga.textScreen, indices.data(), image.width);
+  for (size_t i = 0; i < indices.size(); ++i) image.pixels[i] = colours[indices[i]];
+}
+
+}  // namespace
+
+void drawTextIndices(const TextScreen& screen, uint8_t* target, int pitch) {
   for (int row = 0; row < TextScreen::rows; ++row) {
     for (int column = 0; column < TextScreen::columns; ++column) {
-      const TextCell& cell = vga.textScreen.cell(column, row);
-      Rgb32 foreground = colours[cell.attribute & 0x0F];
-      Rgb32 background = colours[(cell.attribute >> 4) & 0x07];
+      const TextCell& cell = screen.cell(column, row);
+      uint8_t foreground = cell.attribute & 0x0F;
+      uint8_t background = (cell.attribute >> 4) & 0x07;
       const Glyph& shape = glyph(cell.character);
       for (int y = 0; y < 8; ++y) {
-        Rgb32* target = &image.pixels[(row * 8 + y) * image.width + column * 8];
-        for (int x = 0; x < 8; ++x) target[x] = (shape[y] & (0x80 >> x)) ? foreground : background;
+        uint8_t* line = target + size_t(row * 8 + y) * pitch + column * 8;
+        for (int x = 0; x < 8; ++x) line[x] = (shape[y] & (0x80 >> x)) ? foreground : background;
       }
     }
   }
 }
-
-}  // namespace
 
 void renderScreen(const Machine& machine, ScreenImage& image) {
   bool graphics = machine.vga.mode == graphicsMode;

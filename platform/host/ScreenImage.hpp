@@ -30,6 +30,11 @@ constexpr uint8_t widenDacComponent(uint8_t component) {
 
 Rgb32 colourOf(const DacEntry& entry);
 
+// The text screen drawn as palette indices, 640x200 from target on, rows pitch bytes
+// apart: each cell's 8x8 glyph in its attribute's foreground index (bits 0-3) on its
+// background index (bits 4-6).
+void drawTextIndices(const TextScreen& screen, uint8_t* target, int pitch);
+
 // Draws the screen of the mode in force into image, resizing it as needed.
 void renderScreen(const Machine& machine, ScreenImage& image);
 

@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "host/ScriptKeys.hpp"
+#include "machine/Vga.hpp"
 
 namespace pc {
 
@@ -13,6 +15,8 @@ namespace {
 constexpr uint32_t maxNearHeapBytes = 65536;
 constexpr uint32_t maxFarHeapBytes = 16 * 1024 * 1024;
 constexpr uint64_t maxWaitUs = 24ull * 3600 * 1000 * 1000;  // a day of virtual time
+constexpr int maxRecordingWidth = 3200;
+constexpr int maxRecordingHeight = 2400;
 
 struct LineError {
   std::string message;
@@ -141,6 +145,34 @@ bool isSafeSnapshotName(const std::string& name) {
   return true;
 }
 
+std::string checkedName(const std::string& name, const char* what) {
+  if (!isSafeSnapshotName(name)) {
+    throw LineError{"bad " + std::string(what) + " name " + quotedForMessage(name) +
+                    " (letters, digits, '-', '_' and '.', not starting with '.')"};
+  }
+  return name;
+}
+
+// WIDTHxHEIGHT, such as 640x480.
+std::pair<int, int> recordingSize(const std::string& text) {
+  size_t cross = text.find('x');
+  if (cross != std::string::npos) {
+    int width = 0;
+    int height = 0;
+    const char* end = text.data() + text.size();
+    auto [widthEnd, widthError] = std::from_chars(text.data(), text.data() + cross, width);
+    auto [heightEnd, heightError] = std::from_chars(text.data() + cross + 1, end, height);
+    if (widthError == std::errc() && heightError == std::errc() && widthEnd == text.data() + cross &&
+        heightEnd == end && cross > 0 && width >= 1 && width <= maxRecordingWidth && height >= 1 &&
+        height <= maxRecordingHeight) {
+      return {width, height};
+    }
+  }
+  throw LineError{"bad recording size " + quotedForMessage(text) + " (WIDTHxHEIGHT from 1x1 to " +
+                  std::to_string(maxRecordingWidth) + "x" + std::to_string(maxRecordingHeight) +
+                  ", such as 640x480)"};
+}
+
 void expectArguments(const std::vector<std::string>& words, size_t count) {
   if (words.size() - 1 != count) {
     throw LineError{quotedForMessage(words[0]) + " takes " + std::to_string(count) +
@@ -148,7 +180,7 @@ void expectArguments(const std::vector<std::string>& words, size_t count) {
   }
 }
 
-void readLine(const std::vector<std::string>& words, int line, Script& script, uint64_t& nowUs) {
+void readLine(const std::vector<std::string>& words, int line, Script& script, uint64_t& nowUs, bool& recording) {
   const std::string& command = words[0];
   ScriptSetup& setup = script.setup;
   auto timed = [&](auto action) { script.commands.push_back({nowUs, line, action}); };
@@ -194,14 +226,22 @@ void readLine(const std::vector<std::string>& words, int line, Script& script, u
     timed(ButtonCommand{buttonIndex(words[1]), command == "press"});
   } else if (command == "snap") {
     expectArguments(words, 1);
-    if (!isSafeSnapshotName(words[1])) {
-      throw LineError{"bad snapshot name " + quotedForMessage(words[1]) +
-                      " (letters, digits, '-', '_' and '.', not starting with '.')"};
-    }
     if (words[1] == exitSnapshotName) {
       throw LineError{"the snapshot name 'exit' is the host's own, for the snapshot at the end of the run"};
     }
-    timed(SnapCommand{words[1]});
+    timed(SnapCommand{checkedName(words[1], "snapshot")});
+  } else if (command == "record") {
+    if (words.size() != 2 && words.size() != 3) throw LineError{"'record' takes a name and then maybe a size"};
+    std::string name = checkedName(words[1], "recording");
+    auto [width, height] = words.size() == 3 ? recordingSize(words[2]) : std::pair<int, int>{screenWidth, screenHeight};
+    if (recording) throw LineError{"a recording is running already ('stop' it first)"};
+    recording = true;
+    timed(RecordCommand{name, width, height});
+  } else if (command == "stop") {
+    expectArguments(words, 0);
+    if (!recording) throw LineError{"'stop' with nothing recording"};
+    recording = false;
+    timed(StopCommand{});
   } else {
     throw LineError{"unknown command " + quotedForMessage(command)};
   }
@@ -214,6 +254,7 @@ std::variant<Script, ScriptError> parseScript(const std::string& text) {
   uint64_t nowUs = 0;
   std::istringstream stream(text);
   int line = 0;
+  bool recording = false;
   for (std::string content; std::getline(stream, content);) {
     ++line;
     if (content.size() > maxScriptLineBytes) return ScriptError{line, lineTooLong};
@@ -221,7 +262,7 @@ std::variant<Script, ScriptError> parseScript(const std::string& text) {
     std::vector<std::string> words = wordsOf(content);
     if (words.empty()) continue;
     try {
-      readLine(words, line, script, nowUs);
+      readLine(words, line, script, nowUs, recording);
     } catch (const LineError& error) {
       return ScriptError{line, error.message};
     }

@@ -6,6 +6,9 @@
 // Timed commands run in order, each when the virtual clock reaches it; `wait DURATION`
 // (500us, 10ms, 2s) moves the time of the commands after it:
 //   key NAME | stick A|B X Y | stick A|B none | press BUTTON | release BUTTON | snap NAME
+//   record NAME [WIDTHxHEIGHT] | stop
+// `record` starts recording the screen to NAME.gif (320x200 unless a size is given) and
+// `stop` finishes it; one recording at a time.
 
 #include <cstdint>
 #include <optional>
@@ -44,11 +47,17 @@ struct ButtonCommand {
 struct SnapCommand {
   std::string name;
 };
+struct RecordCommand {
+  std::string name;
+  int width;
+  int height;
+};
+struct StopCommand {};
 
 struct TimedCommand {
   uint64_t timeUs;
   int line;
-  std::variant<KeyCommand, StickCommand, ButtonCommand, SnapCommand> action;
+  std::variant<KeyCommand, StickCommand, ButtonCommand, SnapCommand, RecordCommand, StopCommand> action;
 };
 
 struct Script {

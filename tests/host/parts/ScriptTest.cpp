@@ -102,6 +102,20 @@ TEST(ScriptTest, BadLinesNameTheLineAndWhatIsWrong) {
       {"snap .hidden\n", 1, "bad snapshot name '.hidden'"},
       {"snap a/b\n", 1, "bad snapshot name 'a/b'"},
       {"novga extra\n", 1, "'novga' takes 0 arguments, not 1"},
+      {"record\n", 1, "'record' takes a name and then maybe a size"},
+      {"record a 640x480 more\n", 1, "'record' takes a name and then maybe a size"},
+      {"record ../a\n", 1, "bad recording name '../a'"},
+      {"record .a\n", 1, "bad recording name '.a'"},
+      {"record a 640\n", 1, "bad recording size '640'"},
+      {"record a x480\n", 1, "bad recording size 'x480'"},
+      {"record a 0x480\n", 1, "bad recording size '0x480'"},
+      {"record a 640x480x2\n", 1, "bad recording size '640x480x2'"},
+      {"record a 3201x200\n", 1, "bad recording size '3201x200' (WIDTHxHEIGHT from 1x1 to 3200x2400"},
+      {"record a -640x480\n", 1, "bad recording size '-640x480'"},
+      {"record a\nwait 1s\nrecord b\n", 3, "a recording is running already"},
+      {"stop\n", 1, "'stop' with nothing recording"},
+      {"record a\nstop\nstop\n", 3, "'stop' with nothing recording"},
+      {"record a\nstop now\n", 2, "'stop' takes 0 arguments, not 1"},
   };
   for (const Case& c : cases) {
     auto result = pc::parseScript(c.text);
@@ -165,6 +179,21 @@ TEST(ScriptTest, ALineOverTheLimitIsAnErrorOnThatLine) {
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->line, 3);
   EXPECT_EQ(error->message, "the line is longer than 64 KiB");
+}
+
+TEST(ScriptTest, RecordAndStopAreTimedCommands) {
+  pc::Script script = parsed("record a\nwait 1ms\nstop\nrecord b.c 640x480\n");
+  ASSERT_EQ(script.commands.size(), 3u);
+  auto first = std::get<pc::RecordCommand>(script.commands[0].action);
+  EXPECT_EQ(first.name, "a");
+  EXPECT_EQ(first.width, 320);
+  EXPECT_EQ(first.height, 200);
+  EXPECT_TRUE(std::holds_alternative<pc::StopCommand>(script.commands[1].action));
+  EXPECT_EQ(script.commands[1].timeUs, 1000u);
+  auto second = std::get<pc::RecordCommand>(script.commands[2].action);
+  EXPECT_EQ(second.name, "b.c");
+  EXPECT_EQ(second.width, 640);
+  EXPECT_EQ(second.height, 480);
 }
 
 TEST(ScriptTest, CarriageReturnsAndBlankLinesAreHarmless) {

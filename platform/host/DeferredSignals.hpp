@@ -1,0 +1,25 @@
+#pragma once
+// While a recording runs, Ctrl+C, SIGTERM, SIGHUP and SIGQUIT do not end the process
+// at once: the signal is noted, the host stops the demo at its next chance (it looks
+// at every moment it shows the recorder), finishes the recording, gives the terminal
+// back and then ends the process by the same signal, as it would have ended. A second
+// signal before then ends it at once through the handling that was in place before.
+
+namespace pc {
+
+class DeferredSignals {
+ public:
+  DeferredSignals();
+  // Puts back the handling that was in place before.
+  ~DeferredSignals();
+  DeferredSignals(const DeferredSignals&) = delete;
+  DeferredSignals& operator=(const DeferredSignals&) = delete;
+
+  // The signal noted since, or 0.
+  static int pending();
+};
+
+// Ends the process by the noted signal, if there is one; otherwise returns.
+void endByPendingSignal();
+
+}  // namespace pc

@@ -23,7 +23,6 @@ struct FarPointer {
     return *this;
   }
   bool isNull() const { return segmentBase == nullptr; }
-  explicit operator bool() const { return segmentBase != nullptr; }
   friend bool operator==(const FarPointer&, const FarPointer&) = default;
 };
 

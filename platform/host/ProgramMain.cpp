@@ -1,77 +1,13 @@
 // The process's main(): with PCSIM_SCRIPT set, the demo runs headless from that
 // script; otherwise it runs interactively on the window and terminal hosts.
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <string>
-#include <system_error>
-#include <unistd.h>
 
-#include "Program.hpp"
-#include "host/HeadlessHost.hpp"
 #include "host/Interactive.hpp"
-
-namespace {
-
-constexpr int setupFailed = 2;
-
-// The output folder must exist (it is made if missing) and take new files.
-bool prepareOutputFolder(const std::filesystem::path& folder, std::string& error) {
-  std::error_code code;
-  if (!std::filesystem::exists(folder, code)) std::filesystem::create_directories(folder, code);
-  if (!std::filesystem::is_directory(folder, code)) {
-    error = "is not a folder that can be made";
-    return false;
-  }
-  if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-int runScripted(const char* scriptPath, int argc, char* argv[]) {
-  auto text = pc::readScriptFile(scriptPath);
-  auto parsed = std::holds_alternative<std::string>(text) ? pc::parseScript(std::get<std::string>(text))
-                                                          : std::get<pc::ScriptError>(text);
-  if (auto* error = std::get_if<pc::ScriptError>(&parsed)) {
-    if (error->line == 0) {
-      std::fprintf(stderr, "%s: %s\n", scriptPath, error->message.c_str());
-    } else {
-      std::fprintf(stderr, "%s:%d: %s\n", scriptPath, error->line, error->message.c_str());
-    }
-    return setupFailed;
-  }
-  const char* outEnv = std::getenv("PCSIM_OUT");
-  std::filesystem::path folder = outEnv != nullptr && *outEnv != '\0' ? outEnv : ".";
-  std::string folderError;
-  if (!prepareOutputFolder(folder, folderError)) {
-    std::fprintf(stderr, "%s: the output folder %s cannot be written: %s\n", scriptPath, folder.c_str(),
-                 folderError.c_str());
-    return setupFailed;
-  }
-
-  pc::HeadlessHost host(std::move(std::get<pc::Script>(parsed)), scriptPath, folder);
-  pc::setHost(&host);
-  int status;
-  try {
-    host.start();
-    status = demoMain(argc, argv);
-  } catch (const pc::RunStopped& stopped) {
-    status = stopped.exitStatus;
-  }
-  bool written = host.finish(status);
-  pc::setHost(nullptr);
-  return written ? status : setupFailed;
-}
-
-}  // namespace
+#include "host/Scripted.hpp"
 
 int main(int argc, char* argv[]) {
   const char* script = std::getenv("PCSIM_SCRIPT");
-  if (script != nullptr && *script != '\0') return runScripted(script, argc, argv);
+  if (script != nullptr && *script != '\0') return pc::runScripted(script, argc, argv);
   return pc::runInteractive(argc, argv);
 }

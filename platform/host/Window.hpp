@@ -41,7 +41,6 @@ class Window {
 
   // Window events and mouse moves and clicks; true if the event belonged to the window.
   bool handle(const SDL_Event& event);
-  uint32_t id() const { return SDL_GetWindowID(window_); }
   StickReading mouseStick() const { return mouse_; }
   // The display's refresh rate in frames a second (60 when it does not say).
   int refreshRate() const;
@@ -51,6 +50,8 @@ class Window {
 
  private:
   explicit Window(SDL_Window* window);
+  // SDL's number of the window, which its events carry.
+  uint32_t id() const { return SDL_GetWindowID(window_); }
   PictureRect pictureRect() const;
 
   SDL_Window* window_;

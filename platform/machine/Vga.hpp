@@ -37,10 +37,10 @@ struct Vga {
   // The adapter as it is switched on: text mode, a cleared window, the default palette.
   void reset();
 
-  // Sets mode 03h or 13h. Unless keepMemory is set, video memory is cleared (the text
-  // screen to blanks in light grey, the video window to 0), the cursor goes home and
-  // the default palette is loaded. Returns false, changing nothing, for a mode that
-  // the adapter lacks.
+  // Sets mode 03h or 13h: the cursor goes home and the default palette is loaded, and
+  // unless keepMemory is set, video memory is cleared (the text screen to blanks in
+  // light grey, the video window to 0). Returns false, changing nothing, for a mode
+  // that the adapter lacks.
   bool setMode(uint8_t requested, bool keepMemory);
 };
 

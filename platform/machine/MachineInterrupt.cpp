@@ -1,5 +1,5 @@
-// The BIOS services of the machine, clients of its devices: INT 10h reaches the VGA,
-// INT 15h function 84h asks the game port and keeps no copy of its own.
+// Machine::interrupt: the BIOS services of the machine, clients of its devices. INT 10h
+// reaches the VGA, INT 15h function 84h asks the game port and keeps no copy of its own.
 //
 //   INT 10h AH=00h  set mode AL (bit 7 set: keep video memory)
 //   INT 10h AH=02h  cursor to row DH, column DL

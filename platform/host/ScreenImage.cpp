@@ -1,6 +1,7 @@
 #include "host/ScreenImage.hpp"
 
 #include <array>
+#include <numeric>
 
 #include "machine/Font.hpp"
 
@@ -60,6 +61,26 @@ void renderScreen(const Machine& machine, ScreenImage& image) {
   } else {
     renderText(machine.vga, image);
   }
+}
+
+ScreenImage aspectCorrectImage(const ScreenImage& image) {
+  // Widen by a and heighten by b so that width * a : height * b is 4 : 3, in the
+  // smallest whole numbers: a : b = 4 * height : 3 * width.
+  int wide = 4 * image.height;
+  int tall = 3 * image.width;
+  int common = std::gcd(wide, tall);
+  int across = common > 0 ? wide / common : 1;
+  int down = common > 0 ? tall / common : 1;
+  ScreenImage scaled;
+  scaled.width = image.width * across;
+  scaled.height = image.height * down;
+  scaled.pixels.resize(size_t(scaled.width) * scaled.height);
+  for (int y = 0; y < scaled.height; ++y) {
+    const Rgb32* source = &image.pixels[size_t(y / down) * image.width];
+    Rgb32* target = &scaled.pixels[size_t(y) * scaled.width];
+    for (int x = 0; x < scaled.width; ++x) target[x] = source[x / across];
+  }
+  return scaled;
 }
 
 }  // namespace pc

@@ -38,4 +38,8 @@ void drawTextIndices(const TextScreen& screen, uint8_t* target, int pitch);
 // Draws the screen of the mode in force into image, resizing it as needed.
 void renderScreen(const Machine& machine, ScreenImage& image);
 
+// The picture in the monitor's 4:3 shape, each pixel widened and heightened by whole
+// numbers: mode 13h 5 by 6 (1600x1200), the 640x200 text picture 5 by 12 (3200x2400).
+ScreenImage aspectCorrectImage(const ScreenImage& image);
+
 }  // namespace pc

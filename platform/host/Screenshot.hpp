@@ -12,8 +12,6 @@
 
 namespace pc {
 
-ScreenImage aspectCorrectImage(const ScreenImage& image);
-
 // The path of the saved file, or none with the reason in error.
 std::optional<std::filesystem::path> saveScreenshot(const ScreenImage& image, const std::string& demoName,
                                                     const std::filesystem::path& folder, std::string& error);

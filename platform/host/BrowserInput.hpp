@@ -1,0 +1,42 @@
+#pragma once
+// The page's input as the PC's: keys from the DOM's KeyboardEvent and gamepad axes
+// from the Gamepad API. Pure functions, so that they are tested without a browser.
+//
+// Printable characters come from the event's `key` (so the layout and Shift are the
+// user's); Enter, Esc, Tab, Backspace, Ctrl+letter and the extended keys (arrows,
+// Home, End, PgUp, PgDn, Ins, Del, F1 to F12, the keypad's Enter and, with Num Lock
+// off, its cursor keys, which the browser names as the arrows) become the same
+// keystrokes as in the window, the extended ones two-code keys.
+//
+// Two key combinations belong to the host and never reach the demo, as in the window:
+// Alt+Enter toggles full screen, Ctrl+F5 saves a screenshot.
+
+#include <optional>
+#include <string_view>
+
+#include "machine/Keys.hpp"
+
+namespace pc {
+
+struct BrowserKeyEvent {
+  std::string_view key;   // KeyboardEvent.key: "a", "A", "é", "ArrowUp", "F5", ...
+  std::string_view code;  // KeyboardEvent.code: "KeyA", "NumpadEnter", ...
+  bool ctrl = false;
+  bool alt = false;
+  bool shift = false;
+  bool meta = false;
+};
+
+enum class BrowserHotkey { none, toggleFullscreen, screenshot };
+
+BrowserHotkey browserHotkeyOf(const BrowserKeyEvent& event);
+std::optional<Keystroke> keystrokeOfBrowserKey(const BrowserKeyEvent& event);
+// Whether the browser keeps its own use of a key that also reaches the demo: Ctrl or
+// Cmd with a letter (copy, find, reload, ...). Every other key that reaches the demo
+// is kept from the browser, so that arrows do not scroll and F5 does not reload.
+bool browserKeepsKey(const BrowserKeyEvent& event);
+
+// A Gamepad API axis (-1 to 1) as a position from 0 to 1, clamped.
+double positionOfPadAxis(double value);
+
+}  // namespace pc

@@ -1,0 +1,34 @@
+#pragma once
+// What the browser host asks of the page it runs in, through JavaScript (emscripten
+// only). The page's own script (web/page.js) may define the hooks on `Module` that
+// these call: pcsimToggleFullscreen(), pcsimEnded(status); without them the calls do
+// nothing.
+
+#include <cstdint>
+
+namespace pc::browser {
+
+// The id of the canvas that shows the machine's picture.
+inline constexpr const char* canvasSelector = "#screen";
+
+// Lets the browser run its events, timers and animation frames, and comes back as soon
+// as they are done: a message through a MessageChannel, a fraction of a millisecond
+// where a zero timeout would cost 4 ms once timers nest.
+void yieldToBrowser();
+// Sleeps for the given time, or less when wakeSleep() is called first.
+void sleep(double milliseconds);
+void wakeSleep();
+
+// Shows width x height pixels, RGBA bytes row after row, on the canvas, whose size
+// follows the picture's.
+void showPicture(const uint32_t* rgba, int width, int height);
+// Offers width x height RGBA pixels as a PNG file of the given name for download.
+void offerPicture(const uint32_t* rgba, int width, int height, const char* fileName);
+
+void toggleFullscreen();
+// The demo has ended with the status.
+void reportEnd(int exitStatus);
+// Counts for measurements: the keyboard polls and the delays of the run so far.
+void publishCounts(double polls, double delays);
+
+}  // namespace pc::browser

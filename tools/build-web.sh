@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the demos for the browser (WebAssembly, with Debian's
+# emscripten) in build-web/ and writes the static site build-web/site/: index.html, a
+# gallery of the demos, and NAME.html for each, where it runs at once.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-packages.sh web
+# Debian's emscripten finds its JavaScript modules (acorn) only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-web
+rm -rf build-web/site
+python3 web/make-site.py build-web docs/screenshots build-web/site
+echo "The site is in build-web/site. Serve it with"
+echo "  python3 -m http.server -d build-web/site"
+echo "and open http://localhost:8000/"

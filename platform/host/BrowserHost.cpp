@@ -16,12 +16,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto yieldInterval = 4ms;    // the longest the demo keeps the browser waiting
-constexpr auto idleAfter = 100ms;      // of an unchanged screen
-constexpr double idlePollSleepMs = 4;
-constexpr double waitStepMs = 16;      // how often a key wait takes in the gamepads
-constexpr auto mostBehind = 100ms;     // of a delay's deadline before it starts again
-constexpr int maxPollStride = 4096;
+constexpr auto yieldInterval = 4ms;  // the longest the demo keeps the browser waiting
+constexpr auto mostBehind = 100ms;   // of a delay's deadline before it starts again
+
+double millisecondsOf(Pacing::Duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
 
 // The one host that the page's callbacks reach; none once the run has ended.
 BrowserHost* activeHost = nullptr;
@@ -64,10 +64,9 @@ void saveBrowserScreenshot(const std::string& demoName) {
 BrowserHost::BrowserHost(std::string demoName) : demoName_(std::move(demoName)) {
   activeHost = this;
   pointer_.attached = true;
-  Clock::time_point now = Clock::now();
-  lastChangeAt_ = now;
+  Clock::time_point now = pacing_.now();
+  pacing_.start(now);
   nextYieldAt_ = now + yieldInterval;
-  lastClockRead_ = now;
 
   const char* canvas = browser::canvasSelector;
   emscripten_set_keydown_callback(canvas, this, true, onKeyDown);
@@ -97,42 +96,34 @@ BrowserHost::~BrowserHost() {
 }
 
 void BrowserHost::pollInput() {
-  if (--pollsUntilClock_ > 0) return;
-  Clock::time_point now = Clock::now();
-  Clock::duration sinceLastRead = now - lastClockRead_;
-  lastClockRead_ = now;
-  polls_ += pollStride_;
-  if (sinceLastRead < 250us) {
-    pollStride_ = std::min(pollStride_ * 2, maxPollStride);
-  } else if (sinceLastRead > 1ms) {
-    pollStride_ = std::max(pollStride_ / 2, 1);
-  }
-  pollsUntilClock_ = pollStride_;
+  if (!pacing_.pollReadsClock()) return;
+  polls_ += pacing_.pollStride();
+  Clock::time_point now = pacing_.readClockAtPoll();
   demoRanSinceFrame_ = true;
   yieldIfDue(now);
-  if (now - lastChangeAt_ >= idleAfter && !machine().keyboard.pending()) {
-    browser::sleep(idlePollSleepMs);
+  if (pacing_.idle(now) && !machine().keyboard.pending()) {
+    browser::sleep(millisecondsOf(Pacing::idlePollSleep));
     takeInput();
-    nextYieldAt_ = Clock::now() + yieldInterval;
+    nextYieldAt_ = pacing_.now() + yieldInterval;
   }
 }
 
 void BrowserHost::waitForInput() {
   demoRanSinceFrame_ = true;
   while (!machine().keyboard.pending()) {
-    browser::sleep(waitStepMs);
+    browser::sleep(millisecondsOf(Pacing::waitStep));
     takeInput();
   }
-  nextYieldAt_ = Clock::now() + yieldInterval;
+  nextYieldAt_ = pacing_.now() + yieldInterval;
 }
 
 void BrowserHost::delay(uint16_t milliseconds) {
   demoRanSinceFrame_ = true;
-  Clock::time_point now = Clock::now();
+  Clock::time_point now = pacing_.now();
   if (deadline_ < now - mostBehind) deadline_ = now;
   deadline_ += std::chrono::milliseconds(milliseconds);
   while (now < deadline_) {
-    double leftMs = std::chrono::duration<double, std::milli>(deadline_ - now).count();
+    double leftMs = millisecondsOf(deadline_ - now);
     // A timer wakes at the whole millisecond or later; the rest of one is waited out
     // in turns given to the browser.
     if (leftMs >= 1) {
@@ -141,7 +132,7 @@ void BrowserHost::delay(uint16_t milliseconds) {
       browser::yieldToBrowser();
     }
     takeInput();
-    now = Clock::now();
+    now = pacing_.now();
     nextYieldAt_ = now + yieldInterval;
   }
   yieldIfDue(now);
@@ -162,7 +153,7 @@ void BrowserHost::yieldIfDue(Clock::time_point now) {
   if (now < nextYieldAt_) return;
   browser::yieldToBrowser();
   takeInput();
-  nextYieldAt_ = Clock::now() + yieldInterval;
+  nextYieldAt_ = pacing_.now() + yieldInterval;
 }
 
 void BrowserHost::takeInput() {
@@ -198,7 +189,7 @@ void BrowserHost::refreshScreen() {
   const Machine& m = machine();
   if (shownState_.matches(m)) return;
   shownState_.take(m);
-  lastChangeAt_ = Clock::now();
+  pacing_.screenChanged(pacing_.now());
   renderScreen(m, image_);
   toRgba(image_, rgba_);
   browser::showPicture(rgba_.data(), image_.width, image_.height);

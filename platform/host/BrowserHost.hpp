@@ -8,8 +8,8 @@
 // the demo wait for JavaScript; the host hands the browser its turn from the demo's
 // keyboard polls, key waits and delays:
 //
-// - While the demo polls, the clock is read only every so many polls (the stride
-//   adapts so that it is read a few times a millisecond), and every few milliseconds a
+// - The pacing is the window's (host/Pacing.hpp) where a browser allows it. While the
+//   demo polls, the clock is read only every so many polls, and every few milliseconds a
 //   poll yields to the browser through a MessageChannel message, which costs a
 //   fraction of a millisecond. The browser then runs the page's events and animation
 //   frames, and the host takes in the gamepads.
@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "Host.hpp"
+#include "host/Pacing.hpp"
 #include "host/ScreenImage.hpp"
 #include "host/ScreenState.hpp"
 #include "host/StickReading.hpp"
@@ -46,7 +47,7 @@ void saveBrowserScreenshot(const std::string& demoName);
 
 class BrowserHost : public Host {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = Pacing::Clock;
 
   explicit BrowserHost(std::string demoName);
   ~BrowserHost() override;
@@ -85,7 +86,7 @@ class BrowserHost : public Host {
   ScreenImage image_;
   std::vector<uint32_t> rgba_;
   bool demoRanSinceFrame_ = true;
-  Clock::time_point lastChangeAt_;
+  Pacing pacing_;
   Clock::time_point nextYieldAt_;
   Clock::time_point deadline_;
   StickReading pointer_;
@@ -96,10 +97,6 @@ class BrowserHost : public Host {
     bool held = false;
   };
   TouchButton touchButtons_[2];
-
-  int pollStride_ = 1;
-  int pollsUntilClock_ = 1;
-  Clock::time_point lastClockRead_;
   double polls_ = 0;
   double delays_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "host/ScriptKeys.hpp"
 #include "host/TerminalKeys.hpp"
 
 namespace pc {

@@ -4,6 +4,12 @@
 // keyboard poll, every wait for a key, every delay, and before a switch to mode 13h.
 // The host of a process is reached through host(); until one is installed a quiet host
 // stands in that shows nothing and feeds nothing (unit tests run against it).
+//
+// A host that has nothing to do for the next polls lends them to keyPending: it sets
+// pollsWithoutHost, and keyPending answers that many polls from the keyboard buffer
+// alone, without calling it. A demo's busiest loop then makes no call at all on most
+// passes, and the compiler keeps the loop's values (the random generator's state) in
+// registers. The host learns how many of them were made from what is left.
 
 #include <cstdint>
 
@@ -27,6 +33,10 @@ class Host {
 namespace detail {
 extern Host* currentHost;
 }
+
+// Keyboard polls that keyPending may still answer without calling the host; 0 when
+// each must call it. Set by the host; setHost puts it back to 0.
+extern int32_t pollsWithoutHost;
 
 inline Host& host() { return *detail::currentHost; }
 // Installs the host of the process; nullptr puts the quiet host back.

@@ -10,7 +10,6 @@
 #include "Keyboard.hpp"
 #include "Memory.hpp"
 #include "Program.hpp"
-#include "Random.hpp"
 #include "Timing.hpp"
 #include "machine/Machine.hpp"
 
@@ -36,7 +35,7 @@ void outPort(uint16_t port, uint8_t value) { machine().writePort(port, value); }
 void disableInterrupts() { machine().setInterruptsEnabled(false); }
 void enableInterrupts() { machine().setInterruptsEnabled(true); }
 
-int keyPending() {
+int pc::detail::keyPendingThroughHost() {
   pc::host().pollInput();
   return machine().keyboard.pending() ? 1 : 0;
 }
@@ -58,13 +57,6 @@ void waitKey() {
 }
 
 void delayMs(uint16_t milliseconds) { pc::host().delay(milliseconds); }
-
-int16_t randomNumber() {
-  // A linear congruential generator; bits 16 to 30 of the state are the result.
-  uint32_t& state = machine().randomState;
-  state = state * 1103515245u + 12345u;
-  return int16_t((state >> 16) & 0x7FFF);
-}
 
 void* nearAllocate(uint16_t bytes) { return machine().nearHeap.allocate(bytes, false); }
 

@@ -1,6 +1,7 @@
 #include "host/HeadlessHost.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <type_traits>
 
@@ -34,6 +35,7 @@ void HeadlessHost::start() {
 }
 
 bool HeadlessHost::finish(int exitStatus) {
+  countLentPolls();
   std::string error;
   bool recorded = finishRecording(error);
   if (!recorded) std::fprintf(stderr, "%s: %s\n", scriptName_.c_str(), error.c_str());
@@ -66,6 +68,7 @@ bool HeadlessHost::finishRecording(std::string& error) {
 
 void HeadlessHost::waitForInput() {
   if (recording_) observeScreen();
+  countLentPolls();
   while (!machine().keyboard.pending() && next_ < script_.commands.size()) {
     const TimedCommand& command = script_.commands[next_++];
     if (command.timeUs > clockUs_) clockUs_ = command.timeUs;
@@ -75,13 +78,22 @@ void HeadlessHost::waitForInput() {
   if (!machine().keyboard.pending()) {
     stop("the script has run out and the demo waits for a key that will never come", 124);
   }
+  lendPolls();
 }
 
 void HeadlessHost::delay(uint16_t milliseconds) {
   if (recording_) observeScreen();
+  countLentPolls();
   runDueCommands();
   clockUs_ += uint64_t(milliseconds) * 1000;
   stopIfOverrun();
+  lendPolls();
+}
+
+void HeadlessHost::lendPolls() {
+  constexpr uint64_t mostLent = uint64_t(INT32_MAX);
+  uint64_t untilDue = nextEventUs_ > clockUs_ ? nextEventUs_ - clockUs_ : 0;
+  lentPolls_ = pollsWithoutHost = int32_t(std::min(untilDue, mostLent));
 }
 
 void HeadlessHost::runDueCommands() {

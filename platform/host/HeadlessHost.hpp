@@ -45,15 +45,19 @@ class HeadlessHost : public Host {
   // status; false if it could not. A run stopped by a signal ends by that signal here.
   bool finish(int exitStatus);
 
-  // The demo's busiest call: one comparison unless a command is due or the run overran.
+  // The polls before the next command is due are lent to keyPending, so this runs
+  // only when one is due (or the run overran), or when a loan of polls ran out.
   void pollInput() override {
+    countLentPolls();
     if (clockUs_ >= nextEventUs_) handleEvents();
     clockUs_ += 1;
+    lendPolls();
   }
   void waitForInput() override;
   void delay(uint16_t milliseconds) override;
 
-  uint64_t clockUs() const { return clockUs_; }
+  // The virtual clock, the polls that keyPending answered alone included.
+  uint64_t clockUs() const { return clockUs_ + uint64_t(lentPolls_ - pollsWithoutHost); }
 
  private:
   void handleEvents();
@@ -64,6 +68,13 @@ class HeadlessHost : public Host {
   void run(const TimedCommand& command);
   void stopIfOverrun();
   [[noreturn]] void stop(const std::string& why, int exitStatus);
+  // Each poll moves the clock by 1 us: the polls that keyPending made of the loan
+  // are counted into the clock, and the polls until the next command is due lent.
+  void countLentPolls() {
+    clockUs_ += uint64_t(lentPolls_ - pollsWithoutHost);
+    lentPolls_ = pollsWithoutHost = 0;
+  }
+  void lendPolls();
 
   Script script_;
   std::string scriptName_;
@@ -77,6 +88,7 @@ class HeadlessHost : public Host {
   // microsecond past the overrun.
   uint64_t nextEventUs_ = 0;
   std::optional<std::chrono::steady_clock::time_point> ranOutAt_;
+  int32_t lentPolls_ = 0;
 };
 
 }  // namespace pc

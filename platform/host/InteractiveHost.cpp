@@ -31,7 +31,8 @@ timespec timespecOf(std::chrono::nanoseconds duration) {
 
 }  // namespace
 
-InteractiveHost::InteractiveHost(std::string demoName) : demoName_(std::move(demoName)) {
+InteractiveHost::InteractiveHost(std::string demoName)
+    : demoName_(std::move(demoName)), terminal_(machine().vga.textScreen) {
   // Ctrl+C must reach the terminal's handler rather than become a quit event; the
   // controllers must be read whichever window has the focus, or with none at all.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -61,6 +62,7 @@ void InteractiveHost::pollInput() {
   demoRanSinceRefresh_ = true;
   service(now, Pacing::TimePoint::max());
   if (pacing_.idle(now) && !machine().keyboard.pending()) {
+    stopIfNoKeyCanArrive();
     bool inputWaiting = sleepUntil(nextWake(now, Pacing::idlePollSleep));
     service(pacing_.now(), Pacing::TimePoint::max(), inputWaiting);
   }
@@ -73,6 +75,7 @@ void InteractiveHost::waitForInput() {
     Pacing::TimePoint now = pacing_.now();
     service(now, Pacing::TimePoint::max(), inputWaiting);
     if (machine().keyboard.pending()) return;
+    stopIfNoKeyCanArrive();
     inputWaiting = sleepUntil(nextWake(now, Pacing::waitStep));
   }
 }
@@ -115,10 +118,15 @@ bool InteractiveHost::openGraphics() {
 void InteractiveHost::finish() {
   window_.reset();
   if (sdlReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  terminal_.restore();
-  std::string lines = plainTextLines(machine().vga.textScreen);
-  std::fwrite(lines.data(), 1, lines.size(), stdout);
   std::fflush(stdout);
+  terminal_.end();
+}
+
+void InteractiveHost::stopIfNoKeyCanArrive() {
+  if (window_ != nullptr || terminal_.keysCanArrive()) return;
+  std::fprintf(stderr, "%s: waits for a key, but none can arrive (no window, no terminal, standard input ended)\n",
+               demoName_.c_str());
+  throw RunStopped{noKeysStatus};
 }
 
 void InteractiveHost::service(Pacing::TimePoint now, Pacing::TimePoint presentDeadline, bool inputWaiting) {
@@ -218,9 +226,10 @@ bool InteractiveHost::sleepUntil(Pacing::TimePoint wakeAt) {
   Pacing::TimePoint now = pacing_.now();
   if (wakeAt <= now) return false;
   timespec timeout = timespecOf(wakeAt - now);
-  std::array<pollfd, 2> waitOn{};
+  std::array<pollfd, 3> waitOn{};
   nfds_t count = 0;
-  for (int descriptor : {terminal_.inputDescriptor(), window_ != nullptr ? window_->eventDescriptor() : -1}) {
+  std::array<int, 2> typed = terminal_.inputDescriptors();
+  for (int descriptor : {typed[0], typed[1], window_ != nullptr ? window_->eventDescriptor() : -1}) {
     if (descriptor >= 0) waitOn[count++] = {descriptor, POLLIN, 0};
   }
   return ppoll(waitOn.data(), count, &timeout, nullptr) > 0;

@@ -16,7 +16,9 @@
 //   timers have shown, finishing on the clock.
 // - A demo that polls the keyboard while nothing on its screen has changed for a while
 //   is waiting, not working: each poll then sleeps a few milliseconds, or until a key
-//   or a window event arrives, so a wait for a key costs no core.
+//   or a window event arrives, so a wait for a key costs no core. Where no key can ever
+//   arrive (no window, no terminal, standard input at its end), such a wait ends the
+//   run with a message and status 124 instead of lasting forever.
 // - Closing the window ends the run at once with status 0 (the user's choice to end).
 
 #include <memory>
@@ -36,6 +38,9 @@ namespace pc {
 class InteractiveHost : public Host {
  public:
   static constexpr int windowClosedStatus = 0;
+  // A demo that waits for a key where none can ever arrive (no window, no terminal,
+  // standard input at its end) ends with the status of a run that timed out.
+  static constexpr int noKeysStatus = 124;
 
   explicit InteractiveHost(std::string demoName);
   ~InteractiveHost() override;
@@ -72,6 +77,7 @@ class InteractiveHost : public Host {
   // Sleeps until the deadline as closely as the system's timers allow.
   bool sleepToDeadline(Pacing::TimePoint deadline);
   void saveScreenshot();
+  void stopIfNoKeyCanArrive();
 
   std::string demoName_;
   Terminal terminal_;

@@ -1,12 +1,16 @@
 #include "host/Terminal.hpp"
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 #include "host/TerminalKeys.hpp"
 
@@ -15,20 +19,39 @@ namespace pc {
 namespace {
 
 // What a signal handler needs to give the terminal back: plain data, set before the
-// handlers are installed and changed only with the signals that read it blocked.
+// handlers are installed and changed only with the signals blocked.
 struct TerminalState {
+  int terminal = -1;  // the terminal whose modes are changed
   termios original{};
   termios raw{};
+  volatile sig_atomic_t rawWanted = 0;     // raw keys while in the foreground
   volatile sig_atomic_t rawActive = 0;
+  volatile sig_atomic_t screenWanted = 0;  // the alternate screen while in the foreground
   volatile sig_atomic_t screenActive = 0;
   volatile sig_atomic_t redrawNeeded = 0;
+  // Set once the terminal is being given back for good: nothing takes it again.
+  volatile sig_atomic_t ending = 0;
+  const TextScreen* finalScreen = nullptr;  // written out once, at the end
+  char finalLines[plainTextLinesCapacity];
+  bool handled[NSIG] = {};  // the signals whose handlers are installed here
 };
 TerminalState state;
 
 constexpr char takeScreen[] = "\x1b[?1049h\x1b[?7l";
 constexpr char giveScreenBack[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
 
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process (the real-time ones are added at
+// run time). SIGTSTP stops it and SIGWINCH is a resize; the others are ignored by
+// default or cannot be caught.
+constexpr int endingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, SIGFPE,
+                                 SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGSTKFLT,
+                                 SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+
+// Input still arriving when the run ends (the rest of a long paste, a held key's
+// repeats) is read and dropped until the terminal has been quiet this long, for at
+// most mostDropMs, so that none of it reaches the shell.
+constexpr int quietMs = 60;
+constexpr long mostDropMs = 1000;
 
 void writeAll(const char* data, size_t length) {
   while (length > 0) {
@@ -42,55 +65,138 @@ void writeAll(const char* data, size_t length) {
   }
 }
 
-// Async-signal-safe: only write() and tcsetattr().
-void giveTerminalBack() {
-  if (state.screenActive) writeAll(giveScreenBack, sizeof giveScreenBack - 1);
-  if (state.rawActive) tcsetattr(STDIN_FILENO, TCSAFLUSH, &state.original);
+long millisecondsSince(const timespec& start) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000;
 }
 
-void takeTerminalAgain() {
-  if (state.rawActive) tcsetattr(STDIN_FILENO, TCSAFLUSH, &state.raw);
+// Async-signal-safe, as is everything below that a handler calls.
+void dropUnreadInput(int terminal) {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  char discarded[4096];
+  for (;;) {
+    pollfd ready{terminal, POLLIN, 0};
+    int got = poll(&ready, 1, quietMs);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || ::read(terminal, discarded, sizeof discarded) <= 0) break;
+    if (millisecondsSince(start) >= mostDropMs) break;
+  }
+  tcflush(terminal, TCIFLUSH);
+}
+
+void giveTerminalBack(bool forGood) {
   if (state.screenActive) {
+    writeAll(giveScreenBack, sizeof giveScreenBack - 1);
+    state.screenActive = 0;
+  }
+  if (state.rawActive) {
+    if (forGood) dropUnreadInput(state.terminal);
+    tcsetattr(state.terminal, TCSAFLUSH, &state.original);
+    state.rawActive = 0;
+  }
+}
+
+void writeFinalScreen() {
+  const TextScreen* screen = state.finalScreen;
+  if (screen == nullptr) return;
+  state.finalScreen = nullptr;
+  writeAll(state.finalLines, plainTextLinesInto(*screen, state.finalLines));
+}
+
+bool inForeground() {
+  int terminal = state.terminal >= 0 ? state.terminal : STDOUT_FILENO;
+  return tcgetpgrp(terminal) == getpgrp();
+}
+
+// Called with the signals blocked, in the foreground.
+void takeTerminal() {
+  if (state.rawWanted && !state.rawActive && tcsetattr(state.terminal, TCSAFLUSH, &state.raw) == 0) {
+    state.rawActive = 1;
+  }
+  if (state.screenWanted && !state.screenActive) {
     writeAll(takeScreen, sizeof takeScreen - 1);
+    state.screenActive = 1;
     state.redrawNeeded = 1;
   }
 }
 
+void setHandler(int signalNumber, void (*handler)(int)) {
+  struct sigaction action{};
+  action.sa_handler = handler;
+  // No other handler runs while one does: an ending signal's handler gives the
+  // terminal back and ends the process before a stop could take the terminal again.
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signalNumber, &action, nullptr);
+}
+
 void onEndingSignal(int signalNumber) {
-  int savedErrno = errno;
-  giveTerminalBack();
-  signal(signalNumber, SIG_DFL);
-  errno = savedErrno;
+  state.ending = 1;
+  giveTerminalBack(true);
+  writeFinalScreen();
+  // The same signal ends the process now, with its default action.
+  setHandler(signalNumber, SIG_DFL);
   raise(signalNumber);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  _exit(128 + signalNumber);
 }
 
 void onStop(int) {
   int savedErrno = errno;
-  giveTerminalBack();
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);
-  // Continued: take the terminal again.
-  signal(SIGTSTP, onStop);
-  takeTerminalAgain();
+  if (!state.ending) {
+    giveTerminalBack(false);
+    setHandler(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    // Continued, in the foreground or not: the terminal is taken again by the host's
+    // next look at it, once the process is in the foreground.
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    setHandler(SIGTSTP, onStop);
+  }
   errno = savedErrno;
 }
 
 void onResize(int) { state.redrawNeeded = 1; }
 
+// Installs the handler unless the signal is ignored (as nohup leaves SIGHUP).
+void handle(int signalNumber, void (*handler)(int)) {
+  struct sigaction current{};
+  if (sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+  setHandler(signalNumber, handler);
+  state.handled[signalNumber] = true;
+}
+
 void installHandlers() {
-  for (int signalNumber : endingSignals) signal(signalNumber, onEndingSignal);
-  signal(SIGTSTP, onStop);
-  signal(SIGWINCH, onResize);
+  for (int signalNumber : endingSignals) handle(signalNumber, onEndingSignal);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) handle(signalNumber, onEndingSignal);
+  handle(SIGTSTP, onStop);
+  handle(SIGWINCH, onResize);
 }
 
 void removeHandlers() {
-  for (int signalNumber : endingSignals) signal(signalNumber, SIG_DFL);
-  signal(SIGTSTP, SIG_DFL);
-  signal(SIGWINCH, SIG_DFL);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (state.handled[signalNumber]) setHandler(signalNumber, SIG_DFL);
+    state.handled[signalNumber] = false;
+  }
+}
+
+// Runs the change with every signal blocked, so that no handler sees it half done.
+template <typename Change>
+void withSignalsBlocked(Change change) {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
+  change();
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 TerminalSize terminalSize() {
@@ -103,35 +209,64 @@ constexpr auto quietAfter = std::chrono::milliseconds(30);
 
 }  // namespace
 
-Terminal::Terminal() {
-  outputIsTerminal_ = isatty(STDOUT_FILENO) != 0;
-  inputIsTerminal_ = isatty(STDIN_FILENO) != 0;
-  inputOpen_ = fcntl(STDIN_FILENO, F_GETFD) != -1;
-  if (inputIsTerminal_ && tcgetattr(STDIN_FILENO, &state.original) == 0) {
-    state.raw = state.original;
-    state.raw.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
-    state.raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
-    // Reads return at once with what has been typed, or with nothing.
-    state.raw.c_cc[VMIN] = 0;
-    state.raw.c_cc[VTIME] = 0;
-    installHandlers();
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &state.raw) == 0) state.rawActive = 1;
-  } else if (outputIsTerminal_) {
-    installHandlers();
-  }
+bool terminalCanMoveCursor(const char* term) {
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
-Terminal::~Terminal() { restore(); }
+Terminal::Terminal(const TextScreen& finalScreen) {
+  outputIsTerminal_ = isatty(STDOUT_FILENO) != 0 && terminalCanMoveCursor(std::getenv("TERM"));
+  if (isatty(STDIN_FILENO) != 0) {
+    terminal_ = STDIN_FILENO;
+  } else {
+    if (fcntl(STDIN_FILENO, F_GETFD) != -1) stream_ = STDIN_FILENO;
+    terminal_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ownTerminal_ = terminal_ >= 0;
+  }
+  withSignalsBlocked([&] {
+    state.terminal = terminal_;
+    state.finalScreen = &finalScreen;
+    if (terminal_ >= 0 && tcgetattr(terminal_, &state.original) == 0) {
+      state.raw = state.original;
+      state.raw.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
+      state.raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+      // Reads return at once with what has been typed, or with nothing.
+      state.raw.c_cc[VMIN] = 0;
+      state.raw.c_cc[VTIME] = 0;
+      state.rawWanted = 1;
+    }
+    installHandlers();
+  });
+  holdIfForeground();
+}
+
+Terminal::~Terminal() {
+  withSignalsBlocked([] {
+    giveTerminalBack(false);
+    state.rawWanted = 0;
+    state.screenWanted = 0;
+    state.finalScreen = nullptr;
+    removeHandlers();
+  });
+  if (ownTerminal_) ::close(terminal_);
+}
+
+bool Terminal::holdIfForeground() {
+  bool missing = (state.rawWanted && !state.rawActive) || (state.screenWanted && !state.screenActive);
+  if (!missing) return true;
+  if (state.ending || !inForeground()) return false;
+  withSignalsBlocked(takeTerminal);
+  return true;
+}
 
 bool Terminal::needsRedraw() const { return mirroring_ && state.redrawNeeded; }
 
 void Terminal::show(const TextPicture& picture) {
   if (!outputIsTerminal_) return;
   if (!mirroring_) {
-    state.screenActive = 1;
     mirroring_ = true;
-    writeAll(takeScreen, sizeof takeScreen - 1);
+    state.screenWanted = 1;
   }
+  if (!holdIfForeground()) return;
   if (state.redrawNeeded) {
     state.redrawNeeded = 0;
     shownKnown_ = false;
@@ -144,41 +279,59 @@ void Terminal::show(const TextPicture& picture) {
 }
 
 void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
-  if (inputOpen_) {
-    char bytes[256];
-    for (;;) {
-      if (!inputIsTerminal_) {
-        pollfd ready{STDIN_FILENO, POLLIN, 0};
-        if (poll(&ready, 1, 0) <= 0) break;
-      }
-      ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        // A terminal with nothing typed reads 0 bytes; anything else has ended.
-        if (!inputIsTerminal_ || got < 0) inputOpen_ = false;
-        break;
-      }
-      pendingInput_.append(bytes, size_t(got));
-      lastInputAt_ = now;
-      if (size_t(got) < sizeof bytes) break;
+  char bytes[256];
+  // The terminal is read only while it is held: a read from the background would stop
+  // the process.
+  while (terminal_ >= 0 && holdIfForeground() && state.rawActive) {
+    ssize_t got = ::read(terminal_, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno != EAGAIN) terminal_ = -1;  // hung up
+    if (got <= 0) break;
+    pendingInput_.append(bytes, size_t(got));
+    lastInputAt_ = now;
+    if (size_t(got) < sizeof bytes) break;
+  }
+  while (stream_ >= 0) {
+    pollfd ready{stream_, POLLIN, 0};
+    if (poll(&ready, 1, 0) <= 0) break;
+    ssize_t got = ::read(stream_, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      stream_ = -1;  // ended
+      break;
     }
+    pendingInput_.append(bytes, size_t(got));
+    lastInputAt_ = now;
+    if (size_t(got) < sizeof bytes) break;
   }
   if (pendingInput_.empty()) return;
-  bool quiet = !inputOpen_ || now - lastInputAt_ >= quietAfter;
+  bool quiet = !keysCanArrive() || now - lastInputAt_ >= quietAfter;
   for (const Keystroke& key : takeTerminalKeys(pendingInput_, quiet)) keyboard.push(key.character, key.scanCode);
 }
 
-void Terminal::restore() {
-  sigset_t blocked;
-  sigset_t previous;
-  sigfillset(&blocked);
-  sigprocmask(SIG_BLOCK, &blocked, &previous);
-  giveTerminalBack();
-  state.screenActive = 0;
-  state.rawActive = 0;
+std::array<int, 2> Terminal::inputDescriptors() const {
+  return {state.rawActive ? terminal_ : -1, stream_};
+}
+
+void Terminal::end() {
+  withSignalsBlocked([&] {
+    state.ending = 1;
+    giveTerminalBack(true);
+    writeFinalScreen();
+    state.rawWanted = 0;
+    state.screenWanted = 0;
+    removeHandlers();
+  });
   mirroring_ = false;
-  removeHandlers();
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void Terminal::giveBackAtOnce() {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, nullptr);
+  state.ending = 1;
+  giveTerminalBack(true);
+  writeFinalScreen();
 }
 
 }  // namespace pc

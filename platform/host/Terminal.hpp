@@ -1,20 +1,32 @@
 #pragma once
 // The terminal that a demo was started from, as its console: keys read raw (no echo,
 // no line editing; Ctrl+C and Ctrl+Z still signal), and the text screen mirrored on the
-// terminal's alternate screen once the demo shows text there. Standard input that is
-// not a terminal (a pipe, a file) still gives keys; standard output that is not one
-// gets no mirror.
+// terminal's alternate screen once the demo shows text there. Keys come from standard
+// input when it is a terminal; when it is not (a pipe, a file, /dev/null) they come
+// from the controlling terminal (/dev/tty), as pagers do, and from standard input too
+// until it ends. Standard output that is not a terminal, or a terminal that cannot
+// move the cursor (TERM=dumb), gets no mirror: the text screen is written there as
+// plain lines when the run ends.
 //
-// The terminal is always given back as it was found: by restore(), and also when the
-// process ends on SIGINT, SIGTERM, SIGHUP, SIGQUIT or a crash (the handlers restore it
-// and let the signal take its course); Ctrl+Z gives it back while the process is
-// stopped and takes it again on the way back.
+// The terminal is touched only while the process is in the terminal's foreground: a
+// demo started in the background (`figure &`) is not stopped by the terminal, and takes
+// it on `fg`. Ctrl+Z gives it back while the process is stopped; it is taken again
+// once the process is back in the foreground.
+//
+// The terminal is always given back as it was found, with the input that the demo did
+// not read dropped rather than left for the shell, and the last text screen written
+// out as plain lines: by end(), and also when the process ends on any signal whose
+// default is to end it (the handlers give the terminal back, then let the same signal
+// end the process, and nothing takes the terminal again after that) or when the host
+// must end at once (giveBackAtOnce).
 
+#include <array>
 #include <chrono>
 #include <string>
 
-#include "host/TerminalMirror.hpp"
 #include "machine/KeyboardBuffer.hpp"
+#include "machine/TextScreen.hpp"
+#include "host/TerminalMirror.hpp"
 
 namespace pc {
 
@@ -22,7 +34,8 @@ class Terminal {
  public:
   using Clock = std::chrono::steady_clock;
 
-  Terminal();
+  // finalScreen is the text screen written out at the end, whichever way it comes.
+  explicit Terminal(const TextScreen& finalScreen);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -33,24 +46,40 @@ class Terminal {
   // terminal was resized or the process continued after a stop).
   bool mirroring() const { return mirroring_; }
   bool needsRedraw() const;
-  // Shows the picture, taking the alternate screen on the first call.
+  // Shows the picture, taking the alternate screen on the first call (while the
+  // process is in the foreground; otherwise it is shown once it is).
   void show(const TextPicture& picture);
   // Reads what has been typed and puts its keystrokes into the buffer.
   void readKeys(KeyboardBuffer& keyboard, Clock::time_point now);
-  // The descriptor to wait on for typed input, -1 when there is none.
-  int inputDescriptor() const { return inputOpen_ ? 0 : -1; }
-  // Gives the terminal back: the normal screen, the cursor shown, keys cooked and echoed.
-  void restore();
+  // The descriptors to wait on for typed input, -1 where there is none.
+  std::array<int, 2> inputDescriptors() const;
+  // Whether a key can still arrive from the terminal or from standard input.
+  bool keysCanArrive() const { return terminal_ >= 0 || stream_ >= 0; }
+  // The end of the run: the terminal given back and the final screen written out.
+  void end();
+
+  // For a host that must end the process at once from wherever it is (Xlib's handler
+  // of a lost display): the terminal given back and the final screen written out, as
+  // an ending signal does. Async-signal-safe.
+  static void giveBackAtOnce();
 
  private:
+  // Takes the terminal (raw keys, and the alternate screen once mirroring) if it is
+  // not held and the process is in the foreground; whether it is held.
+  bool holdIfForeground();
+
   bool outputIsTerminal_ = false;
-  bool inputOpen_ = false;
-  bool inputIsTerminal_ = false;
+  int terminal_ = -1;  // the terminal keys are read from: standard input or /dev/tty
+  bool ownTerminal_ = false;  // terminal_ was opened here (/dev/tty)
+  int stream_ = -1;    // standard input that is not a terminal, until it ends
   bool mirroring_ = false;
   bool shownKnown_ = false;
   TextPicture shown_;
   std::string pendingInput_;
   Clock::time_point lastInputAt_{};
 };
+
+// Whether a terminal of that TERM can be mirrored on: it can move the cursor.
+bool terminalCanMoveCursor(const char* term);
 
 }  // namespace pc

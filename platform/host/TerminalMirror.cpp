@@ -90,23 +90,44 @@ std::string terminalUpdate(const TextPicture* shown, const TextPicture& wanted, 
   return out;
 }
 
-std::string plainTextLines(const TextScreen& screen) {
-  std::string lines[TextScreen::rows];
-  int first = -1;
-  int last = -1;
-  for (int row = 0; row < TextScreen::rows; ++row) {
-    std::string& line = lines[row];
+size_t plainTextLinesInto(const TextScreen& screen, char* out) {
+  auto blankRow = [&](int row) {
     for (int column = 0; column < TextScreen::columns; ++column) {
-      appendUtf8(line, cp437ToUnicode(screen.cell(column, row).character));
+      if (cp437ToUnicode(screen.cell(column, row).character) != U' ') return false;
     }
-    line.erase(line.find_last_not_of(' ') + 1);
-    if (!line.empty()) {
-      if (first < 0) first = row;
-      last = row;
+    return true;
+  };
+  int first = 0;
+  while (first < TextScreen::rows && blankRow(first)) ++first;
+  int last = TextScreen::rows - 1;
+  while (last >= first && blankRow(last)) --last;
+  size_t length = 0;
+  for (int row = first; row <= last; ++row) {
+    size_t kept = length;  // the row up to its last character that is not a blank
+    for (int column = 0; column < TextScreen::columns; ++column) {
+      char32_t character = cp437ToUnicode(screen.cell(column, row).character);
+      // The PC's characters all lie in the Basic Multilingual Plane: three bytes at most.
+      if (character < 0x80) {
+        out[length++] = char(character);
+      } else if (character < 0x800) {
+        out[length++] = char(0xC0 | (character >> 6));
+        out[length++] = char(0x80 | (character & 0x3F));
+      } else {
+        out[length++] = char(0xE0 | (character >> 12));
+        out[length++] = char(0x80 | ((character >> 6) & 0x3F));
+        out[length++] = char(0x80 | (character & 0x3F));
+      }
+      if (character != U' ') kept = length;
     }
+    length = kept;
+    out[length++] = '\n';
   }
-  std::string out;
-  for (int row = first; row >= 0 && row <= last; ++row) out += lines[row] + "\n";
+  return length;
+}
+
+std::string plainTextLines(const TextScreen& screen) {
+  std::string out(plainTextLinesCapacity, '\0');
+  out.resize(plainTextLinesInto(screen, out.data()));
   return out;
 }
 

@@ -37,4 +37,9 @@ std::string terminalUpdate(const TextPicture* shown, const TextPicture& wanted, 
 // first to the last that is not blank, trailing blanks cut, each ending in "\n".
 std::string plainTextLines(const TextScreen& screen);
 
+// The same into a buffer of plainTextLinesCapacity bytes, without allocating, so that
+// a signal handler may write it out; returns its length.
+inline constexpr size_t plainTextLinesCapacity = TextScreen::rows * (TextScreen::columns * 3 + 1);
+size_t plainTextLinesInto(const TextScreen& screen, char* out);
+
 }  // namespace pc

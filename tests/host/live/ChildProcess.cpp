@@ -38,6 +38,9 @@ void addLeakSuppressions() {
   for (const std::string& name : options.unsetVariables) unsetenv(name.c_str());
   for (const auto& [name, value] : options.setVariables) setenv(name.c_str(), value.c_str(), 1);
   addLeakSuppressions();
+  // A session of its own, with no controlling terminal: the program sees no terminal
+  // but the ones the test gives it, whatever terminal the tests were started from.
+  setsid();
   if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0) _exit(126);
   if (input < 0) input = open("/dev/null", O_RDONLY);
   if (output < 0) output = openOutput(options.outputFile);

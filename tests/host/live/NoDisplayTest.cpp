@@ -76,6 +76,27 @@ TEST_P(NoDisplayTest, FigureRunsWithoutAPictureUntilAKeyOnItsInput) {
   EXPECT_EQ(readWholeFile(folder_ / "out"), "");
 }
 
+// No window, no terminal (the demo runs in a session of its own) and standard input at
+// its end: a key can never arrive, and a demo waiting for one says so and ends.
+TEST_P(NoDisplayTest, ADemoWaitingForAKeyThatCannotArriveEnds) {
+  for (bool pipedKey : {false, true}) {
+    ProcessOptions options = demoOptions("figure");
+    options.pipeInput = pipedKey;
+    ChildProcess figure(options);
+    if (pipedKey) {
+      figure.writeInput("x");  // as `echo x | figure`: drained at start
+      figure.closeInput();
+    }
+    std::optional<int> status = figure.waitForExit(20s);
+    ASSERT_TRUE(status.has_value()) << "figure still waits for a key";
+    EXPECT_EQ(*status, 124);
+    EXPECT_NE(readWholeFile(folder_ / "err")
+                  .find("figure: waits for a key, but none can arrive (no window, no terminal, standard input ended)\n"),
+              std::string::npos)
+        << readWholeFile(folder_ / "err");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Displays, NoDisplayTest,
                          ::testing::Values(NoDisplayCase{"Unset", false}, NoDisplayCase{"AbsentServer", true}),
                          [](const auto& info) { return std::string(info.param.name); });

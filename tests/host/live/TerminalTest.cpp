@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "ChildProcess.hpp"
 #include "ProcessTable.hpp"
@@ -41,15 +43,23 @@ class TerminalTest : public ::testing::Test {
   // that the pane's state can be read. The shell outlives Ctrl+C (a caught signal is
   // reset to its default in the demo).
   void startInPane(const std::string& demo, const std::string& displayName = "") {
+    startShellInPane("'" + pctest::demoPath(demo).string() + "' 2> demo.err\nstatus=$?\n", displayName);
+  }
+
+  // The same with the lines that run the demo and set `status` given; `after` runs
+  // once the terminal's settings after the run are noted. The script runs in bash.
+  void startShellInPane(const std::string& runLines, const std::string& displayName = "",
+                        const std::string& after = "") {
     std::filesystem::path script = folder_ / "pane.sh";
-    std::ofstream(script) << "trap : INT\n"
+    std::ofstream(script) << "[ -n \"$BASH_VERSION\" ] || exec bash \"$0\"\n"
+                          << "trap : INT\n"
                           << "ulimit -c 0\n"
                           << "unset PCSIM_SCRIPT PCSIM_OUT WAYLAND_DISPLAY DISPLAY\n"
                           << (displayName.empty() ? "" : "export DISPLAY=" + displayName + "\n")
                           << "stty -a > stty-before.txt\n"
-                          << "'" << pctest::demoPath(demo).string() << "' 2> demo.err\n"
-                          << "status=$?\n"
+                          << runLines
                           << "stty -a > stty-after.txt\n"
+                          << after
                           << "echo $status > status.tmp && mv status.tmp status.txt\n"
                           << "exec sleep 600\n";
     tmux_ = std::make_unique<TmuxServer>(folder_, script);
@@ -157,14 +167,200 @@ TEST_P(TerminalSignalTest, GivesTheTerminalBackWhenASignalEndsTheRun) {
   ASSERT_TRUE(status.has_value()) << "portbits still runs after " << GetParam().name;
   EXPECT_EQ(*status, 128 + GetParam().signalNumber) << demoErrors();
   expectTerminalGivenBack();
+  // The last screen stays readable on the normal screen, as after an end by a key.
+  std::vector<std::string> after = tmux_->screenLines();
+  EXPECT_NE(std::find(after.begin(), after.end(), chart[6]), after.end()) << joined(after);
 }
 
+// Every signal whose default action ends the process.
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest,
                          ::testing::Values(EndingSignal{"CtrlC", SIGINT, "C-c"},
+                                           EndingSignal{"CtrlBackslash", SIGQUIT, "C-\\"},
                                            EndingSignal{"Sigterm", SIGTERM, nullptr},
                                            EndingSignal{"Sighup", SIGHUP, nullptr},
-                                           EndingSignal{"Sigquit", SIGQUIT, nullptr}),
+                                           EndingSignal{"Sigquit", SIGQUIT, nullptr},
+                                           EndingSignal{"Sigusr1", SIGUSR1, nullptr},
+                                           EndingSignal{"Sigusr2", SIGUSR2, nullptr},
+                                           EndingSignal{"Sigalrm", SIGALRM, nullptr},
+                                           EndingSignal{"Sigvtalrm", SIGVTALRM, nullptr},
+                                           EndingSignal{"Sigprof", SIGPROF, nullptr},
+                                           EndingSignal{"Sigxcpu", SIGXCPU, nullptr},
+                                           EndingSignal{"Sigxfsz", SIGXFSZ, nullptr},
+                                           EndingSignal{"Sigpwr", SIGPWR, nullptr},
+                                           EndingSignal{"Sigsys", SIGSYS, nullptr},
+                                           EndingSignal{"Sigtrap", SIGTRAP, nullptr},
+                                           EndingSignal{"Sigbus", SIGBUS, nullptr},
+                                           EndingSignal{"Sigfpe", SIGFPE, nullptr},
+                                           EndingSignal{"Sigill", SIGILL, nullptr},
+                                           EndingSignal{"Sigsegv", SIGSEGV, nullptr},
+                                           EndingSignal{"Sigabrt", SIGABRT, nullptr},
+                                           EndingSignal{"Sigpipe", SIGPIPE, nullptr},
+                                           EndingSignal{"Sigio", SIGIO, nullptr},
+                                           EndingSignal{"Sigstkflt", SIGSTKFLT, nullptr},
+                                           EndingSignal{"Sigrtmin", SIGRTMIN, nullptr},
+                                           EndingSignal{"Sigrtmax", SIGRTMAX, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An ending signal followed at once by Ctrl+Z: the stop must not take the terminal
+// again while the first signal gives it back and ends the run.
+TEST_P(TerminalSignalTest, AStopRightAfterAnEndingSignalDoesNotTakeTheTerminalAgain) {
+  if (GetParam().keys != nullptr) GTEST_SKIP() << "signals sent with kill() only";
+  std::vector<std::string> chart = portbitsChart();
+  startInPane("portbits");
+  ASSERT_TRUE(screenShows(chart)) << "the pane shows\n" << joined(tmux_->screenLines());
+  std::optional<pid_t> demo = demoPid();
+  ASSERT_TRUE(demo.has_value());
+  kill(*demo, GetParam().signalNumber);
+  kill(*demo, SIGTSTP);
+  std::optional<int> status;
+  // A demo that stopped all the same is let go on, to see what it leaves.
+  ASSERT_TRUE(eventually([&] {
+    std::filesystem::path statusFile = folder_ / "status.txt";
+    if (std::filesystem::exists(statusFile)) return true;
+    kill(*demo, SIGCONT);
+    return false;
+  })) << "portbits still runs";
+  status = std::stoi(readWholeFile(folder_ / "status.txt"));
+  EXPECT_EQ(*status, 128 + GetParam().signalNumber) << demoErrors();
+  expectTerminalGivenBack();
+}
+
+// The plain lines that a normal end leaves: the rows from the first to the last that is
+// not blank.
+std::string plainLines(std::vector<std::string> lines) {
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  size_t first = 0;
+  while (first < lines.size() && lines[first].empty()) ++first;
+  return joined(std::vector<std::string>(lines.begin() + long(first), lines.end()));
+}
+
+struct FileEnding {
+  const char* name;
+  const char* keys;  // typed in the pane; otherwise SIGTERM
+};
+
+void PrintTo(const FileEnding& ending, std::ostream* out) { *out << ending.name; }
+
+class OutputToAFileTest : public TerminalTest, public ::testing::WithParamInterface<FileEnding> {};
+
+TEST_P(OutputToAFileTest, GetsTheLastTextScreenHoweverTheRunEnds) {
+  std::vector<std::string> chart = portbitsChart();
+  startShellInPane("'" + pctest::demoPath("portbits").string() + "' > out.txt 2> demo.err\nstatus=$?\n");
+  std::optional<pid_t> demo = demoPid();
+  ASSERT_TRUE(demo.has_value());
+  // Once the demo has taken the pane's terminal (raw keys), it draws the chart at once;
+  // it is given a moment more to reach its loop.
+  std::string paneTerminal = tmux_->paneFormat("#{pane_tty}");
+  ProcessOptions stty;
+  stty.arguments = {"stty", "-F", paneTerminal, "-a"};
+  ASSERT_TRUE(eventually([&] { return runCommand(stty).output.find("-icanon") != std::string::npos; }))
+      << "portbits does not take its terminal";
+  std::this_thread::sleep_for(300ms);
+  if (GetParam().keys != nullptr) {
+    tmux_->sendKeys(GetParam().keys);
+  } else {
+    kill(*demo, SIGTERM);
+  }
+  ASSERT_TRUE(waitForExitStatus().has_value()) << "portbits still runs";
+  EXPECT_EQ(readWholeFile(folder_ / "out.txt"), plainLines(chart));
+  expectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, OutputToAFileTest,
+                         ::testing::Values(FileEnding{"Key", "x"}, FileEnding{"CtrlC", "C-c"},
+                                           FileEnding{"Sigterm", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TerminalTest, KeysComeFromTheTerminalWhenStandardInputIsNone) {
+  std::vector<std::string> chart = portbitsChart();
+  startShellInPane("'" + pctest::demoPath("portbits").string() + "' < /dev/null 2> demo.err\nstatus=$?\n");
+  ASSERT_TRUE(screenShows(chart)) << "the pane shows\n" << joined(tmux_->screenLines());
+  tmux_->sendKeys("x");
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status.has_value()) << "portbits still runs after a key typed in its terminal";
+  EXPECT_EQ(*status, 0) << demoErrors();
+  expectTerminalGivenBack();
+}
+
+TEST_F(TerminalTest, ADumbTerminalGetsPlainLinesAndNoEscapeSequences) {
+  std::vector<std::string> chart = portbitsChart();
+  startShellInPane("TERM=dumb '" + pctest::demoPath("portbits").string() + "' 2> demo.err\nstatus=$?\n");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(tmux_->paneFormat("#{alternate_on}"), "0");
+  std::vector<std::string> during = tmux_->screenLines();
+  EXPECT_EQ(std::find(during.begin(), during.end(), chart[6]), during.end()) << joined(during);
+  tmux_->sendKeys("x");
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status.has_value()) << "portbits still runs after a key";
+  EXPECT_EQ(*status, 0) << demoErrors();
+  expectTerminalGivenBack();
+  EXPECT_TRUE(eventually([&] {
+    std::vector<std::string> after = tmux_->screenLines();
+    return std::find(after.begin(), after.end(), chart[6]) != after.end();
+  })) << joined(tmux_->screenLines());
+}
+
+TEST_F(TerminalTest, UnreadInputIsDroppedNotHandedToTheShell) {
+  std::vector<std::string> chart = portbitsChart();
+  // After the run, whatever the terminal still holds is read as the shell would.
+  startShellInPane("'" + pctest::demoPath("portbits").string() + "' 2> demo.err\nstatus=$?\n", "",
+                   "timeout 2 cat > leftover.txt\n");
+  ASSERT_TRUE(screenShows(chart)) << "the pane shows\n" << joined(tmux_->screenLines());
+  std::string paste;
+  for (int line = 0; paste.size() < 100'000; ++line) paste += "echo pasted line " + std::to_string(line) + "\n";
+  std::ofstream(folder_ / "paste.txt") << paste;
+  tmux_->paste(folder_ / "paste.txt");
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status.has_value()) << "portbits still runs after a paste";
+  EXPECT_EQ(*status, 0) << demoErrors();
+  expectTerminalGivenBack();
+  std::string leftover = readWholeFile(folder_ / "leftover.txt");
+  EXPECT_EQ(leftover, "") << std::count(leftover.begin(), leftover.end(), '\n') << " lines were left";
+}
+
+TEST_F(TerminalTest, AHeldKeysRepeatsAreDroppedNotHandedToTheShell) {
+  std::vector<std::string> chart = portbitsChart();
+  startShellInPane("'" + pctest::demoPath("portbits").string() + "' 2> demo.err\nstatus=$?\n", "",
+                   "timeout 2 cat > leftover.txt\n");
+  ASSERT_TRUE(screenShows(chart)) << "the pane shows\n" << joined(tmux_->screenLines());
+  // A key held for half a second: its repeats keep coming after the first ends the run.
+  for (int repeat = 0; repeat < 20; ++repeat) {
+    tmux_->sendKeys("x");
+    std::this_thread::sleep_for(25ms);
+  }
+  tmux_->sendKeys("Enter");
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status.has_value()) << "portbits still runs after a key";
+  EXPECT_EQ(*status, 0) << demoErrors();
+  EXPECT_EQ(readWholeFile(folder_ / "leftover.txt"), "");
+}
+
+// A demo started in the background is not stopped by the terminal: it runs on, leaves
+// the terminal alone, and takes it once brought to the foreground.
+TEST_F(TerminalTest, ADemoStartedInTheBackgroundRunsAndTakesTheTerminalOnFg) {
+  std::vector<std::string> chart = portbitsChart();
+  startShellInPane("set -m\n'" + pctest::demoPath("portbits").string() +
+                   "' 2> demo.err &\necho $! > demo.pid\n"
+                   "while [ ! -e go ]; do sleep 0.05; done\nfg\nstatus=$?\n");
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder_ / "demo.pid"); }));
+  pid_t demo = std::stoi(readWholeFile(folder_ / "demo.pid"));
+  for (int look = 0; look < 10; ++look) {
+    std::this_thread::sleep_for(100ms);
+    std::string stat = readWholeFile("/proc/" + std::to_string(demo) + "/stat");
+    size_t state = stat.rfind(") ");
+    ASSERT_NE(state, std::string::npos) << "portbits has gone: " << demoErrors();
+    ASSERT_NE(stat[state + 2], 'T') << "portbits was stopped in the background";
+  }
+  EXPECT_EQ(tmux_->paneFormat("#{alternate_on}"), "0") << "the background run took the screen";
+
+  std::ofstream(folder_ / "go") << "";
+  EXPECT_TRUE(screenShows(chart)) << "the pane shows\n" << joined(tmux_->screenLines());
+  tmux_->sendKeys("x");
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status.has_value()) << "portbits still runs after a key";
+  EXPECT_EQ(*status, 0) << demoErrors();
+  expectTerminalGivenBack();
+}
 
 TEST_F(TerminalTest, GraphicsDemoInAWindowLeavesTheTerminalAsItWas) {
   if (!programInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";

@@ -55,6 +55,11 @@ std::string TmuxServer::paneFormat(const std::string& format) {
 
 void TmuxServer::sendKeys(const std::string& keys) { run({"send-keys", keys}); }
 
+void TmuxServer::paste(const std::filesystem::path& file) {
+  run({"load-buffer", "-b", "paste", file.string()});
+  run({"paste-buffer", "-d", "-b", "paste"});
+}
+
 std::optional<pid_t> TmuxServer::panePid() {
   std::string value = paneFormat("#{pane_pid}");
   if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;

@@ -29,6 +29,8 @@ class TmuxServer {
   std::string paneFormat(const std::string& format);
   // Keys as send-keys takes them ("x", "C-c").
   void sendKeys(const std::string& keys);
+  // Pastes the file's text into the pane, as a terminal's paste would type it.
+  void paste(const std::filesystem::path& file);
   // The process that runs in the pane (the shell).
   std::optional<pid_t> panePid();
 

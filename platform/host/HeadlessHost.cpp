@@ -67,8 +67,8 @@ bool HeadlessHost::finishRecording(std::string& error) {
 }
 
 void HeadlessHost::waitForInput() {
-  if (recording_) observeScreen();
   countLentPolls();
+  if (recording_) observeScreen();
   while (!machine().keyboard.pending() && next_ < script_.commands.size()) {
     const TimedCommand& command = script_.commands[next_++];
     if (command.timeUs > clockUs_) clockUs_ = command.timeUs;
@@ -82,8 +82,8 @@ void HeadlessHost::waitForInput() {
 }
 
 void HeadlessHost::delay(uint16_t milliseconds) {
-  if (recording_) observeScreen();
   countLentPolls();
+  if (recording_) observeScreen();
   runDueCommands();
   clockUs_ += uint64_t(milliseconds) * 1000;
   stopIfOverrun();

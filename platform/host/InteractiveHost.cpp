@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "host/DeferredSignals.hpp"
 #include "host/Screenshot.hpp"
 #include "host/TerminalKeys.hpp"
 #include "host/WindowKeys.hpp"
@@ -15,6 +16,11 @@
 namespace pc {
 
 namespace {
+
+using namespace std::chrono_literals;
+
+constexpr RecordingSize hotkeyRecordingSize{640, 480};  // 4:3
+constexpr auto recordingLookInterval = 1ms;  // while the demo polls
 
 bool displayAvailable() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -69,6 +75,7 @@ void InteractiveHost::pollInput() {
 }
 
 void InteractiveHost::waitForInput() {
+  lookAtScreen(pacing_.now(), true);
   demoRanSinceRefresh_ = true;
   bool inputWaiting = false;
   for (;;) {
@@ -81,6 +88,7 @@ void InteractiveHost::waitForInput() {
 }
 
 void InteractiveHost::delay(uint16_t milliseconds) {
+  lookAtScreen(pacing_.now(), true);
   Pacing::TimePoint deadline = pacing_.now() + std::chrono::milliseconds(milliseconds);
   demoRanSinceRefresh_ = true;
   bool inputWaiting = false;
@@ -112,14 +120,17 @@ bool InteractiveHost::openGraphics() {
     return false;
   }
   pacing_.setFrameRate(window_->refreshRate(), pacing_.now());
+  if (recording_ != nullptr) window_->setTitle(windowTitle());
   return true;
 }
 
 void InteractiveHost::finish() {
+  finishRecording();
   window_.reset();
   if (sdlReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   std::fflush(stdout);
   terminal_.end();
+  endByPendingSignal();
 }
 
 void InteractiveHost::stopIfNoKeyCanArrive() {
@@ -130,6 +141,7 @@ void InteractiveHost::stopIfNoKeyCanArrive() {
 }
 
 void InteractiveHost::service(Pacing::TimePoint now, Pacing::TimePoint presentDeadline, bool inputWaiting) {
+  lookAtScreen(now, false);
   if (pacing_.inputDue(now, inputWaiting)) {
     takeInput(now);
     pacing_.inputTaken(now);
@@ -142,6 +154,7 @@ void InteractiveHost::service(Pacing::TimePoint now, Pacing::TimePoint presentDe
 
 void InteractiveHost::takeInput(Pacing::TimePoint now) {
   terminal_.readKeys(machine().keyboard, now);
+  for (int toggles = terminal_.takeRecordingToggles(); toggles > 0; --toggles) toggleRecording();
   if (!sdlReady_) return;
   SDL_PumpEvents();
   SDL_Event event;
@@ -169,6 +182,9 @@ void InteractiveHost::handleEvent(const SDL_Event& event) {
         case Hotkey::toggleFullscreen: window_->toggleFullscreen(); break;
         case Hotkey::screenshot:
           if (event.key.repeat == 0) saveScreenshot();
+          break;
+        case Hotkey::record:
+          if (event.key.repeat == 0) toggleRecording();
           break;
         case Hotkey::none:
           if (auto key = keystrokeOfKey(event.key.keysym)) keyboard.push(key->character, key->scanCode);
@@ -256,6 +272,55 @@ void InteractiveHost::saveScreenshot() {
   } else {
     std::fprintf(stderr, "%s: no screenshot: %s\n", demoName_.c_str(), error.c_str());
   }
+}
+
+void InteractiveHost::toggleRecording() {
+  if (recording_ != nullptr) {
+    finishRecording();
+    return;
+  }
+  std::string error;
+  std::optional<std::string> name = freeNumberedName(".", demoName_, ".gif");
+  if (name) {
+    Recording::Options options{".", *name, hotkeyRecordingSize, EncoderThread::WhenFull::refuse, false};
+    recordingStart_ = pacing_.now();
+    nextRecordingLook_ = recordingStart_ + recordingLookInterval;
+    recording_ = Recording::start(machine(), 0, options, error);
+  } else {
+    error = "no free recording name is left";
+  }
+  if (recording_ == nullptr) {
+    std::fprintf(stderr, "%s: no recording: %s\n", demoName_.c_str(), error.c_str());
+    return;
+  }
+  std::fprintf(stderr, "%s: recording %s (Ctrl+Alt+F5 stops it)\n", demoName_.c_str(), name->c_str());
+  if (window_ != nullptr) window_->setTitle(windowTitle());
+}
+
+void InteractiveHost::finishRecording() {
+  if (recording_ == nullptr) return;
+  auto lengthUs = std::chrono::duration_cast<std::chrono::microseconds>(pacing_.now() - recordingStart_);
+  std::string error;
+  if (recording_->finish(uint64_t(lengthUs.count()), error)) {
+    std::fprintf(stderr, "%s: recording saved as %s\n", demoName_.c_str(), recording_->path().filename().c_str());
+  } else {
+    std::fprintf(stderr, "%s: no recording: %s\n", demoName_.c_str(), error.c_str());
+  }
+  recording_.reset();
+  if (window_ != nullptr) window_->setTitle(windowTitle());
+}
+
+void InteractiveHost::lookAtScreen(Pacing::TimePoint now, bool always) {
+  if (recording_ == nullptr || (!always && now < nextRecordingLook_)) return;
+  auto sinceStart = std::chrono::duration_cast<std::chrono::microseconds>(now - recordingStart_);
+  recording_->observe(machine(), uint64_t(std::max<int64_t>(sinceStart.count(), 0)));
+  nextRecordingLook_ = now + recordingLookInterval;
+  if (int signalNumber = DeferredSignals::pending()) throw RunStopped{128 + signalNumber};
+}
+
+std::string InteractiveHost::windowTitle() const {
+  if (recording_ == nullptr) return demoName_;
+  return demoName_ + " - recording " + recording_->path().filename().string();
 }
 
 }  // namespace pc

@@ -20,6 +20,12 @@
 //   arrive (no window, no terminal, standard input at its end), such a wait ends the
 //   run with a message and status 124 instead of lasting forever.
 // - Closing the window ends the run at once with status 0 (the user's choice to end).
+// - Ctrl+Alt+F5, in the window or the terminal, starts recording the screen into
+//   DEMO-N.gif in the current folder at 640x480 (numbered with the screenshots) and
+//   stops it again. The recorder sees the screen as every delay and key wait begins
+//   and, while the demo polls, every millisecond; the encoder runs on a thread of its
+//   own and never holds the demo up. A recording still open when the run ends,
+//   however it ends, is finished.
 
 #include <memory>
 #include <string>
@@ -27,6 +33,7 @@
 #include "Host.hpp"
 #include "host/Gamepads.hpp"
 #include "host/Pacing.hpp"
+#include "host/Recording.hpp"
 #include "host/ScreenImage.hpp"
 #include "host/ScreenState.hpp"
 #include "host/Terminal.hpp"
@@ -78,6 +85,12 @@ class InteractiveHost : public Host {
   bool sleepToDeadline(Pacing::TimePoint deadline);
   void saveScreenshot();
   void stopIfNoKeyCanArrive();
+  void toggleRecording();
+  void finishRecording();
+  // Shows the recorder the screen: always, or when a millisecond has passed since it
+  // last looked. An ending signal noted meanwhile stops the run here.
+  void lookAtScreen(Pacing::TimePoint now, bool always);
+  std::string windowTitle() const;
 
   std::string demoName_;
   Terminal terminal_;
@@ -91,6 +104,10 @@ class InteractiveHost : public Host {
   ScreenState shownState_;
   ScreenImage image_;
   TextPicture startPicture_;
+
+  std::unique_ptr<Recording> recording_;
+  Pacing::TimePoint recordingStart_{};
+  Pacing::TimePoint nextRecordingLook_{};
 };
 
 }  // namespace pc

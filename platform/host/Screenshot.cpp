@@ -5,19 +5,35 @@
 
 namespace pc {
 
+namespace {
+
+constexpr int mostNumbers = 100000;
+
+bool nameTaken(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
+}
+
+}  // namespace
+
+std::optional<std::string> freeNumberedName(const std::filesystem::path& folder, const std::string& demoName,
+                                            const std::string& extension) {
+  for (int number = 1; number < mostNumbers; ++number) {
+    std::string stem = demoName + "-" + std::to_string(number);
+    if (!nameTaken(folder / (stem + ".png")) && !nameTaken(folder / (stem + ".gif"))) return stem + extension;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::filesystem::path> saveScreenshot(const ScreenImage& image, const std::string& demoName,
                                                     const std::filesystem::path& folder, std::string& error) {
   ScreenImage scaled = aspectCorrectImage(image);
-  for (int number = 1; number < 100000; ++number) {
-    std::string name = demoName + "-" + std::to_string(number) + ".png";
-    // A name that is taken, by a file or a link, is skipped; the first free one is
-    // claimed only when the file is complete, even against another process.
-    std::error_code ignored;
-    if (std::filesystem::symlink_status(folder / name, ignored).type() != std::filesystem::file_type::not_found) {
-      continue;
-    }
-    AtomicFile file(folder, name);
-    if (writePng(file, scaled) && file.commit(AtomicFile::Replace::never)) return folder / name;
+  // The first free name is claimed only when the file is complete, even against
+  // another process; if one took it meanwhile, the next is tried.
+  for (std::optional<std::string> name = freeNumberedName(folder, demoName, ".png"); name;
+       name = freeNumberedName(folder, demoName, ".png")) {
+    AtomicFile file(folder, *name);
+    if (writePng(file, scaled) && file.commit(AtomicFile::Replace::never)) return folder / *name;
     if (file.nameTaken()) continue;
     error = file.error();
     return std::nullopt;

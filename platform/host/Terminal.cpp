@@ -306,7 +306,9 @@ void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
   }
   if (pendingInput_.empty()) return;
   bool quiet = !keysCanArrive() || now - lastInputAt_ >= quietAfter;
-  for (const Keystroke& key : takeTerminalKeys(pendingInput_, quiet)) keyboard.push(key.character, key.scanCode);
+  for (const Keystroke& key : takeTerminalKeys(pendingInput_, quiet, &recordingToggles_)) {
+    keyboard.push(key.character, key.scanCode);
+  }
 }
 
 std::array<int, 2> Terminal::inputDescriptors() const {

@@ -23,6 +23,7 @@
 #include <array>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "machine/KeyboardBuffer.hpp"
 #include "machine/TextScreen.hpp"
@@ -62,6 +63,8 @@ class Terminal {
   // of a lost display): the terminal given back and the final screen written out, as
   // an ending signal does. Async-signal-safe.
   static void giveBackAtOnce();
+  // How often Ctrl+Alt+F5, the recording hotkey, was typed since the last call.
+  int takeRecordingToggles() { return std::exchange(recordingToggles_, 0); }
 
  private:
   // Takes the terminal (raw keys, and the alternate screen once mirroring) if it is
@@ -76,6 +79,7 @@ class Terminal {
   bool shownKnown_ = false;
   TextPicture shown_;
   std::string pendingInput_;
+  int recordingToggles_ = 0;
   Clock::time_point lastInputAt_{};
 };
 

@@ -8,6 +8,9 @@
 // A lone Esc byte cannot be told from the start of a sequence until the terminal has
 // gone quiet, so an unfinished sequence stays in the input until more bytes arrive or
 // the caller says that none will (inputQuiet): then a lone Esc is the Esc key.
+//
+// Ctrl+Alt+F5 (ESC [ 1 5 ; 7 ~) belongs to the host, which starts and stops a recording
+// with it: it types nothing, and is counted in recordingToggles when one is given.
 
 #include <string>
 #include <vector>
@@ -17,6 +20,6 @@
 namespace pc {
 
 // Takes the keystrokes from the front of input, leaving an unfinished sequence there.
-std::vector<Keystroke> takeTerminalKeys(std::string& input, bool inputQuiet);
+std::vector<Keystroke> takeTerminalKeys(std::string& input, bool inputQuiet, int* recordingToggles = nullptr);
 
 }  // namespace pc

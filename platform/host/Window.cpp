@@ -86,6 +86,8 @@ void Window::show(const ScreenImage& image) {
   needsRedraw_ = false;
 }
 
+void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
 void Window::toggleFullscreen() {
   bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -38,6 +38,7 @@ class Window {
   // (uncovered, resized, switched to or from fullscreen).
   bool needsRedraw() const { return needsRedraw_; }
   void toggleFullscreen();
+  void setTitle(const std::string& title);
 
   // Window events and mouse moves and clicks; true if the event belonged to the window.
   bool handle(const SDL_Event& event);

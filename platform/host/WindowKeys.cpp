@@ -49,6 +49,7 @@ Hotkey hotkeyOf(const SDL_Keysym& key) {
   bool ctrl = (key.mod & KMOD_CTRL) != 0;
   if (alt && !ctrl && isEnter(key.scancode)) return Hotkey::toggleFullscreen;
   if (ctrl && !alt && key.scancode == SDL_SCANCODE_F5) return Hotkey::screenshot;
+  if (ctrl && alt && key.scancode == SDL_SCANCODE_F5) return Hotkey::record;
   return Hotkey::none;
 }
 

@@ -5,8 +5,8 @@
 // keys (arrows, Home, End, PgUp, PgDn, Ins, Del, F1 to F12, the keypad's Enter and, with
 // Num Lock off, its cursor keys), which become two-code keys.
 //
-// Two key combinations belong to the host and never reach the demo: Alt+Enter toggles
-// fullscreen, Ctrl+F5 saves a screenshot.
+// Three key combinations belong to the host and never reach the demo: Alt+Enter toggles
+// fullscreen, Ctrl+F5 saves a screenshot, Ctrl+Alt+F5 starts and stops a recording.
 
 #include <SDL.h>
 
@@ -16,7 +16,7 @@
 
 namespace pc {
 
-enum class Hotkey { none, toggleFullscreen, screenshot };
+enum class Hotkey { none, toggleFullscreen, screenshot, record };
 
 Hotkey hotkeyOf(const SDL_Keysym& key);
 std::optional<Keystroke> keystrokeOfKey(const SDL_Keysym& key);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ChildProcess.hpp"
+#include "GifReading.hpp"
 #include "ProcessTable.hpp"
 #include "ScriptRun.hpp"
 #include "TmuxServer.hpp"
@@ -139,6 +140,27 @@ TEST_F(TerminalTest, MirrorsTheTextScreenAndGivesTheTerminalBackAfterAKey) {
   std::vector<std::string> after = tmux_->screenLines();
   EXPECT_NE(std::find(after.begin(), after.end(), chart[6]), after.end()) << joined(after);
   EXPECT_EQ(demoErrors(), "");
+}
+
+TEST_F(TerminalTest, CtrlAltF5RecordsAndCtrlCFinishesTheRecordingBeforeTheRunEnds) {
+  std::vector<std::string> chart = portbitsChart();
+  startInPane("portbits");
+  ASSERT_TRUE(screenShows(chart)) << "the pane shows\n" << joined(tmux_->screenLines());
+  tmux_->sendKeys("C-M-F5");
+  const std::string started = "portbits: recording portbits-1.gif (Ctrl+Alt+F5 stops it)\n";
+  ASSERT_TRUE(eventually([&] { return demoErrors() == started; })) << demoErrors();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  tmux_->sendKeys("C-c");
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status.has_value()) << "portbits still runs after Ctrl+C";
+  EXPECT_EQ(*status, 128 + SIGINT) << demoErrors();
+  expectTerminalGivenBack();
+  EXPECT_EQ(demoErrors(), started + "portbits: recording saved as portbits-1.gif\n");
+  pctest::Gif gif = pctest::readGif(folder_ / "portbits-1.gif");
+  ASSERT_EQ(gif.error, "");
+  EXPECT_EQ(gif.width, 640);
+  EXPECT_EQ(gif.height, 480);
+  EXPECT_GE(gif.totalCs(), 15);
 }
 
 struct EndingSignal {

@@ -4,15 +4,19 @@
 // ends the run at once, leaving no process behind.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "ChildProcess.hpp"
+#include "GifReading.hpp"
 #include "ProcessTable.hpp"
 #include "ScriptRun.hpp"
 #include "VirtualDisplay.hpp"
@@ -160,6 +164,63 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunAtOnceWithNothingLeftBehind) {
   std::erase(leftBehind, display_->pid());
   EXPECT_TRUE(leftBehind.empty()) << leftBehind.size() << " processes left behind";
   prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+const std::vector<std::string> recordingHotkey = {"Control_L", "Alt_L", "F5"};
+
+TEST_F(WindowTest, CtrlAltF5StartsAndStopsARecordingOfTheWindowsScreen) {
+  auto headless = pctest::runDemo("figure", "wait 1ms\nsnap figure\nkey x\n");
+  ASSERT_EQ(headless.exitStatus, 0) << headless.standardError;
+  pctest::Snapshot shot = headless.snapshot("figure");
+
+  startDemo("figure");
+  auto window = waitForWindow("figure");
+  ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
+  x_->sendChord(*window, recordingHotkey);
+  ASSERT_TRUE(eventually([&] { return x_->findWindow("figure - recording figure-1.gif").has_value(); }))
+      << "the title does not say that it records; " << demoErrors("figure");
+  std::this_thread::sleep_for(300ms);
+  x_->sendChord(*window, recordingHotkey);
+  ASSERT_TRUE(eventually([&] { return x_->findWindow("figure").has_value(); }))
+      << "the title still says that it records; " << demoErrors("figure");
+  x_->sendKey(*window, "space");
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(demoErrors("figure"),
+            "figure: recording figure-1.gif (Ctrl+Alt+F5 stops it)\nfigure: recording saved as figure-1.gif\n");
+
+  pctest::Gif gif = pctest::readGif(folder_ / "figure-1.gif");
+  ASSERT_EQ(gif.error, "");
+  EXPECT_EQ(gif.width, 640);
+  EXPECT_EQ(gif.height, 480);
+  // About the 300 ms between the two presses, the figure as the scripted run draws it.
+  EXPECT_GE(gif.totalCs(), 25);
+  EXPECT_LT(gif.totalCs(), 300);
+  std::vector<uint32_t> expected(size_t(640) * 480);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) expected[size_t(y) * 640 + x] = shot.image[size_t(y * 200 / 480) * 320 + x / 2];
+  }
+  EXPECT_EQ(gif.frames.back().canvas, expected);
+}
+
+TEST_F(WindowTest, ARecordingThatSigtermEndsIsFinishedAndTheProcessEndsByTheSignal) {
+  // A numbered name that a screenshot has taken is skipped.
+  std::ofstream(folder_ / "figure-1.png") << "taken";
+  startDemo("figure");
+  auto window = waitForWindow("figure");
+  ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
+  x_->sendChord(*window, recordingHotkey);
+  ASSERT_TRUE(eventually([&] { return x_->findWindow("figure - recording figure-2.gif").has_value(); }))
+      << demoErrors("figure");
+  std::this_thread::sleep_for(200ms);
+  demo_->sendSignal(SIGTERM);
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 128 + SIGTERM);
+  pctest::Gif gif = pctest::readGif(folder_ / "figure-2.gif");
+  ASSERT_EQ(gif.error, "");
+  EXPECT_GE(gif.totalCs(), 15);
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ class XClient {
   // Sends a press and a release of the key (an X keysym name such as "space") to the
   // window, as xdotool key --window does.
   void sendKey(unsigned long window, const std::string& keyName);
+  // Presses the keys in order (modifiers first, such as {"Control_L", "Alt_L", "F5"})
+  // and releases them in the reverse order, each event carrying the modifiers held.
+  void sendChord(unsigned long window, const std::vector<std::string>& keyNames);
 
  private:
   Display* display_ = nullptr;

@@ -133,7 +133,9 @@ TEST(WindowKeysTest, HotkeysOfTheWindow) {
       {"F5", keysym(SDL_SCANCODE_F5, SDLK_F5), Hotkey::none},
       {"Shift+F5", keysym(SDL_SCANCODE_F5, SDLK_F5, KMOD_LSHIFT), Hotkey::none},
       {"Alt+F5", keysym(SDL_SCANCODE_F5, SDLK_F5, KMOD_LALT), Hotkey::none},
-      {"Ctrl+Alt+F5", keysym(SDL_SCANCODE_F5, SDLK_F5, KMOD_LCTRL | KMOD_LALT), Hotkey::none},
+      {"Ctrl+Alt+F5", keysym(SDL_SCANCODE_F5, SDLK_F5, KMOD_LCTRL | KMOD_LALT), Hotkey::record},
+      {"right Ctrl+AltGr+F5", keysym(SDL_SCANCODE_F5, SDLK_F5, KMOD_RCTRL | KMOD_RALT), Hotkey::record},
+      {"Ctrl+Alt+F4", keysym(SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL | KMOD_LALT), Hotkey::none},
       {"Ctrl+F4", keysym(SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL), Hotkey::none},
       {"Alt+A", keysym(SDL_SCANCODE_A, SDLK_a, KMOD_LALT), Hotkey::none},
   };

@@ -35,6 +35,10 @@ bool writePng(AtomicFile& file, const ScreenImage& image) {
   png_set_write_fn(png, &file, writeToFile, flushNothing);
   png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Snapshots are written by the thousand: zlib's fastest level without row filters
+  // takes a fraction of the default's time, and flat pictures still pack well.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) {
     const Rgb32* source = &image.pixels[size_t(y) * image.width];

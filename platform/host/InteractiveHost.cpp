@@ -22,12 +22,23 @@ using namespace std::chrono_literals;
 constexpr RecordingSize hotkeyRecordingSize{640, 480};  // 4:3
 constexpr auto recordingLookInterval = 1ms;  // while the demo polls
 
-bool displayAvailable() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
+// How long the terminal has to answer what it can draw: its answer to the device
+// attributes ends the wait, and every terminal gives one, so only one that says nothing
+// costs the whole time.
+constexpr auto terminalAnswerTimeout = 300ms;
+
+bool variableSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The SDL video drivers worth trying: those whose display the environment names, so
+// that neither SDL nor the libraries under it report a display that was never there.
+std::string windowDrivers() {
+  std::string drivers;
+  if (variableSet("DISPLAY")) drivers = "x11";
+  if (variableSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
 }
 
 timespec timespecOf(std::chrono::nanoseconds duration) {
@@ -50,13 +61,17 @@ InteractiveHost::InteractiveHost(std::string demoName)
   if (SDL_Init(SDL_INIT_GAMECONTROLLER) == 0) {
     sdlReady_ = true;
     gamepads_ = std::make_unique<Gamepads>();
-    applySticks();
   }
+  applySticks();
+  std::vector<std::string> problems;
+  settings_ = readDisplaySettings(std::getenv, problems);
+  for (const std::string& problem : problems) std::fprintf(stderr, "%s: %s\n", demoName_.c_str(), problem.c_str());
   startPicture_ = textPictureOf(machine());
   pacing_.start(pacing_.now());
 }
 
 InteractiveHost::~InteractiveHost() {
+  picture_.reset();
   window_.reset();
   gamepads_.reset();
   if (sdlReady_) SDL_Quit();
@@ -102,20 +117,46 @@ void InteractiveHost::delay(uint16_t milliseconds) {
 }
 
 bool InteractiveHost::openGraphics() {
-  if (window_ != nullptr) return true;
-  if (!sdlReady_ || !displayAvailable()) return false;
+  if (window_ != nullptr || picture_ != nullptr) return true;
+  bool opened = false;
+  switch (settings_.display) {
+    case DisplayChoice::automatic: opened = openWindow(false) || openTerminalPicture(); break;
+    case DisplayChoice::window: opened = openWindow(true); break;
+    case DisplayChoice::terminal: opened = openTerminalPicture(); break;
+    case DisplayChoice::none: return false;
+  }
+  if (!opened && !noPictureTold_) {
+    noPictureTold_ = true;
+    if (settings_.display == DisplayChoice::automatic) {
+      std::fprintf(stderr, "%s: no display and no terminal: running without a picture\n", demoName_.c_str());
+    } else if (settings_.display == DisplayChoice::terminal) {
+      std::fprintf(stderr, "%s: standard output is no terminal: running without a picture\n", demoName_.c_str());
+    }
+  }
+  return opened;
+}
+
+bool InteractiveHost::openWindow(bool explainFailure) {
+  if (!sdlReady_) return false;
   // Left to itself, SDL falls back to its offscreen driver when no display answers,
   // and the demo would draw into a window that nobody sees. Only the drivers that show
   // a window are tried, unless the user names one.
-  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
+    std::string drivers = windowDrivers();
+    if (drivers.empty()) {
+      if (explainFailure) std::fprintf(stderr, "%s: no window: no display is named\n", demoName_.c_str());
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), SDL_GetError());
+    if (explainFailure) std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), SDL_GetError());
     return false;
   }
   std::string error;
   window_ = Window::open(demoName_, error);
   if (window_ == nullptr) {
-    std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), error.c_str());
+    if (explainFailure) std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), error.c_str());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
@@ -124,8 +165,31 @@ bool InteractiveHost::openGraphics() {
   return true;
 }
 
+bool InteractiveHost::openTerminalPicture() {
+  if (!terminal_.canMirror()) return false;
+  TerminalHints hints = TerminalHints::fromEnvironment();
+  std::optional<TerminalProtocol> forced = settings_.terminalProtocol;
+  // The answers come on the alternate screen, where a terminal that shows a question it
+  // does not know as text spoils nothing.
+  terminal_.takeAlternateScreen();
+  TerminalAnswers answers;
+  bool needsCellSize = forced == TerminalProtocol::sixel || forced == TerminalProtocol::kitty;
+  if (!forced || needsCellSize) {
+    std::string questions;
+    // The Linux console would print an application command as text.
+    if (hints.term != "linux") questions += kittyGraphicsQuestion;
+    questions += cellSizeQuestion;
+    questions += deviceAttributesQuestion;
+    answers = terminal_.ask(questions, terminalAnswerTimeout);
+  }
+  picture_ = std::make_unique<TerminalPicture>(terminal_, chooseTerminalGraphics(answers, hints, forced));
+  pacing_.setFrameRate(settings_.terminalFramesPerSecond, pacing_.now());
+  return true;
+}
+
 void InteractiveHost::finish() {
   finishRecording();
+  picture_.reset();
   window_.reset();
   if (sdlReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   std::fflush(stdout);
@@ -155,7 +219,12 @@ void InteractiveHost::service(Pacing::TimePoint now, Pacing::TimePoint presentDe
 void InteractiveHost::takeInput(Pacing::TimePoint now) {
   terminal_.readKeys(machine().keyboard, now);
   for (int toggles = terminal_.takeRecordingToggles(); toggles > 0; --toggles) toggleRecording();
-  if (!sdlReady_) return;
+  terminal_.takeMouseReports(mouseReports_);
+  if (!mouseReports_.empty()) terminalMouse_.take(mouseReports_, mouseCells());
+  if (!sdlReady_) {
+    applySticks();
+    return;
+  }
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event);
@@ -164,10 +233,19 @@ void InteractiveHost::takeInput(Pacing::TimePoint now) {
 }
 
 void InteractiveHost::applySticks() {
-  StickReading a = gamepads_->reading(0);
-  if (!a.attached && window_ != nullptr) a = window_->mouseStick();
+  StickReading a = gamepads_ != nullptr ? gamepads_->reading(0) : StickReading{};
+  if (!a.attached && window_ != nullptr) {
+    a = window_->mouseStick();
+  } else if (!a.attached && terminal_.canReportMouse()) {
+    a = terminalMouse_.reading();
+  }
   applyStickReading(machine().gamePort, Stick::A, a);
-  applyStickReading(machine().gamePort, Stick::B, gamepads_->reading(1));
+  applyStickReading(machine().gamePort, Stick::B, gamepads_ != nullptr ? gamepads_->reading(1) : StickReading{});
+}
+
+PictureRect InteractiveHost::mouseCells() const {
+  if (picture_ != nullptr && picture_->shown()) return picture_->cells();
+  return {0, 0, TextScreen::columns, TextScreen::rows};
 }
 
 void InteractiveHost::handleEvent(const SDL_Event& event) {
@@ -223,7 +301,16 @@ void InteractiveHost::refreshScreen(Pacing::TimePoint now) {
   if (window_ != nullptr) {
     renderScreen(m, image_);
     window_->show(image_);
+  } else if (picture_ != nullptr && m.vga.mode == graphicsMode) {
+    terminal_.takeAlternateScreen();
+    bool whole = terminal_.takeRedrawRequest();
+    renderScreen(m, image_);
+    picture_->show(image_, whole);
   } else if (terminal_.canMirror()) {
+    if (picture_ != nullptr && picture_->shown()) {
+      picture_->hide();
+      terminal_.forgetShown();
+    }
     TextPicture picture = textPictureOf(m);
     // The mirror starts once the demo has put something on the text screen, so a
     // graphics demo that never does leaves the terminal's screen alone.

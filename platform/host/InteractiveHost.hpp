@@ -1,15 +1,18 @@
 #pragma once
 // The host of a demo run by a person: the terminal it was started from as its console,
-// a window once it asks for mode 13h, and the computer's game controllers (or, in the
-// window, the mouse) as its joysticks. Everything runs on the demo's own thread, from
-// its keyboard polls, key waits and delays, on the steady clock, as Pacing decides:
+// a window once it asks for mode 13h (or, where no window can open, mode 13h drawn in
+// the terminal; PCSIM_DISPLAY chooses, see DisplaySettings), and the computer's game
+// controllers (or else the mouse, in the window or the terminal) as its joysticks.
+// Everything runs on the demo's own thread, from its keyboard polls, key waits and
+// delays, on the steady clock, as Pacing decides:
 //
 // - While the demo polls, input (window events, typed bytes, controllers) is taken in
 //   at most once a millisecond; between times keyPending is answered from the
 //   machine's buffer alone, and the clock itself is read only every so many polls (the
 //   stride adapts so that it is read a few times a millisecond), so a demo that spins
 //   keeps its speed.
-// - The screen is shown at the display's rate, and only when it has changed.
+// - The screen is shown at the display's rate (in the terminal at most 30 frames a
+//   second, PCSIM_TERMINAL_FPS), and only when it has changed.
 // - A delay sleeps to its absolute deadline, waking early only to show a frame that
 //   the demo drew before it and to keep the window alive; it draws no frame it has no
 //   time left for, and it aims its last sleep early by the lateness that the system's
@@ -29,8 +32,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Host.hpp"
+#include "host/DisplaySettings.hpp"
 #include "host/Gamepads.hpp"
 #include "host/Pacing.hpp"
 #include "host/Recording.hpp"
@@ -38,6 +43,8 @@
 #include "host/ScreenState.hpp"
 #include "host/Terminal.hpp"
 #include "host/TerminalMirror.hpp"
+#include "host/TerminalMouse.hpp"
+#include "host/TerminalPicture.hpp"
 #include "host/Window.hpp"
 
 namespace pc {
@@ -67,9 +74,13 @@ class InteractiveHost : public Host {
   void service(Pacing::TimePoint now, Pacing::TimePoint presentDeadline, bool inputWaiting = false);
   void takeInput(Pacing::TimePoint now);
   void handleEvent(const SDL_Event& event);
-  // Joystick A from the first controller, or from the mouse while the window is open;
-  // joystick B from the second controller.
+  // Joystick A from the first controller, or else from the mouse of the window or the
+  // terminal; joystick B from the second controller.
   void applySticks();
+  bool openWindow(bool explainFailure);
+  bool openTerminalPicture();
+  // The cells of the terminal over which the mouse spans the stick's range.
+  PictureRect mouseCells() const;
   void refreshScreen(Pacing::TimePoint now);
   // Whether the window, or else the terminal, must be drawn again in full.
   bool outputNeedsRedraw() const;
@@ -98,6 +109,11 @@ class InteractiveHost : public Host {
   std::unique_ptr<Gamepads> gamepads_;
   std::unique_ptr<Window> window_;
   bool windowClosed_ = false;
+  DisplaySettings settings_;
+  std::unique_ptr<TerminalPicture> picture_;
+  bool noPictureTold_ = false;
+  TerminalMouse terminalMouse_;
+  std::vector<MouseReport> mouseReports_;
 
   Pacing pacing_;
   bool demoRanSinceRefresh_ = true;

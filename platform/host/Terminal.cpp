@@ -29,6 +29,9 @@ struct TerminalState {
   volatile sig_atomic_t screenWanted = 0;  // the alternate screen while in the foreground
   volatile sig_atomic_t screenActive = 0;
   volatile sig_atomic_t redrawNeeded = 0;
+  volatile sig_atomic_t mouseWanted = 0;  // mouse reports while the screen is held
+  volatile sig_atomic_t pictureShown = 0;
+  volatile sig_atomic_t kittyImages = 0;
   // Set once the terminal is being given back for good: nothing takes it again.
   volatile sig_atomic_t ending = 0;
   const TextScreen* finalScreen = nullptr;  // written out once, at the end
@@ -39,6 +42,12 @@ TerminalState state;
 
 constexpr char takeScreen[] = "\x1b[?1049h\x1b[?7l";
 constexpr char giveScreenBack[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+constexpr char reportMouse[] = "\x1b[?1003h\x1b[?1006h";
+constexpr char stopMouse[] = "\x1b[?1006l\x1b[?1003l";
+// Ends a sixel or kitty sequence that a picture may have left unfinished; deletes the
+// kitty images.
+constexpr char endSequence[] = "\x1b\\";
+constexpr char deleteKittyImages[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 
 // Every signal whose default action ends the process (the real-time ones are added at
 // run time). SIGTSTP stops it and SIGWINCH is a resize; the others are ignored by
@@ -88,6 +97,9 @@ void dropUnreadInput(int terminal) {
 
 void giveTerminalBack(bool forGood) {
   if (state.screenActive) {
+    if (state.pictureShown) writeAll(endSequence, sizeof endSequence - 1);
+    if (state.kittyImages) writeAll(deleteKittyImages, sizeof deleteKittyImages - 1);
+    if (state.mouseWanted) writeAll(stopMouse, sizeof stopMouse - 1);
     writeAll(giveScreenBack, sizeof giveScreenBack - 1);
     state.screenActive = 0;
   }
@@ -117,6 +129,7 @@ void takeTerminal() {
   }
   if (state.screenWanted && !state.screenActive) {
     writeAll(takeScreen, sizeof takeScreen - 1);
+    if (state.mouseWanted) writeAll(reportMouse, sizeof reportMouse - 1);
     state.screenActive = 1;
     state.redrawNeeded = 1;
   }
@@ -260,22 +273,85 @@ bool Terminal::holdIfForeground() {
 
 bool Terminal::needsRedraw() const { return mirroring_ && state.redrawNeeded; }
 
-void Terminal::show(const TextPicture& picture) {
-  if (!outputIsTerminal_) return;
+bool Terminal::takeAlternateScreen() {
+  if (!outputIsTerminal_) return false;
   if (!mirroring_) {
     mirroring_ = true;
-    state.screenWanted = 1;
+    withSignalsBlocked([&] {
+      state.screenWanted = 1;
+      state.mouseWanted = terminal_ >= 0 ? 1 : 0;
+    });
   }
-  if (!holdIfForeground()) return;
-  if (state.redrawNeeded) {
-    state.redrawNeeded = 0;
-    shownKnown_ = false;
-  }
+  return holdIfForeground();
+}
+
+void Terminal::show(const TextPicture& picture) {
+  if (!takeAlternateScreen()) return;
+  if (takeRedrawRequest()) shownKnown_ = false;
   if (shownKnown_ && picture == shown_) return;
   std::string update = terminalUpdate(shownKnown_ ? &shown_ : nullptr, picture, terminalSize());
-  writeAll(update.data(), update.size());
+  write(update);
   shown_ = picture;
   shownKnown_ = true;
+}
+
+bool Terminal::takeRedrawRequest() {
+  if (!state.redrawNeeded) return false;
+  state.redrawNeeded = 0;
+  return true;
+}
+
+bool Terminal::write(std::string_view bytes) {
+  std::lock_guard lock(output_);
+  if (!state.screenActive || state.ending) return false;
+  writeAll(bytes.data(), bytes.size());
+  return true;
+}
+
+void Terminal::setPictureShown(bool shown, bool kittyImages) {
+  withSignalsBlocked([&] {
+    state.pictureShown = shown ? 1 : 0;
+    state.kittyImages = shown && kittyImages ? 1 : 0;
+  });
+}
+
+TerminalSize Terminal::size() const { return terminalSize(); }
+
+CellPixels Terminal::cellPixels() const {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 && size.ws_xpixel > 0 &&
+      size.ws_ypixel > 0) {
+    return {size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+  }
+  return {answers_.cellWidthPixels, answers_.cellHeightPixels};
+}
+
+TerminalAnswers Terminal::ask(std::string_view questions, Clock::duration timeout) {
+  if (asked_ || terminal_ < 0 || !outputIsTerminal_ || !holdIfForeground() || !state.rawActive) return answers_;
+  asked_ = true;
+  if (!write(questions)) return answers_;
+  Clock::time_point deadline = Clock::now() + timeout;
+  while (!answers_.deviceAttributes) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd ready{terminal_, POLLIN, 0};
+    int polled = poll(&ready, 1, int(left));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    char bytes[256];
+    ssize_t got = ::read(terminal_, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    pendingInput_.append(bytes, size_t(got));
+    lastInputAt_ = Clock::now();
+    takeTerminalReports(pendingInput_, answers_, mouseReports_);
+  }
+  return answers_;
+}
+
+void Terminal::takeMouseReports(std::vector<MouseReport>& reports) {
+  reports.clear();
+  std::swap(reports, mouseReports_);
 }
 
 void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
@@ -305,10 +381,19 @@ void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
     if (size_t(got) < sizeof bytes) break;
   }
   if (pendingInput_.empty()) return;
+  size_t unfinished = takeTerminalReports(pendingInput_, answers_, mouseReports_);
   bool quiet = !keysCanArrive() || now - lastInputAt_ >= quietAfter;
+  // A report still arriving is kept whole for the next read; once input has gone quiet
+  // its bytes are read as keys (Alt+[ and Alt+_ begin the same way).
+  std::string held;
+  if (unfinished > 0 && !quiet) {
+    held = pendingInput_.substr(pendingInput_.size() - unfinished);
+    pendingInput_.resize(pendingInput_.size() - unfinished);
+  }
   for (const Keystroke& key : takeTerminalKeys(pendingInput_, quiet, &recordingToggles_)) {
     keyboard.push(key.character, key.scanCode);
   }
+  pendingInput_ += held;
 }
 
 std::array<int, 2> Terminal::inputDescriptors() const {
@@ -316,6 +401,7 @@ std::array<int, 2> Terminal::inputDescriptors() const {
 }
 
 void Terminal::end() {
+  std::lock_guard lock(output_);
   withSignalsBlocked([&] {
     state.ending = 1;
     giveTerminalBack(true);

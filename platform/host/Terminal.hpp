@@ -1,7 +1,8 @@
 #pragma once
 // The terminal that a demo was started from, as its console: keys read raw (no echo,
 // no line editing; Ctrl+C and Ctrl+Z still signal), and the text screen mirrored on the
-// terminal's alternate screen once the demo shows text there. Keys come from standard
+// terminal's alternate screen once the demo shows text there (or mode 13h drawn there,
+// by TerminalPicture). Keys come from standard
 // input when it is a terminal; when it is not (a pipe, a file, /dev/null) they come
 // from the controlling terminal (/dev/tty), as pagers do, and from standard input too
 // until it ends. Standard output that is not a terminal, or a terminal that cannot
@@ -18,16 +19,26 @@
 // out as plain lines: by end(), and also when the process ends on any signal whose
 // default is to end it (the handlers give the terminal back, then let the same signal
 // end the process, and nothing takes the terminal again after that) or when the host
-// must end at once (giveBackAtOnce).
+// must end at once (giveBackAtOnce). A picture still on the screen is ended and
+// cleared, and mouse reporting turned off, whenever the alternate screen is given back.
+//
+// While the alternate screen is held, the terminal reports the mouse (SGR mode 1006,
+// every motion); its reports and the answers to ask() are taken out of the input
+// before the keys.
 
 #include <array>
 #include <chrono>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "machine/KeyboardBuffer.hpp"
 #include "machine/TextScreen.hpp"
 #include "host/TerminalMirror.hpp"
+#include "host/TerminalPlacement.hpp"
+#include "host/TerminalReports.hpp"
 
 namespace pc {
 
@@ -43,15 +54,41 @@ class Terminal {
 
   // Whether standard output is a terminal that the text screen can be mirrored on.
   bool canMirror() const { return outputIsTerminal_; }
-  // Whether the mirror has started, and whether it must be drawn again in full (the
-  // terminal was resized or the process continued after a stop).
+  // Whether the alternate screen has been taken (by the mirror or a picture), and
+  // whether it must be drawn again in full (the terminal was resized or the process
+  // came back to the foreground).
   bool mirroring() const { return mirroring_; }
   bool needsRedraw() const;
+  // Takes the alternate screen, if not yet (while the process is in the foreground;
+  // otherwise once it is); whether it is held.
+  bool takeAlternateScreen();
   // Shows the picture, taking the alternate screen on the first call (while the
   // process is in the foreground; otherwise it is shown once it is).
   void show(const TextPicture& picture);
+  // The next show() draws everything.
+  void forgetShown() { shownKnown_ = false; }
+  // Whether a redraw in full was asked for since the last call (for a picture).
+  bool takeRedrawRequest();
+  // Writes to the alternate screen while it is held; any thread may. False when it is
+  // not held (the process is in the background), and nothing was written.
+  bool write(std::string_view bytes);
   // Reads what has been typed and puts its keystrokes into the buffer.
   void readKeys(KeyboardBuffer& keyboard, Clock::time_point now);
+  // Mouse reports since the last call, oldest first, swapped into reports.
+  void takeMouseReports(std::vector<MouseReport>& reports);
+  // Whether the terminal can report the mouse: keys come from it, and it is shown on.
+  bool canReportMouse() const { return terminal_ >= 0 && outputIsTerminal_; }
+
+  // Asks the terminal the questions (ending with deviceAttributesQuestion) and waits for
+  // its answers, at most for timeout; once: later calls give the first answers. No
+  // answers where keys or output do not come from or go to a terminal.
+  TerminalAnswers ask(std::string_view questions, Clock::duration timeout);
+  // The terminal's size in cells, and of a cell in pixels where it tells.
+  TerminalSize size() const;
+  CellPixels cellPixels() const;
+  // A picture is on the screen (kitty: as kitty images), for the way out to end and
+  // clear it.
+  void setPictureShown(bool shown, bool kittyImages = false);
   // The descriptors to wait on for typed input, -1 where there is none.
   std::array<int, 2> inputDescriptors() const;
   // Whether a key can still arrive from the terminal or from standard input.
@@ -81,6 +118,10 @@ class Terminal {
   std::string pendingInput_;
   int recordingToggles_ = 0;
   Clock::time_point lastInputAt_{};
+  bool asked_ = false;
+  TerminalAnswers answers_;
+  std::vector<MouseReport> mouseReports_;
+  std::mutex output_;
 };
 
 // Whether a terminal of that TERM can be mirrored on: it can move the cursor.

@@ -1,7 +1,8 @@
 // The interactive host with no display to show graphics on: no DISPLAY or
-// WAYLAND_DISPLAY at all, or a DISPLAY that no server answers. The switch to mode 13h
-// then fails as on an adapter without it: palette reports that and ends with status 1,
-// and figure runs on without a picture until a key arrives on its standard input.
+// WAYLAND_DISPLAY at all, or a DISPLAY that no server answers, and standard output no
+// terminal to draw in. The switch to mode 13h then fails as on an adapter without it,
+// said once on standard error: palette reports that and ends with status 1, and figure
+// runs on without a picture until a key arrives on its standard input.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ class NoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {
   ProcessOptions demoOptions(const std::string& demo) const {
     ProcessOptions options;
     options.arguments = {pctest::demoPath(demo).string()};
-    options.unsetVariables = {"PCSIM_SCRIPT", "WAYLAND_DISPLAY", "DISPLAY"};
+    options.unsetVariables = {"PCSIM_SCRIPT", "WAYLAND_DISPLAY", "DISPLAY", "PCSIM_DISPLAY", "PCSIM_TERMINAL_GRAPHICS"};
     if (GetParam().absentServer) options.setVariables = {{"DISPLAY", absentDisplay()}};
     options.workingFolder = folder_;
     options.outputFile = folder_ / "out";
@@ -50,12 +51,8 @@ TEST_P(NoDisplayTest, PaletteReportsThatModeThirteenHFailed) {
   // Standard output is no terminal: the text screen is written out as plain lines at
   // the end.
   EXPECT_EQ(readWholeFile(folder_ / "out"), "Failed to initialize VGA video mode.\nAborting...\n");
-  std::string errors = readWholeFile(folder_ / "err");
-  if (GetParam().absentServer) {
-    EXPECT_NE(errors.find("palette: no window: "), std::string::npos) << errors;
-  } else {
-    EXPECT_EQ(errors, "");
-  }
+  // Only the host's own words: nothing of SDL's or of the libraries under it.
+  EXPECT_EQ(readWholeFile(folder_ / "err"), "palette: no display and no terminal: running without a picture\n");
 }
 
 TEST_P(NoDisplayTest, FigureRunsWithoutAPictureUntilAKeyOnItsInput) {
@@ -74,6 +71,7 @@ TEST_P(NoDisplayTest, FigureRunsWithoutAPictureUntilAKeyOnItsInput) {
   ASSERT_TRUE(status.has_value()) << "figure still runs after keys on its input";
   EXPECT_EQ(*status, 0) << readWholeFile(folder_ / "err");
   EXPECT_EQ(readWholeFile(folder_ / "out"), "");
+  EXPECT_EQ(readWholeFile(folder_ / "err"), "figure: no display and no terminal: running without a picture\n");
 }
 
 // No window, no terminal (the demo runs in a session of its own) and standard input at

@@ -47,6 +47,8 @@ std::string TmuxServer::run(const std::vector<std::string>& arguments, int* stat
 
 std::vector<std::string> TmuxServer::screenLines() { return trimmedLines(run({"capture-pane", "-p"})); }
 
+std::string TmuxServer::screenWithColours() { return run({"capture-pane", "-p", "-e"}); }
+
 std::string TmuxServer::paneFormat(const std::string& format) {
   std::string value = run({"display-message", "-p", format});
   while (!value.empty() && value.back() == '\n') value.pop_back();

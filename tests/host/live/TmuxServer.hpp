@@ -25,6 +25,8 @@ class TmuxServer {
   const std::string& startError() const { return startError_; }
   // The pane's screen as tmux shows it, one string a line, trailing spaces trimmed.
   std::vector<std::string> screenLines();
+  // The pane's screen with its renditions (capture-pane -e): text and SGR sequences.
+  std::string screenWithColours();
   // A tmux format of the pane, such as "#{alternate_on}".
   std::string paneFormat(const std::string& format);
   // Keys as send-keys takes them ("x", "C-c").

@@ -1,0 +1,148 @@
+#include "host/TerminalPictureEncoder.hpp"
+
+#include <algorithm>
+#include <thread>
+
+namespace pc {
+
+namespace {
+
+// chafa matches symbols on 8x8 pixels a cell.
+constexpr int symbolCellPixels = 8;
+// The kitty protocol lets the terminal scale the image to its cells, so no more pixels
+// are sent than show the picture sharply at a common size.
+constexpr int kittyMostWidth = 640;
+constexpr int kittyMostHeight = 480;
+// A cell where the terminal does not tell its size, for sixel: VT340 and xterm sized.
+constexpr CellPixels assumedCell{10, 20};
+
+// The kitty image replaces the one of the same id and leaves the cursor where it is;
+// q=2 asks the terminal not to answer.
+constexpr char kittyImageStart[] = "\x1b_Ga=T,q=2,i=1,C=1,f=%1,s=%2,v=%3,c=%4,r=%5,m=1\x1b\\";
+constexpr char kittyDeleteImages[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
+
+ChafaSymbolTags tagsOf(SymbolSet set) {
+  int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF;
+  if (set != SymbolSet::halfBlocks) tags |= CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_BORDER;
+  if (set == SymbolSet::sextants) tags |= CHAFA_SYMBOL_TAG_SEXTANT;
+  return ChafaSymbolTags(tags);
+}
+
+std::string moveTo(int column, int row) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+}  // namespace
+
+TerminalPictureEncoder::TerminalPictureEncoder(TerminalGraphics graphics) : graphics_(graphics) {
+  // Half the cores at most, so that conversion never takes the demo's.
+  chafa_set_n_threads(std::max(1, int(std::thread::hardware_concurrency()) / 2));
+  termInfo_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+  chafa_term_info_set_seq(termInfo_, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1, kittyImageStart, nullptr);
+  symbols_ = chafa_symbol_map_new();
+  chafa_symbol_map_add_by_tags(symbols_, tagsOf(graphics_.symbols));
+}
+
+TerminalPictureEncoder::~TerminalPictureEncoder() {
+  if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
+  chafa_symbol_map_unref(symbols_);
+  chafa_term_info_unref(termInfo_);
+}
+
+PictureRect TerminalPictureEncoder::pixelsFor(TerminalProtocol protocol, const PictureRect& cells, CellPixels cell) {
+  switch (protocol) {
+    case TerminalProtocol::symbols:
+    case TerminalProtocol::colours256: return {0, 0, cells.width * symbolCellPixels, cells.height * symbolCellPixels};
+    case TerminalProtocol::sixel: {
+      CellPixels size = cell.known() ? cell : assumedCell;
+      return {0, 0, cells.width * size.width, cells.height * size.height};
+    }
+    case TerminalProtocol::kitty: {
+      CellPixels size = cell.known() ? cell : assumedCell;
+      int cellWidth = std::clamp(kittyMostWidth / cells.width, 1, size.width);
+      int cellHeight = std::clamp(kittyMostHeight / cells.height, 1, size.height);
+      return {0, 0, cells.width * cellWidth, cells.height * cellHeight};
+    }
+  }
+  return {};
+}
+
+void TerminalPictureEncoder::prepareCanvas(const PictureRect& cells, CellPixels cell) {
+  PictureRect pixels = pixelsFor(graphics_.protocol, cells, cell);
+  if (canvas_ != nullptr && cells == canvasCells_ && pixels == canvasPixels_) return;
+  if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, cells.width, cells.height);
+  chafa_canvas_config_set_cell_geometry(config, pixels.width / cells.width, pixels.height / cells.height);
+  switch (graphics_.protocol) {
+    case TerminalProtocol::kitty: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY); break;
+    case TerminalProtocol::sixel: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS); break;
+    case TerminalProtocol::symbols: break;
+    case TerminalProtocol::colours256:
+      // The 16 system colours are left out: terminals give them colours of their own.
+      chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_240);
+      break;
+  }
+  chafa_canvas_config_set_symbol_map(config, symbols_);
+  // The DAC's colours as they are: no contrast stretch, no dithering.
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  // Every symbol is tried: with fewer, a line one pixel wide can fall through.
+  chafa_canvas_config_set_work_factor(config, 1.0f);
+  // Attributes carried from cell to cell within a row; no repeat or skip sequences,
+  // which not every terminal knows.
+  chafa_canvas_config_set_optimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
+  canvas_ = chafa_canvas_new(config);
+  chafa_canvas_config_unref(config);
+  canvasCells_ = cells;
+  canvasPixels_ = pixels;
+  scaled_.assign(size_t(pixels.width) * pixels.height, 0);
+  sentRows_.clear();
+}
+
+void TerminalPictureEncoder::encode(const ScreenImage& image, const PictureRect& cells, CellPixels cell, bool whole,
+                                    std::string& out) {
+  if (cells.width <= 0 || cells.height <= 0 || image.width <= 0 || image.height <= 0) return;
+  bool placed = canvas_ != nullptr && cells == canvasCells_;
+  prepareCanvas(cells, cell);
+  whole = whole || !placed;
+  if (whole) out += clearing();
+  scaler_.scale(image, canvasPixels_, scaled_.data(), canvasPixels_.width * int(sizeof(uint32_t)));
+  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_BGRA8_UNASSOCIATED, reinterpret_cast<const guint8*>(scaled_.data()),
+                               canvasPixels_.width, canvasPixels_.height, canvasPixels_.width * int(sizeof(uint32_t)));
+  GString* printed = chafa_canvas_print(canvas_, termInfo_);
+  if (graphics_.protocol == TerminalProtocol::symbols || graphics_.protocol == TerminalProtocol::colours256) {
+    appendSymbolRows(printed, cells, whole, out);
+  } else {
+    out += moveTo(cells.x, cells.y);
+    out.append(printed->str, printed->len);
+  }
+  g_string_free(printed, TRUE);
+}
+
+void TerminalPictureEncoder::appendSymbolRows(const GString* printed, const PictureRect& cells, bool whole,
+                                              std::string& out) {
+  // chafa prints the rows one a line, each setting its own attributes.
+  std::string_view text(printed->str, printed->len);
+  sentRows_.resize(size_t(cells.height));
+  for (int row = 0; row < cells.height; ++row) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    std::string& sent = sentRows_[size_t(row)];
+    if (!whole && sent == line) continue;
+    sent.assign(line);
+    out += moveTo(cells.x, cells.y + row);
+    out += "\x1b[0m";
+    out += line;
+  }
+  out += "\x1b[0m";
+}
+
+std::string TerminalPictureEncoder::clearing() const {
+  std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
+  if (graphics_.protocol == TerminalProtocol::kitty) out += kittyDeleteImages;
+  return out;
+}
+
+}  // namespace pc

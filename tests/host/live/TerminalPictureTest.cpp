@@ -1,0 +1,261 @@
+// Mode 13h drawn in a real terminal (a tmux pane of 80x25 with no display): the
+// pane's colours put figure's lines and palette's text where the scripted run's
+// snapshot has them, within the resolution of the cells; the mouse, through the
+// pane's mouse reporting, is joystick A; and the terminal is given back as it was found
+// (the same stty settings, the normal screen, the cursor shown, mouse reporting off)
+// after a key, Ctrl+C and SIGTERM.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "ChildProcess.hpp"
+#include "PaneColours.hpp"
+#include "ProcessTable.hpp"
+#include "ScriptRun.hpp"
+#include "TmuxServer.hpp"
+
+namespace hosttest {
+namespace {
+
+constexpr int paneColumns = 80;
+constexpr int paneRows = 25;
+// The picture's cells in the pane: 4:3 with cells twice as tall as wide, centred.
+constexpr int pictureColumn = 6;
+constexpr int pictureColumns = 67;
+constexpr int pictureRows = 25;
+
+struct CellPlace {
+  int column;
+  int row;
+};
+
+// The cell of the pane that shows the screen's pixel.
+CellPlace cellOfPixel(int x, int y) { return {pictureColumn + x * pictureColumns / 320, y * pictureRows / 200}; }
+
+class TerminalPictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!programInstalled("tmux")) GTEST_SKIP() << "tmux is not installed";
+    folder_ = pctest::freshFolder();
+  }
+
+  void TearDown() override {
+    tmux_.reset();
+    if (!folder_.empty() && !HasFailure()) std::filesystem::remove_all(folder_);
+    if (HasFailure()) std::cerr << "files of the run kept in " << folder_ << "\n";
+  }
+
+  // Runs the demo in the pane with no display and the given terminal graphics, from a
+  // shell script that notes the terminal's settings before and after and the demo's
+  // exit status, then stays so that the pane can be read.
+  void startInPane(const std::string& demo, const std::string& graphics) {
+    std::filesystem::path script = folder_ / "pane.sh";
+    std::ofstream(script) << "trap : INT\n"
+                          << "ulimit -c 0\n"
+                          << "unset PCSIM_SCRIPT PCSIM_OUT WAYLAND_DISPLAY DISPLAY PCSIM_DISPLAY PCSIM_TERMINAL_FPS\n"
+                          << "export PCSIM_TERMINAL_GRAPHICS=" << graphics << "\n"
+                          << "stty -a > stty-before.txt\n"
+                          << "'" << pctest::demoPath(demo).string() << "' 2> demo.err\n"
+                          << "status=$?\n"
+                          << "stty -a > stty-after.txt\n"
+                          << "echo $status > status.tmp && mv status.tmp status.txt\n"
+                          << "exec sleep 600\n";
+    tmux_ = std::make_unique<TmuxServer>(folder_, script);
+    ASSERT_TRUE(tmux_->started()) << "tmux did not start: " << tmux_->startError();
+  }
+
+  PaneColours paneColours() { return PaneColours(tmux_->screenWithColours(), paneColumns, paneRows); }
+
+  // Whether some cell of the picture shows a colour other than black.
+  bool pictureShown() {
+    PaneColours pane = paneColours();
+    for (int row = 0; row < paneRows; ++row) {
+      for (int column = 0; column < paneColumns; ++column) {
+        for (Rgb colour : pane.cell(column, row).shown()) {
+          if (colourFamily(colour) != 0) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  std::optional<int> waitForExitStatus() {
+    std::filesystem::path statusFile = folder_ / "status.txt";
+    if (!eventually([&] { return std::filesystem::exists(statusFile); })) return std::nullopt;
+    return std::stoi(readWholeFile(statusFile));
+  }
+
+  std::optional<pid_t> demoPid() {
+    std::optional<pid_t> shell = tmux_->panePid();
+    if (!shell) return std::nullopt;
+    std::vector<pid_t> children;
+    eventually([&] {
+      children = pctest::childrenOf(*shell);
+      return children.size() == 1;
+    });
+    if (children.size() != 1) return std::nullopt;
+    return children.front();
+  }
+
+  void expectTerminalGivenBack() {
+    std::string before = readWholeFile(folder_ / "stty-before.txt");
+    EXPECT_NE(before, "");
+    EXPECT_EQ(readWholeFile(folder_ / "stty-after.txt"), before);
+    EXPECT_EQ(tmux_->paneFormat("#{alternate_on}"), "0") << "the pane is still on the alternate screen";
+    EXPECT_EQ(tmux_->paneFormat("#{cursor_flag}"), "1") << "the cursor is still hidden";
+    EXPECT_EQ(tmux_->paneFormat("#{mouse_any_flag}#{mouse_sgr_flag}"), "00") << "the mouse is still reported";
+  }
+
+  std::string demoErrors() { return readWholeFile(folder_ / "demo.err"); }
+
+  std::filesystem::path folder_;
+  std::unique_ptr<TmuxServer> tmux_;
+};
+
+// What the pane shows of the snapshot's picture, as faults: a cell showing a colour
+// that no pixel near it has, or a lit pixel with no cell near it showing its colour
+// ("near": within one cell, the resolution of the symbols). Empty when it matches. With
+// 256 colours, a colour mixed with black at fine detail may come out grey: greys then
+// count as any colour near them.
+std::vector<std::string> pictureFaults(const PaneColours& pane, const pctest::Snapshot& snapshot, bool greysMix) {
+  constexpr int grey = 7;
+  std::vector<int> familiesNear(size_t(paneColumns) * paneRows, 0);
+  std::vector<int> familiesShown(size_t(paneColumns) * paneRows, 0);
+  for (int row = 0; row < paneRows; ++row) {
+    for (int column = 0; column < paneColumns; ++column) {
+      for (Rgb colour : pane.cell(column, row).shown())
+        familiesShown[size_t(row) * paneColumns + column] |= colourFamily(colour);
+    }
+  }
+  auto forCellsNear = [](CellPlace place, const auto& action) {
+    for (int row = std::max(place.row - 1, 0); row <= std::min(place.row + 1, paneRows - 1); ++row) {
+      for (int column = std::max(place.column - 1, 0); column <= std::min(place.column + 1, paneColumns - 1);
+           ++column) {
+        action(size_t(row) * paneColumns + column);
+      }
+    }
+  };
+  std::vector<std::string> faults;
+  auto fault = [&](const std::string& text) {
+    if (faults.size() < 8) faults.push_back(text);
+  };
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      int family = colourFamily(snapshot.image[size_t(y) * 320 + x]);
+      if (family == 0) continue;
+      bool seen = false;
+      forCellsNear(cellOfPixel(x, y), [&](size_t cell) {
+        familiesNear[cell] |= family;
+        seen = seen || (familiesShown[cell] & family) == family;
+      });
+      if (!seen) {
+        fault("pixel " + std::to_string(x) + "," + std::to_string(y) + " of family " + std::to_string(family) +
+              " is shown in no cell near it");
+      }
+    }
+  }
+  for (size_t cell = 0; cell < familiesShown.size(); ++cell) {
+    int shown = familiesShown[cell];
+    if (greysMix && shown == grey && familiesNear[cell] != 0) continue;
+    if (shown != 0 && (shown & ~familiesNear[cell]) != 0) {
+      fault("cell " + std::to_string(cell % paneColumns) + "," + std::to_string(cell / paneColumns) + " shows family " +
+            std::to_string(shown) + " where the snapshot has " + std::to_string(familiesNear[cell]));
+    }
+  }
+  return faults;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::ostringstream text;
+  for (const std::string& line : lines) text << line << "\n";
+  return text.str();
+}
+
+struct PictureCase {
+  const char* demo;
+  const char* graphics;
+};
+
+void PrintTo(const PictureCase& picture, std::ostream* out) { *out << picture.demo << " " << picture.graphics; }
+
+class TerminalPictureMatchTest : public TerminalPictureTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(TerminalPictureMatchTest, PaneShowsThePictureWhereTheSnapshotHasIt) {
+  auto run = pctest::runDemo(GetParam().demo, "wait 1ms\nsnap shown\nkey x\nkey x\n");
+  pctest::Snapshot snapshot = run.snapshot("shown");
+  ASSERT_EQ(snapshot.imageWidth, 320);
+  ASSERT_FALSE(snapshot.litPixels().empty());
+
+  startInPane(GetParam().demo, GetParam().graphics);
+  ASSERT_TRUE(eventually([&] { return pictureShown(); })) << "no picture in the pane; " << demoErrors();
+  std::vector<std::string> faults;
+  bool matches = eventually(
+      [&] {
+        faults = pictureFaults(paneColours(), snapshot, std::string(GetParam().graphics) == "256");
+        return faults.empty();
+      },
+      5s);
+  EXPECT_TRUE(matches) << joined(faults) << "the pane shows\n" << tmux_->screenWithColours();
+  EXPECT_EQ(tmux_->paneFormat("#{alternate_on}"), "1");
+  EXPECT_EQ(tmux_->paneFormat("#{cursor_flag}"), "0") << "the cursor shows over the picture";
+
+  tmux_->sendKeys("x");
+  tmux_->sendKeys("x");
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status.has_value()) << GetParam().demo << " still runs after keys";
+  EXPECT_EQ(*status, 0) << demoErrors();
+  EXPECT_EQ(demoErrors(), "");
+  expectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Demos, TerminalPictureMatchTest,
+                         ::testing::Values(PictureCase{"figure", "symbols"}, PictureCase{"palette", "symbols"},
+                                           PictureCase{"figure", "256"}),
+                         [](const auto& info) {
+                           return std::string(info.param.demo) + "_" +
+                                  (std::string(info.param.graphics) == "256" ? "colours256" : info.param.graphics);
+                         });
+
+struct Ending {
+  const char* name;
+  const char* graphics;
+  int signalNumber;  // 0: a key ends the run
+  const char* keys;  // typed in the pane instead of sent with kill(), if any
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+class TerminalPictureEndingTest : public TerminalPictureTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(TerminalPictureEndingTest, GivesTheTerminalBackHoweverTheRunEnds) {
+  startInPane("figure", GetParam().graphics);
+  ASSERT_TRUE(eventually([&] { return pictureShown(); })) << "no picture in the pane; " << demoErrors();
+  if (GetParam().keys != nullptr) {
+    tmux_->sendKeys(GetParam().keys);
+  } else {
+    std::optional<pid_t> demo = demoPid();
+    ASSERT_TRUE(demo.has_value()) << "figure is not found under the pane's shell";
+    kill(*demo, GetParam().signalNumber);
+  }
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status.has_value()) << "figure still runs after " << GetParam().name;
+  EXPECT_EQ(*status, GetParam().signalNumber == 0 ? 0 : 128 + GetParam().signalNumber) << demoErrors();
+  expectTerminalGivenBack();
+  EXPECT_FALSE(pictureShown()) << "the picture stays on the normal screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, TerminalPictureEndingTest,
+                         ::testing::Values(Ending{"SymbolsKey", "symbols", 0, "x"},
+                                           Ending{"SymbolsCtrlC", "symbols", SIGINT, "C-c"},
+                                           Ending{"SymbolsSigterm", "symbols", SIGTERM, nullptr},
+                                           Ending{"Colours256Key", "256", 0, "x"},
+                                           Ending{"Colours256CtrlC", "256", SIGINT, "C-c"},
+                                           Ending{"Colours256Sigterm", "256", SIGTERM, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace hosttest

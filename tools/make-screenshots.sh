@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures and the browser gallery's: each demo run headless from a
-# short script, its snapshot copied to docs/screenshots/NAME.png. Needs a build in build/ (or in the
-# folder that BUILD_DIR names).
+# short script, its snapshot copied to docs/screenshots/NAME.png; and the README's
+# animations, each demo recorded from a script of its own into docs/screenshots/NAME.gif.
+# Needs a build in build/ (or in the folder that BUILD_DIR names).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,13 @@ shoot() {  # shoot NAME DEMO SCRIPT [SNAPSHOT], the snapshot NAME unless named
   PCSIM_SCRIPT="$work/$1.script" PCSIM_OUT="$work" "${BUILD_DIR:-build}/bin/$2" >/dev/null 2>&1 || true
   cp "$work/${4:-$1}.png" "$out/$1.png"
   echo "$out/$1.png"
+}
+
+record() {  # record NAME DEMO SCRIPT: the script records NAME.gif
+  printf '%b' "$3" > "$work/$1.script"
+  PCSIM_SCRIPT="$work/$1.script" PCSIM_OUT="$work" "${BUILD_DIR:-build}/bin/$2" >/dev/null 2>&1 || true
+  cp "$work/$1.gif" "$out/$1.gif"
+  echo "$out/$1.gif $(stat -c %s "$out/$1.gif") bytes"
 }
 
 shoot figure figure 'wait 1ms\nsnap figure\nkey x\n'
@@ -36,3 +44,23 @@ shoot portbits portbits "${sticks}wait 1ms\nsnap portbits\nkey x\n"
 # These two report and end: their picture is the snapshot at the end.
 shoot joysnap joysnap "${sticks}portfired\n" exit
 shoot joypots joypots "${sticks}" exit
+
+# The animations. Graphics at 320x200 and text at 640x200, one GIF pixel a PC pixel.
+record figure figure 'wait 1ms\nrecord figure\nwait 1s\nstop\nkey x\n'
+record primdirect primdirect 'record primdirect\nwait 50ms\nkey a\nwait 50ms\nkey b\nwait 50ms\nkey c\nwait 1ms\n'
+record primitives primitives 'record primitives\nwait 50ms\nkey a\nwait 50ms\nkey b\nwait 50ms\nkey c\nwait 1ms\n'
+record ball ball 'wait 1ms\nkey a\nrecord ball\nwait 3s\nstop\nkey x\n'
+record clipball clipball 'wait 1ms\nkey a\nrecord clipball\nwait 4s\nstop\nkey x\n'
+record palette palette 'wait 1ms\nrecord palette\nwait 500ms\nkey a\nwait 2s\nstop\nkey x\n'
+# The spiral again, a step a millisecond.
+slowSpiral=$(awk 'BEGIN { for (i = 0; i < 3000; i++) { a = i / 60; r = 0.03 + i / 7500;
+  printf "stick A %.4f %.4f\\nwait 1ms\\n", 0.5 + r * cos(a), 0.5 + r * sin(a);
+  if (i % 400 == 0) printf "press A1\\nwait 1ms\\nrelease A1\\n" } }')
+record joysketch joysketch "record joysketch\n${slowSpiral}wait 500ms\nstop\nkey x\n"
+# Both sticks circling, stick A's button held now and then.
+circling=$(awk 'BEGIN { for (i = 0; i < 100; i++) { a = i / 16;
+  printf "stick A %.3f %.3f\\nstick B %.3f %.3f\\n", 0.5 + 0.4 * cos(a), 0.5 + 0.4 * sin(a), 0.5 - 0.3 * sin(a), 0.5 + 0.3 * cos(a);
+  if (i % 25 == 0) printf "press A1\\n"; if (i % 25 == 12) printf "release A1\\n";
+  printf "wait 30ms\\n" } }')
+record joymon joymon "stick A 0.5 0.5\nstick B 0.5 0.5\nrecord joymon 640x200\n${circling}stop\nkey x\n"
+record portbits portbits "stick A 0.5 0.5\nstick B 0.5 0.5\nrecord portbits 640x200\n${circling}stop\nkey x\n"

@@ -94,8 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc::Script script = std::get<pc::Script>(std::move(parsed));
   checkScript(script, linesIn(text));
 
+  // The run writes no files: snapshots and recordings are left out.
   std::erase_if(script.commands, [](const pc::TimedCommand& command) {
-    return std::holds_alternative<pc::SnapCommand>(command.action);
+    return std::holds_alternative<pc::SnapCommand>(command.action) ||
+           std::holds_alternative<pc::RecordCommand>(command.action) ||
+           std::holds_alternative<pc::StopCommand>(command.action);
   });
   uint64_t endUs = script.endUs;
   pc::ScriptSetup setup = script.setup;

@@ -20,4 +20,15 @@ function(pcsim_add_program name)
     target_link_libraries(${name} PRIVATE ${name}_code)
   endif()
   target_link_libraries(${name} PRIVATE ${DEMO_LIBRARIES} pcsim_main)
+  if(TARGET pcsim_interactive_module)
+    # The interactive module is loaded at run time and uses the program's machine,
+    # services and headless host parts: all of them linked in and exported. It is
+    # found next to the demos through the program's run path.
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON
+      BUILD_RPATH $<TARGET_FILE_DIR:pcsim_interactive_module>)
+    foreach(library pcsim_machine pcsim_platform pcsim_headless)
+      set_property(TARGET ${name} PROPERTY LINK_LIBRARY_OVERRIDE_${library} WHOLE_ARCHIVE)
+    endforeach()
+    add_dependencies(${name} pcsim_interactive_module)
+  endif()
 endfunction()

@@ -1,13 +1,14 @@
 // The process's main(): with PCSIM_SCRIPT set, the demo runs headless from that
-// script; otherwise it runs interactively on the window and terminal hosts.
+// script; otherwise it runs interactively on the window and terminal hosts, which are
+// loaded only then.
 
 #include <cstdlib>
 
-#include "host/Interactive.hpp"
+#include "host/InteractiveLoader.hpp"
 #include "host/Scripted.hpp"
 
 int main(int argc, char* argv[]) {
   const char* script = std::getenv("PCSIM_SCRIPT");
   if (script != nullptr && *script != '\0') return pc::runScripted(script, argc, argv);
-  return pc::runInteractive(argc, argv);
+  return pc::startInteractive(argc, argv);
 }

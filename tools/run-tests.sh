@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in a normal
-# build, once in a build with AddressSanitizer and UndefinedBehaviorSanitizer, where
-# any report fails the run; then the fuzz targets for 30 s each (PCSIM_FUZZ_SECONDS).
-# --quick skips the sanitizer build and the fuzzing.
+# build; then the browser build in chromium; once in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, where any report fails the run; then the fuzz targets for
+# 30 s each (PCSIM_FUZZ_SECONDS). --quick skips all but the normal build's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +14,9 @@ cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 [[ "${1:-}" == --quick ]] && exit 0
+
+# The browser build, and its tests in chromium.
+bash tools/run-browser-tests.sh
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-sanitize -G Ninja -DPCSIM_TESTS=ON -DPCSIM_LTO=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -180,13 +180,14 @@ export async function differenceOnceShown(page, expected, timeout = 3000) {
   }
 }
 
-// Runs the native demo headless from the script; the snapshot's picture and files.
-export function headlessSnapshot(demo, script, snapshot) {
+// Runs the native demo headless from the script, with the arguments; the snapshot's
+// picture and files.
+export function headlessSnapshot(demo, script, snapshot, args = []) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pcsim-web-'));
   try {
     fs.writeFileSync(path.join(folder, 'run.script'), script);
     try {
-      execFileSync(path.join(binFolder, demo), [], {
+      execFileSync(path.join(binFolder, demo), args, {
         env: { ...process.env, PCSIM_SCRIPT: path.join(folder, 'run.script'), PCSIM_OUT: folder },
         stdio: 'ignore',
       });

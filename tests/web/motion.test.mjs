@@ -1,0 +1,119 @@
+// Demos that move in time, in chromium: ball's steps and palette's colour cycling,
+// watched frame by frame on the canvas.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import {
+  differenceOnceShown, headlessSnapshot, launchBrowser, openPage, serveSite, waitForExit,
+} from './support.mjs';
+
+let site;
+let browser;
+before(async () => {
+  site = await serveSite();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+// Runs in the page: for the given time, at every animation frame, what probe(pixels)
+// says of the canvas (RGBA bytes of its 320x200 picture), with the frame's time in ms.
+function watchCanvas(page, milliseconds, probe) {
+  return page.evaluate(([milliseconds, probeSource]) => new Promise((resolve) => {
+    const probe = new Function('pixels', 'width', probeSource);
+    const canvas = document.getElementById('screen');
+    const context = canvas.getContext('2d', { willReadFrequently: true });
+    const samples = [];
+    let start = null;
+    function frame(time) {
+      start ??= time;
+      const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      samples.push({ time: time - start, value: probe(pixels, canvas.width) });
+      if (time - start < milliseconds) requestAnimationFrame(frame); else resolve(samples);
+    }
+    requestAnimationFrame(frame);
+  }), [milliseconds, probe]);
+}
+
+test('ball moves one pixel every 10 ms: 100 steps a second', async () => {
+  const page = await openPage(browser, site, 'ball.html');
+  const start = headlessSnapshot('ball', 'wait 1ms\nsnap start\nkey x\nkey y\n', 'start');
+  assert.equal(await differenceOnceShown(page, start.picture), null);
+  await page.keyboard.press('a');
+  // The ball's left column: the first column with at least 3 yellow pixels (the random
+  // background has single pixels only). It starts at x 100 and moves right.
+  const ballX = `
+    for (let x = 0; x < width; ++x) {
+      let yellow = 0;
+      for (let y = 0; y < 200; ++y) {
+        const i = (y * width + x) * 4;
+        if (pixels[i] === 255 && pixels[i + 1] === 255 && pixels[i + 2] === 85) ++yellow;
+      }
+      if (yellow >= 3) return x;
+    }
+    return -1;`;
+  const samples = (await watchCanvas(page, 1500, ballX)).filter((sample) => sample.value > 100);
+  assert.ok(samples.length > 40, `${samples.length} frames with the ball moving`);
+  // The least-squares slope of the position over time, in pixels (steps) a second.
+  const n = samples.length;
+  const meanT = samples.reduce((sum, s) => sum + s.time, 0) / n;
+  const meanX = samples.reduce((sum, s) => sum + s.value, 0) / n;
+  const covariance = samples.reduce((sum, s) => sum + (s.time - meanT) * (s.value - meanX), 0);
+  const variance = samples.reduce((sum, s) => sum + (s.time - meanT) ** 2, 0);
+  const stepsPerSecond = (covariance / variance) * 1000;
+  // A behaviour check with room for a busy machine; bench/web-figures.mjs measures it.
+  console.log(`ball: ${stepsPerSecond.toFixed(2)} steps a second`);
+  assert.ok(Math.abs(stepsPerSecond - 100) < 5, `${stepsPerSecond.toFixed(1)} steps a second`);
+  await page.keyboard.press('b');
+  assert.equal(await waitForExit(page), 0);
+  assert.deepEqual(page.errors, []);
+});
+
+const hex = (red, green, blue) => '#' + [red, green, blue].map((c) => c.toString(16).padStart(2, '0')).join('');
+const widen = (component) => (component << 2) | (component >> 4);
+
+test('palette shows its texts, then cycles DAC entry 7 through the colours of the headless run', async () => {
+  // The headless run's colours of entry 7, one between each two changes.
+  let script = 'wait 1ms\nsnap before\nkey a\nwait 50ms\nsnap after\n';
+  for (let i = 0; i < 12; ++i) script += `snap colour${i}\nwait 100ms\n`;
+  script += 'key b\n';
+  const before = headlessSnapshot('palette', script, 'before');
+  const afterKey = headlessSnapshot('palette', script, 'after');
+  const colours = [];
+  for (let i = 0; i < 12; ++i) {
+    const dac = headlessSnapshot('palette', script, `colour${i}`).dac;
+    colours.push(hex(widen(dac[21]), widen(dac[22]), widen(dac[23])));
+  }
+
+  const page = await openPage(browser, site, 'palette.html');
+  assert.equal(await differenceOnceShown(page, before.picture), null);
+  await page.keyboard.press('a');
+
+  // Watched at the first pixel of the text; the texts' pixels (the second prompt
+  // added) are those of the headless run after the key, whatever their colour.
+  const textPixel = afterKey.picture.pixels.findIndex((pixel) => pixel !== 0);
+  const probe = `
+    const i = ${textPixel} * 4;
+    let shape = 0;
+    for (let p = 0; p < pixels.length; p += 4) if (pixels[p] || pixels[p + 1] || pixels[p + 2]) shape = (shape * 31 + p) % 1000000007;
+    return { colour: '#' + [0, 1, 2].map((c) => pixels[i + c].toString(16).padStart(2, '0')).join(''), shape };`;
+  const samples = await watchCanvas(page, 1000, probe);
+  const seen = samples.map((s) => s.value.colour).filter((colour, i, all) => i === 0 || colour !== all[i - 1]);
+  const start = seen.indexOf(colours[0]);
+  assert.ok(start >= 0, `the first colour ${colours[0]} is shown (seen: ${seen.join(' ')})`);
+  const cycled = seen.slice(start);
+  assert.deepEqual(cycled, colours.slice(0, cycled.length));
+  // Ten changes a second, with room for a busy machine.
+  assert.ok(cycled.length >= 8 && cycled.length <= 12, `${cycled.length} colours in one second`);
+
+  let expectedShape = 0;
+  afterKey.picture.pixels.forEach((pixel, i) => { if (pixel !== 0) expectedShape = (expectedShape * 31 + i * 4) % 1000000007; });
+  const shapes = new Set(samples.filter((s) => s.value.colour !== '#aaaaaa').map((s) => s.value.shape));
+  assert.deepEqual([...shapes], [expectedShape]);
+  await page.keyboard.press('b');
+  assert.equal(await waitForExit(page), 0);
+  assert.deepEqual(page.errors, []);
+});

@@ -97,6 +97,45 @@ Comparison scriptedRun() {
           std::nullopt, Shown::ratio, "", note};
 }
 
+// The encoder's time for a frame, reported; the note gives the GIF's bytes a second of
+// recording for each kind of change, at a frame every 20 ms.
+Comparison gifEncoding(std::string label, std::string subject, bool withNote = false) {
+  auto measure = [subject](const Measurements& runs) -> std::optional<Figure> {
+    auto frameNs = runs.cpuNsPerItem(subject);
+    if (!frameNs) return std::nullopt;
+    return Figure{*frameNs, std::nullopt, std::nullopt};
+  };
+  std::function<std::string(const Measurements&)> note = nullptr;
+  if (withNote) {
+    note = [](const Measurements& runs) {
+      std::string text = "GIF bytes a second of recording (a frame every 20 ms):";
+      for (auto [name, what] : {std::pair{"encodeBall320", "ball 320x200"}, {"encodeBall640", "ball 640x480"},
+                                {"encodeDacEntry320", "DAC entry 320x200"},
+                                {"encodeEveryPixel320", "every pixel 320x200"},
+                                {"encodeEveryPixel640", "every pixel 640x480"}}) {
+        auto bytes = runs.counter(name, "bytesPerSecond");
+        char figure[64];
+        std::snprintf(figure, sizeof figure, " %s %.1f KB/s", what, bytes ? *bytes / 1000 : 0.0);
+        text += figure;
+      }
+      return text;
+    };
+  }
+  return {std::move(label), {subject}, measure, std::nullopt, Shown::ratio, "frames", note};
+}
+
+// The recorder's look at an unchanged screen, once a millisecond while a demo polls:
+// the share of the demo's core that it takes.
+Comparison recorderLookShare() {
+  auto measure = [](const Measurements& runs) -> std::optional<Figure> {
+    auto lookNs = runs.cpuNsPerItem("recorderLook");
+    if (!lookNs) return std::nullopt;
+    return Figure{*lookNs, 1e6, *lookNs / 1e6};
+  };
+  return {"recording: a look at the screen each ms, share of the demo's core (per look)", {"recorderLook"},
+          measure, 0.05, Shown::share, ""};
+}
+
 }  // namespace
 
 const std::vector<Comparison>& comparisons() {
@@ -139,6 +178,12 @@ const std::vector<Comparison>& comparisons() {
       delayWallTime(),
       delayCpuShare(),
       scriptedRun(),
+      gifEncoding("GIF encoding, ball moving, 320x200 (per frame)", "encodeBall320"),
+      gifEncoding("GIF encoding, ball moving, 640x480 (per frame)", "encodeBall640"),
+      gifEncoding("GIF encoding, DAC entry rewritten, 320x200 (per frame)", "encodeDacEntry320"),
+      gifEncoding("GIF encoding, every pixel changed, 320x200 (per frame)", "encodeEveryPixel320"),
+      gifEncoding("GIF encoding, every pixel changed, 640x480 (per frame)", "encodeEveryPixel640", true),
+      recorderLookShare(),
   };
   return table;
 }

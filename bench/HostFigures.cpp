@@ -2,9 +2,11 @@
 // (bench/host-figures.sh runs it on a desktop or under xvfb-run): the cost of one SDL
 // event pump, the share of a core that showing frames takes at the display's rate, how
 // far delayMs overshoots its time and what it costs while it sleeps, what a wait for a
-// key costs, and how fast a spinning demo runs against the same loop with no host.
+// key costs, how fast a spinning demo runs against the same loop with no host, and how
+// fast it runs while the window host records it (Ctrl+Alt+F5) against not recording.
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -103,9 +105,11 @@ void measureKeyWait() {
 }
 
 // The same loop under the headless host (with a script that lasts) and in the window,
-// turn about, so that a change in the machine's load falls on both alike.
+// turn about, so that a change in the machine's load falls on both alike. Each switch
+// away from the headless host counts the polls it had lent as made (up to about 2150 s
+// of its clock), so the script lasts the longest a script may: a day.
 void measureSpinningSpeed(pc::InteractiveHost& host) {
-  pc::HeadlessHost headless(std::get<pc::Script>(pc::parseScript("wait 10000s\n")), "figures",
+  pc::HeadlessHost headless(std::get<pc::Script>(pc::parseScript("wait 86400s\n")), "figures",
                             std::filesystem::temp_directory_path());
   uint64_t headlessPasses = 0;
   uint64_t windowPasses = 0;
@@ -117,6 +121,44 @@ void measureSpinningSpeed(pc::InteractiveHost& host) {
   }
   std::printf("spinning demo, window / headless:   %6.1f %% of the speed (%.1f M passes/s in the window)\n",
               100.0 * double(windowPasses) / double(headlessPasses), double(windowPasses) / 2e6);
+}
+
+// Ctrl+Alt+F5 as the window would send it; the host takes it during the delay.
+void pressRecordingHotkey() {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.scancode = SDL_SCANCODE_F5;
+  event.key.keysym.sym = SDLK_F5;
+  event.key.keysym.mod = KMOD_LCTRL | KMOD_LALT;
+  SDL_PushEvent(&event);
+  delayMs(20);
+}
+
+// The spinning loop recorded and not, turn about; the recordings go to a folder of
+// their own, removed afterwards.
+void measureRecordingSpeed() {
+  std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("host_figures." + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
+  uint64_t plainPasses = 0;
+  uint64_t recordedPasses = 0;
+  for (int round = 0; round < 8; ++round) {
+    plainPasses += spinningPasses(0.25);
+    pressRecordingHotkey();
+    recordedPasses += spinningPasses(0.25);
+    pressRecordingHotkey();
+  }
+  std::uintmax_t bytes = 0;
+  int recordings = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    bytes += entry.file_size();
+    ++recordings;
+  }
+  std::filesystem::current_path(home);
+  std::filesystem::remove_all(folder);
+  std::printf("spinning demo, recorded / not:      %6.1f %% of the speed (%d recordings, %.0f KB a second)\n",
+              100.0 * double(recordedPasses) / double(plainPasses), recordings, double(bytes) / 2.0 / 1000);
 }
 
 }  // namespace
@@ -136,6 +178,7 @@ int main() {
   measureDelay();
   measureKeyWait();
   measureSpinningSpeed(host);
+  measureRecordingSpeed();
   pc::setHost(nullptr);
   host.finish();
   return 0;

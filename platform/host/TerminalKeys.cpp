@@ -1,5 +1,6 @@
 #include "host/TerminalKeys.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -15,6 +16,9 @@ constexpr uint8_t escape = 0x1B;
 // Keys send a few parameter bytes at most; a longer run is dropped rather than kept
 // waiting for a final byte that may never come.
 constexpr size_t maxParameterBytes = 32;
+// A parameter's value saturates here: no key's number comes near it, and a long run of
+// digits cannot overflow.
+constexpr int maxParameter = 9999;
 
 Keystroke named(std::string_view name) { return *keystrokeByName(name); }
 
@@ -38,7 +42,7 @@ std::optional<Keystroke> csiKey(std::string_view parameters, char final) {
   int number = 0;
   for (char c : parameters) {
     if (c < '0' || c > '9') break;
-    number = number * 10 + (c - '0');
+    number = std::min(number * 10 + (c - '0'), maxParameter);
   }
   switch (number) {
     case 1: case 7: return named("home");

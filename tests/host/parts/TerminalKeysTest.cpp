@@ -228,6 +228,11 @@ TEST(TerminalKeysTest, UnknownSequencesAreSkippedWithoutLosingTheNextKey) {
       "\x1b[[Z",         // beyond the Linux console's F5
       "\x1bO~",          // SS3 with no key
       "\x1b[\x01",       // a control byte where the final byte belongs
+      // Parameters far beyond any key's number saturate rather than overflow: these
+      // would wrap round in 32 bits to the numbers of Del (3) and F1 (11).
+      "\x1b[99999999999~",
+      "\x1b[4294967299~",
+      "\x1b[4294967307;5~",
   };
   for (const char* bytes : unknown) {
     std::string garbage = bytes;

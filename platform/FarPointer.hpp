@@ -28,6 +28,10 @@ struct FarPointer {
 
 inline constexpr uint16_t videoSegment = 0xA000;
 
+// A far pointer stored in the PC's memory: a 16-bit offset and a 16-bit segment, four
+// bytes whatever the host holds.
+inline constexpr uint16_t farPointerBytes = 4;
+
 // Ends the program with a message: a far pointer to a segment that nothing is mapped at.
 [[noreturn]] void unmappedSegment(uint16_t segment);
 

@@ -13,6 +13,9 @@
 void* nearAllocate(uint16_t bytes);
 // count x size bytes, zero-filled; fails when the product exceeds 65535.
 void* nearAllocateZeroed(uint16_t count, uint16_t size);
+// A zero-filled table of count far pointers, charged to the near heap as the PC's
+// table is: farPointerBytes an entry; fails when that passes 65535 bytes.
+FarPointer* nearAllocateFarPointers(uint16_t count);
 void nearFree(void* block);
 
 // count x size bytes, zero-filled, as one far block.

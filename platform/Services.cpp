@@ -66,6 +66,13 @@ void* nearAllocateZeroed(uint16_t count, uint16_t size) {
   return machine().nearHeap.allocate(bytes, true);
 }
 
+FarPointer* nearAllocateFarPointers(uint16_t count) {
+  uint32_t chargedBytes = uint32_t(count) * farPointerBytes;
+  if (chargedBytes > 0xFFFF) return nullptr;
+  void* table = machine().nearHeap.allocate(uint32_t(count) * sizeof(FarPointer), true, chargedBytes);
+  return static_cast<FarPointer*>(table);
+}
+
 void nearFree(void* block) { machine().nearHeap.release(block); }
 
 FarPointer farAllocateZeroed(uint32_t count, uint32_t size) {

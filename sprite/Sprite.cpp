@@ -181,7 +181,7 @@ uint16_t Sprite::setFrameCount(uint16_t count) {
     return 1;
   }
 
-  auto* table = static_cast<FarPointer*>(nearAllocateZeroed(count, sizeof(FarPointer)));
+  FarPointer* table = nearAllocateFarPointers(count);
   if (table == nullptr) return 0;
   if (count > frameCount) {
     for (uint16_t i = 0; i < frameCount; ++i) table[i] = frames[i];

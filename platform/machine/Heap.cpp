@@ -5,14 +5,15 @@
 
 namespace pc {
 
-void* Heap::allocate(uint32_t bytes, bool zeroed) {
+void* Heap::allocate(uint32_t bytes, bool zeroed, uint32_t chargedBytes) {
   if (failCountdown_ != 0 && --failCountdown_ == 0) return nullptr;
   uint32_t size = bytes == 0 ? 1 : bytes;
-  if (size > capacity_ || inUse_ > capacity_ - size) return nullptr;
+  uint32_t charged = chargedBytes == 0 ? 1 : chargedBytes;
+  if (charged > capacity_ || inUse_ > capacity_ - charged) return nullptr;
   void* block = zeroed ? std::calloc(size, 1) : std::malloc(size);
   if (block == nullptr) return nullptr;
-  blocks_.emplace(block, size);
-  inUse_ += size;
+  blocks_.emplace(block, charged);
+  inUse_ += charged;
   return block;
 }
 

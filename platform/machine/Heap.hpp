@@ -18,7 +18,10 @@ class Heap {
 
   // A block of `bytes` bytes, zero-filled when asked, or null when the heap cannot
   // hand out that much more.
-  void* allocate(uint32_t bytes, bool zeroed);
+  void* allocate(uint32_t bytes, bool zeroed) { return allocate(bytes, zeroed, bytes); }
+  // The same for a block whose host form is larger than the PC's (a table of far
+  // pointers): `bytes` are allocated, `chargedBytes` count against the capacity.
+  void* allocate(uint32_t bytes, bool zeroed, uint32_t chargedBytes);
   // Frees a block of this heap; null does nothing. A pointer that this heap did not
   // hand out ends the program with a message, as a corrupted heap would.
   void release(void* block);

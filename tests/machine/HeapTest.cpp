@@ -22,6 +22,28 @@ TEST_F(HeapTest, NearHeapRunsOutAndGivesNull) {
   nearFree(second);
 }
 
+// A table of far pointers costs the PC's 4 bytes an entry, whatever the host stores.
+TEST_F(HeapTest, FarPointerTablesAreChargedFourBytesAnEntry) {
+  struct Case {
+    uint32_t capacity;
+    uint16_t count;
+    bool fits;
+  } cases[] = {{4, 1, true}, {3, 1, false}, {40, 10, true}, {39, 10, false}, {65535, 16383, true}};
+  for (const Case& c : cases) {
+    pc::machine().nearHeap.releaseAll();
+    pc::machine().nearHeap.setCapacity(c.capacity);
+    FarPointer* table = nearAllocateFarPointers(c.count);
+    EXPECT_EQ(table != nullptr, c.fits) << c.count << " entries in " << c.capacity << " bytes";
+    if (table == nullptr) continue;
+    EXPECT_EQ(pc::machine().nearHeap.bytesInUse(), 4u * c.count);
+    for (uint16_t i = 0; i < c.count; ++i) EXPECT_TRUE(table[i].isNull());
+    table[c.count - 1] = farPointer(0xA000, 7);  // every entry is there to be written
+    nearFree(table);
+    EXPECT_EQ(pc::machine().nearHeap.bytesInUse(), 0u);
+  }
+  EXPECT_EQ(nearAllocateFarPointers(16384), nullptr);  // 65536 bytes
+}
+
 TEST_F(HeapTest, ZeroedNearAllocationFailsWhenTheProductPassesSixteenBits) {
   EXPECT_EQ(nearAllocateZeroed(256, 256), nullptr);
   auto* block = static_cast<uint8_t*>(nearAllocateZeroed(3, 5));

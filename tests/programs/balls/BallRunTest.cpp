@@ -198,10 +198,18 @@ class BallRunWithoutMemory : public testing::TestWithParam<std::tuple<Program, S
 INSTANTIATE_TEST_SUITE_P(
     BothPrograms, BallRunWithoutMemory,
     testing::Combine(testing::Values(ball, clipball),
-                     testing::Values(Shortage{"NoBackgroundBuffer", "farheap 50"}, Shortage{"NoFrameTable", "nearheap 8"})),
+                     testing::Values(Shortage{"NoBackgroundBuffer", "farheap 50"}, Shortage{"NoFrameTable", "nearheap 3"})),
     [](const testing::TestParamInfo<std::tuple<Program, Shortage>>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
+
+// The one-frame table is one far pointer: 4 bytes of the PC's near heap, whatever the
+// host stores for it.
+TEST_P(BallRun, AFrameTableOfFourBytesIsEnough) {
+  const Program& program = GetParam();
+  pctest::ScriptRun run = pctest::runDemo(program.name, "nearheap 4\nwait 1ms\nkey a\nwait 50ms\nkey x\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+}
 
 TEST_P(BallRunWithoutMemory, EndsWithStatusOneBeforeTouchingTheScreen) {
   const auto& [program, shortage] = GetParam();

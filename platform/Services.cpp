@@ -23,7 +23,7 @@ void unmappedSegment(uint16_t segment) {
 }
 
 void callInterrupt(uint8_t number, Registers& registers) {
-  bool asksForGraphics = number == 0x10 && registers.ah() == 0x00 && (registers.al() & 0x7F) == 0x13;
+  bool asksForGraphics = number == 0x10 && registers.ah() == 0x00 && (registers.al() & 0x7F) == pc::graphicsMode;
   if (asksForGraphics && machine().vga.hasMode13h && !pc::host().openGraphics()) {
     machine().vga.hasMode13h = false;
   }

@@ -45,11 +45,18 @@ TextPicture textPictureOf(const Machine& machine) {
   return picture;
 }
 
+std::string smallTerminalNotice(TerminalSize size) {
+  return "terminal " + std::to_string(size.columns) + "x" + std::to_string(size.rows) + ": " +
+         std::to_string(TextScreen::columns) + "x" + std::to_string(TextScreen::rows) + " needed";
+}
+
 std::string terminalUpdate(const TextPicture* shown, const TextPicture& wanted, TerminalSize size) {
   std::string out;
   if (shown == nullptr) out += "\x1b[0m\x1b[2J";
+  const bool fits = size.columns >= TextScreen::columns && size.rows >= TextScreen::rows;
   const int columns = std::min(size.columns, TextScreen::columns);
-  const int rows = std::min(size.rows, TextScreen::rows);
+  // A terminal too small keeps its last row for the notice.
+  const int rows = fits ? TextScreen::rows : std::max(size.rows - 1, 0);
   int rendition = -1;  // unknown
   for (int row = 0; row < rows; ++row) {
     int column = 0;
@@ -79,10 +86,15 @@ std::string terminalUpdate(const TextPicture* shown, const TextPicture& wanted, 
     }
   }
   if (rendition != -1 && rendition != defaultAttribute) out += "\x1b[0m";
+  if (!fits && shown == nullptr) {
+    std::string notice = smallTerminalNotice(size);
+    notice.resize(size_t(std::max(size.columns, 0)), ' ');
+    out += moveTo(0, size.rows - 1) + "\x1b[0;7m" + notice + "\x1b[0m";
+  }
   bool cursorMoved = shown == nullptr || !out.empty() || shown->cursorColumn != wanted.cursorColumn ||
                      shown->cursorRow != wanted.cursorRow;
   if (cursorMoved) {
-    out += moveTo(std::min(wanted.cursorColumn, columns - 1), std::min(wanted.cursorRow, rows - 1));
+    out += moveTo(std::min(wanted.cursorColumn, columns - 1), std::max(std::min(wanted.cursorRow, rows - 1), 0));
   }
   if (shown == nullptr || shown->cursorVisible != wanted.cursorVisible) {
     out += wanted.cursorVisible ? "\x1b[?25h" : "\x1b[?25l";

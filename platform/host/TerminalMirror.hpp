@@ -30,8 +30,11 @@ struct TerminalSize {
 };
 
 // What to write to a terminal that shows `shown` (nullptr: unknown, so redraw it all)
-// to make it show `wanted`.
+// to make it show `wanted`. A terminal smaller than the text screen shows the part that
+// fits and, on its last row in reverse video, smallTerminalNotice.
 std::string terminalUpdate(const TextPicture* shown, const TextPicture& wanted, TerminalSize size);
+// "terminal 40x10: 80x25 needed"
+std::string smallTerminalNotice(TerminalSize size);
 
 // The text screen as plain lines for output that is not a terminal: the rows from the
 // first to the last that is not blank, trailing blanks cut, each ending in "\n".

@@ -34,12 +34,15 @@ const std::map<uint8_t, std::string> renditionOf = {
     {0x8F, "0;97;40"},
 };
 
-// The grid shows the picture's cells in the terminal's part of the screen, its cursor
-// clamped to the terminal, and the terminal saw nothing it could not take.
+// The grid shows the picture's cells in the terminal's part of the screen (a terminal
+// smaller than the text screen: all rows but its last, which holds the notice), its
+// cursor clamped to that part, and the terminal saw nothing it could not take.
 void expectShows(const TerminalGrid& grid, const TextPicture& picture, TerminalSize size) {
   EXPECT_EQ(grid.faults(), Strings());
+  bool fits = size.columns >= columns && size.rows >= rows;
+  int shownRows = fits ? rows : size.rows - 1;
   int wrong = 0;
-  for (int row = 0; row < std::min(size.rows, rows); ++row) {
+  for (int row = 0; row < shownRows; ++row) {
     for (int column = 0; column < std::min(size.columns, columns); ++column) {
       const pc::TextCell& wanted = picture.cells[size_t(row) * columns + column];
       const hostparts::GridCell& shown = grid.cell(column, row);
@@ -51,8 +54,17 @@ void expectShows(const TerminalGrid& grid, const TextPicture& picture, TerminalS
     }
   }
   EXPECT_EQ(wrong, 0) << "wrong cells";
+  if (!fits) {
+    std::string notice =
+        "terminal " + std::to_string(size.columns) + "x" + std::to_string(size.rows) + ": 80x25 needed";
+    notice.resize(size_t(size.columns), ' ');
+    for (int column = 0; column < size.columns; ++column) {
+      EXPECT_EQ(grid.cell(column, size.rows - 1).character, char32_t(notice[size_t(column)])) << "notice at " << column;
+      EXPECT_EQ(grid.cell(column, size.rows - 1).rendition, "0;7");
+    }
+  }
   EXPECT_EQ(grid.cursorColumn(), std::min(picture.cursorColumn, std::min(size.columns, columns) - 1));
-  EXPECT_EQ(grid.cursorRow(), std::min(picture.cursorRow, std::min(size.rows, rows) - 1));
+  EXPECT_EQ(grid.cursorRow(), std::max(std::min(picture.cursorRow, shownRows - 1), 0));
   EXPECT_EQ(grid.cursorVisible(), picture.cursorVisible);
 }
 
@@ -96,11 +108,29 @@ TEST(TerminalMirrorTest, FirstUpdateOfASmallTerminalExactly) {
   picture.cursorColumn = 2;
   picture.cursorRow = 1;
   picture.cursorVisible = false;
-  EXPECT_EQ(pc::terminalUpdate(nullptr, picture, {3, 2}),
+  EXPECT_EQ(pc::terminalUpdate(nullptr, picture, {3, 3}),
             "\x1b[0m\x1b[2J"
             "\x1b[1;1H\x1b[0mA  "
             "\x1b[2;1H \x1b[0;93;44mB\x1b[0m "
+            "\x1b[3;1H\x1b[0;7mter\x1b[0m"
             "\x1b[2;3H\x1b[?25l");
+}
+
+TEST(TerminalMirrorTest, ATerminalTooSmallSaysSoOnItsLastRow) {
+  EXPECT_EQ(pc::smallTerminalNotice({40, 10}), "terminal 40x10: 80x25 needed");
+  struct Case {
+    TerminalSize size;
+    bool notice;
+  } cases[] = {{{80, 25}, false}, {{120, 40}, false}, {{80, 24}, true}, {{79, 25}, true}, {{40, 10}, true}};
+  for (const auto& c : cases) {
+    std::string out = pc::terminalUpdate(nullptr, busyPicture(), c.size);
+    EXPECT_EQ(out.find("needed") != std::string::npos, c.notice) << c.size.columns << "x" << c.size.rows;
+  }
+  // Only a full redraw (as after the resize that made it small) writes the notice.
+  TextPicture shown = busyPicture();
+  TextPicture wanted = shown;
+  put(wanted, 0, 0, '*');
+  EXPECT_EQ(pc::terminalUpdate(&shown, wanted, {40, 10}).find("needed"), std::string::npos);
 }
 
 TEST(TerminalMirrorTest, ColouredCellsEndInTheDefaultRendition) {

@@ -1,16 +1,19 @@
 // Mode 13h drawn in a real terminal (a tmux pane of 80x25 with no display): the
 // pane's colours put figure's lines and palette's text where the scripted run's
 // snapshot has them, within the resolution of the cells; the mouse, through the
-// pane's mouse reporting, is joystick A; and the terminal is given back as it was found
+// pane's mouse reporting, is joystick A (over the picture in joysketch, over the text
+// screen in joymon); and the terminal is given back as it was found
 // (the same stty settings, the normal screen, the cursor shown, mouse reporting off)
 // after a key, Ctrl+C and SIGTERM.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "ChildProcess.hpp"
 #include "PaneColours.hpp"
@@ -256,6 +259,85 @@ INSTANTIATE_TEST_SUITE_P(Endings, TerminalPictureEndingTest,
                                            Ending{"Colours256CtrlC", "256", SIGINT, "C-c"},
                                            Ending{"Colours256Sigterm", "256", SIGTERM, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A mouse report in the SGR form: at the cell (1-based), code 35 a move with no button
+// held, 0 and 2 the left and right button.
+std::string mouseReport(int code, int column, int row, bool released = false) {
+  return "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" + std::to_string(row) +
+         (released ? "m" : "M");
+}
+
+TEST_F(TerminalPictureTest, TheMouseDrawsInJoysketchAndItsRightClickEndsIt) {
+  startInPane("joysketch", "symbols");
+  ASSERT_TRUE(eventually([&] { return tmux_->paneFormat("#{mouse_any_flag}#{mouse_sgr_flag}") == "11"; }))
+      << "the pane's mouse is not reported; " << demoErrors();
+  // Across row 10, one move a cell: joysketch sets the stick's pixel in blue.
+  const int row = 10;
+  for (int column = 20; column <= 40; ++column) {
+    tmux_->sendBytes(mouseReport(35, column, row));
+    std::this_thread::sleep_for(20ms);
+  }
+  auto trailShown = [&] {
+    PaneColours pane = paneColours();
+    for (int column = 20; column <= 40; ++column) {
+      bool near = false;
+      for (int y = row - 2; y <= row; ++y) {
+        for (int x = column - 2; x <= column; ++x) {
+          for (Rgb colour : pane.cell(x, y).shown()) near = near || colourFamily(colour) == 1;
+        }
+      }
+      if (!near) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(eventually(trailShown, 5s)) << "no blue trail along row " << row << "\n" << tmux_->screenWithColours();
+  // A right click, pressed and released at once, ends the run.
+  tmux_->sendBytes(mouseReport(2, 40, row) + mouseReport(2, 40, row, true));
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status.has_value()) << "joysketch still runs after a right click";
+  EXPECT_EQ(*status, 0) << demoErrors();
+  expectTerminalGivenBack();
+}
+
+TEST_F(TerminalPictureTest, TheMouseOverTheTextScreenIsJoystickAInJoymon) {
+  startInPane("joymon", "symbols");
+  auto shows = [&](const std::vector<std::string>& lines) {
+    return eventually(
+        [&] {
+          std::vector<std::string> screen = tmux_->screenLines();
+          for (const std::string& line : lines) {
+            if (std::find(screen.begin(), screen.end(), line) == screen.end()) return false;
+          }
+          return true;
+        },
+        5s);
+  };
+  // Before the mouse moves, the stick stands at the centre.
+  EXPECT_TRUE(shows({"Joystick A - X Axis = 160", "Joystick A - Y Axis = 100"})) << joined(tmux_->screenLines());
+  struct Step {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } steps[] = {
+      {mouseReport(35, 1, 1), {"Joystick A - X Axis = 1", "Joystick A - Y Axis = 1"}},
+      {mouseReport(35, 80, 25), {"Joystick A - X Axis = 319", "Joystick A - Y Axis = 199"}},
+      {mouseReport(0, 80, 25), {"Button 1 on Joystick A pressed."}},
+      {mouseReport(0, 80, 25, true) + mouseReport(2, 80, 25), {"Button 2 on Joystick A pressed."}},
+  };
+  for (const Step& step : steps) {
+    tmux_->sendBytes(step.bytes);
+    EXPECT_TRUE(shows(step.lines)) << step.lines.front() << "\n" << joined(tmux_->screenLines());
+  }
+  tmux_->sendBytes(mouseReport(2, 80, 25, true));
+  EXPECT_TRUE(eventually([&] {
+    std::vector<std::string> screen = tmux_->screenLines();
+    return std::find(screen.begin(), screen.end(), "Button 2 on Joystick A pressed.") == screen.end();
+  })) << "button 2 is still held after its release";
+  tmux_->sendKeys("x");
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status.has_value()) << "joymon still runs after a key";
+  EXPECT_EQ(*status, 0) << demoErrors();
+  expectTerminalGivenBack();
+}
 
 }  // namespace
 }  // namespace hosttest

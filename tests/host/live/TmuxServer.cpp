@@ -57,6 +57,8 @@ std::string TmuxServer::paneFormat(const std::string& format) {
 
 void TmuxServer::sendKeys(const std::string& keys) { run({"send-keys", keys}); }
 
+void TmuxServer::sendBytes(const std::string& bytes) { run({"send-keys", "-l", bytes}); }
+
 void TmuxServer::paste(const std::filesystem::path& file) {
   run({"load-buffer", "-b", "paste", file.string()});
   run({"paste-buffer", "-d", "-b", "paste"});

@@ -31,6 +31,8 @@ class TmuxServer {
   std::string paneFormat(const std::string& format);
   // Keys as send-keys takes them ("x", "C-c").
   void sendKeys(const std::string& keys);
+  // Bytes as the terminal would send them, such as a mouse report (send-keys -l).
+  void sendBytes(const std::string& bytes);
   // Pastes the file's text into the pane, as a terminal's paste would type it.
   void paste(const std::filesystem::path& file);
   // The process that runs in the pane (the shell).

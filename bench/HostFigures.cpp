@@ -138,7 +138,8 @@ void pressRecordingHotkey() {
 // their own, removed afterwards.
 void measureRecordingSpeed() {
   std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("host_figures." + std::to_string(getpid()));
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("host_figures." + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::filesystem::current_path(folder);
   uint64_t plainPasses = 0;

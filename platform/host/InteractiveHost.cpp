@@ -389,7 +389,8 @@ void InteractiveHost::finishRecording() {
   auto lengthUs = std::chrono::duration_cast<std::chrono::microseconds>(pacing_.now() - recordingStart_);
   std::string error;
   if (recording_->finish(uint64_t(lengthUs.count()), error)) {
-    std::fprintf(stderr, "%s: recording saved as %s\n", demoName_.c_str(), recording_->path().filename().c_str());
+    std::fprintf(stderr, "%s: recording saved as %s\n", demoName_.c_str(),
+                 recording_->path().filename().c_str());
   } else {
     std::fprintf(stderr, "%s: no recording: %s\n", demoName_.c_str(), error.c_str());
   }

@@ -17,10 +17,8 @@ class Recording::File {
     buffer_.append(reinterpret_cast<const char*>(bytes), count);
     return buffer_.size() < flushBytes || flush();
   }
-  bool commit(bool replace, bool& nameTaken) {
-    bool committed = flush() && file_.commit(replace ? AtomicFile::Replace::existing : AtomicFile::Replace::never);
-    nameTaken = file_.nameTaken();
-    return committed;
+  bool commit(bool replace) {
+    return flush() && file_.commit(replace ? AtomicFile::Replace::existing : AtomicFile::Replace::never);
   }
 
  private:
@@ -64,7 +62,7 @@ bool Recording::finish(uint64_t endUs, std::string& error) {
   recorder_->finish(endUs);
   std::string encodeError;
   bool encoded = encoder_->finish(endUs, encodeError);
-  if (encoded && file_->commit(options_.replaceExisting, nameTaken_)) return true;
+  if (encoded && file_->commit(options_.replaceExisting)) return true;
   error = "cannot write " + (file_->ok() && !encoded ? path().string() + ": " + encodeError : file_->error());
   return false;
 }

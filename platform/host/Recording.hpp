@@ -38,8 +38,6 @@ class Recording {
   bool finish(uint64_t endUs, std::string& error);
 
   std::filesystem::path path() const { return options_.folder / options_.fileName; }
-  // Whether the name was found taken when finishing without replacing.
-  bool nameTaken() const { return nameTaken_; }
 
  private:
   class File;
@@ -51,7 +49,6 @@ class Recording {
   std::unique_ptr<ScreenRecorder> recorder_;
   DeferredSignals signals_;
   bool finished_ = false;
-  bool nameTaken_ = false;
 };
 
 }  // namespace pc

@@ -233,7 +233,8 @@ void readLine(const std::vector<std::string>& words, int line, Script& script, u
   } else if (command == "record") {
     if (words.size() != 2 && words.size() != 3) throw LineError{"'record' takes a name and then maybe a size"};
     std::string name = checkedName(words[1], "recording");
-    auto [width, height] = words.size() == 3 ? recordingSize(words[2]) : std::pair<int, int>{screenWidth, screenHeight};
+    auto [width, height] =
+        words.size() == 3 ? recordingSize(words[2]) : std::pair<int, int>{screenWidth, screenHeight};
     if (recording) throw LineError{"a recording is running already ('stop' it first)"};
     recording = true;
     timed(RecordCommand{name, width, height});

@@ -199,7 +199,9 @@ TEST_F(WindowTest, CtrlAltF5StartsAndStopsARecordingOfTheWindowsScreen) {
   EXPECT_LT(gif.totalCs(), 300);
   std::vector<uint32_t> expected(size_t(640) * 480);
   for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) expected[size_t(y) * 640 + x] = shot.image[size_t(y * 200 / 480) * 320 + x / 2];
+    for (int x = 0; x < 640; ++x) {
+      expected[size_t(y) * 640 + x] = shot.image[size_t(y * 200 / 480) * 320 + x / 2];
+    }
   }
   EXPECT_EQ(gif.frames.back().canvas, expected);
 }

@@ -79,6 +79,7 @@ InteractiveHost::~InteractiveHost() {
 
 void InteractiveHost::pollInput() {
   if (!pacing_.pollReadsClock()) return;
+  ++demoTurns_;
   Pacing::TimePoint now = pacing_.readClockAtPoll();
   demoRanSinceRefresh_ = true;
   service(now, Pacing::TimePoint::max());
@@ -90,6 +91,7 @@ void InteractiveHost::pollInput() {
 }
 
 void InteractiveHost::waitForInput() {
+  ++demoTurns_;
   lookAtScreen(pacing_.now(), true);
   demoRanSinceRefresh_ = true;
   bool inputWaiting = false;
@@ -103,6 +105,7 @@ void InteractiveHost::waitForInput() {
 }
 
 void InteractiveHost::delay(uint16_t milliseconds) {
+  ++demoTurns_;
   lookAtScreen(pacing_.now(), true);
   Pacing::TimePoint deadline = pacing_.now() + std::chrono::milliseconds(milliseconds);
   demoRanSinceRefresh_ = true;
@@ -237,7 +240,7 @@ void InteractiveHost::applySticks() {
   if (!a.attached && window_ != nullptr) {
     a = window_->mouseStick();
   } else if (!a.attached && terminal_.canReportMouse()) {
-    a = terminalMouse_.reading();
+    a = terminalMouse_.reading(demoTurns_);
   }
   applyStickReading(machine().gamePort, Stick::A, a);
   applyStickReading(machine().gamePort, Stick::B, gamepads_ != nullptr ? gamepads_->reading(1) : StickReading{});

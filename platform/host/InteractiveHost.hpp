@@ -113,6 +113,7 @@ class InteractiveHost : public Host {
   std::unique_ptr<TerminalPicture> picture_;
   bool noPictureTold_ = false;
   TerminalMouse terminalMouse_;
+  uint64_t demoTurns_ = 0;  // calls of the demo into the host that reach it
   std::vector<MouseReport> mouseReports_;
 
   Pacing pacing_;

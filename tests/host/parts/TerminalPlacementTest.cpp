@@ -92,26 +92,27 @@ TEST(TerminalPlacementTest, MouseCellsAsStickPositions) {
 TEST(TerminalMouseTest, ReportsMoveTheStickAndPressItsButtons) {
   const PictureRect textScreen{0, 0, 80, 25};
   pc::TerminalMouse mouse;
-  pc::StickReading start = mouse.reading();
+  uint64_t turn = 0;
+  pc::StickReading start = mouse.reading(turn++);
   EXPECT_TRUE(start.attached);
   EXPECT_DOUBLE_EQ(start.x, 0.5);
   EXPECT_DOUBLE_EQ(start.y, 0.5);
 
   mouse.take({{1, 25, Button::none, false, true}}, textScreen);
-  pc::StickReading moved = mouse.reading();
+  pc::StickReading moved = mouse.reading(turn++);
   EXPECT_DOUBLE_EQ(moved.x, 0.0);
   EXPECT_DOUBLE_EQ(moved.y, 1.0);
   EXPECT_FALSE(moved.button1);
 
   // Pressed, dragged, and right-clicked: each reading sees the buttons as they stand.
   mouse.take({{80, 1, Button::left, false, false}, {41, 13, Button::left, false, true}}, textScreen);
-  pc::StickReading dragged = mouse.reading();
+  pc::StickReading dragged = mouse.reading(turn++);
   EXPECT_TRUE(dragged.button1);
   EXPECT_FALSE(dragged.button2);
   EXPECT_DOUBLE_EQ(dragged.x, 40.0 / 79);
   EXPECT_DOUBLE_EQ(dragged.y, 0.5);
   mouse.take({{41, 13, Button::left, true, false}, {41, 13, Button::right, false, false}}, textScreen);
-  pc::StickReading swapped = mouse.reading();
+  pc::StickReading swapped = mouse.reading(turn++);
   EXPECT_FALSE(swapped.button1);
   EXPECT_TRUE(swapped.button2);
   // The wheel and the middle button are no buttons of the stick.
@@ -119,24 +120,32 @@ TEST(TerminalMouseTest, ReportsMoveTheStickAndPressItsButtons) {
               {41, 13, Button::wheel, false, false},
               {41, 13, Button::middle, false, false}},
              textScreen);
-  pc::StickReading none = mouse.reading();
+  pc::StickReading none = mouse.reading(turn++);
   EXPECT_FALSE(none.button1);
   EXPECT_FALSE(none.button2);
 }
 
-TEST(TerminalMouseTest, AClickWithinOneBatchIsSeenByOneReading) {
+TEST(TerminalMouseTest, AClickWithinOneBatchIsHeldUntilTheDemosNextTurn) {
   pc::TerminalMouse mouse;
   mouse.take({{5, 5, Button::left, false, false},
               {5, 5, Button::left, true, false},
               {6, 5, Button::right, false, false},
               {6, 5, Button::right, true, false}},
              {0, 0, 80, 25});
-  pc::StickReading first = mouse.reading();
-  EXPECT_TRUE(first.button1);
-  EXPECT_TRUE(first.button2);
-  pc::StickReading second = mouse.reading();
-  EXPECT_FALSE(second.button1);
-  EXPECT_FALSE(second.button2);
+  for (int reading = 0; reading < 3; ++reading) {
+    pc::StickReading sameTurn = mouse.reading(7);
+    EXPECT_TRUE(sameTurn.button1) << "reading " << reading << " in the turn that first showed the click";
+    EXPECT_TRUE(sameTurn.button2);
+  }
+  pc::StickReading nextTurn = mouse.reading(8);
+  EXPECT_FALSE(nextTurn.button1);
+  EXPECT_FALSE(nextTurn.button2);
+  // A press still held is not let go by the turns.
+  mouse.take({{5, 5, Button::left, false, false}}, {0, 0, 80, 25});
+  EXPECT_TRUE(mouse.reading(9).button1);
+  EXPECT_TRUE(mouse.reading(10).button1);
+  mouse.take({{5, 5, Button::left, true, false}}, {0, 0, 80, 25});
+  EXPECT_FALSE(mouse.reading(11).button1);
 }
 
 }  // namespace

@@ -357,7 +357,9 @@ void InteractiveHost::saveScreenshot() {
   ScreenImage image;
   renderScreen(machine(), image);
   std::string error;
-  if (auto path = pc::saveScreenshot(image, demoName_, ".", error)) {
+  // A recording still being written keeps its number.
+  std::string reserved = recording_ != nullptr ? recording_->path().stem().string() : "";
+  if (auto path = pc::saveScreenshot(image, demoName_, ".", error, reserved)) {
     std::fprintf(stderr, "%s: screenshot saved as %s\n", demoName_.c_str(), path->filename().c_str());
   } else {
     std::fprintf(stderr, "%s: no screenshot: %s\n", demoName_.c_str(), error.c_str());

@@ -14,13 +14,15 @@
 
 namespace pc {
 
-// DEMO-N plus the extension (".png", ".gif") with the first N that is not taken; none
-// when no number is left.
+// DEMO-N plus the extension (".png", ".gif") with the first N that is not taken, nor
+// reserved: DEMO-N of a recording still being written, whose file has no name yet;
+// none when no number is left.
 std::optional<std::string> freeNumberedName(const std::filesystem::path& folder, const std::string& demoName,
-                                            const std::string& extension);
+                                            const std::string& extension, const std::string& reserved = "");
 
 // The path of the saved file, or none with the reason in error.
 std::optional<std::filesystem::path> saveScreenshot(const ScreenImage& image, const std::string& demoName,
-                                                    const std::filesystem::path& folder, std::string& error);
+                                                    const std::filesystem::path& folder, std::string& error,
+                                                    const std::string& reserved = "");
 
 }  // namespace pc

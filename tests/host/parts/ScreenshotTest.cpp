@@ -119,6 +119,19 @@ TEST(ScreenshotTest, SavesTheFourByThreePictureUnderTheFirstFreeNumber) {
   EXPECT_EQ(*other, folder.path() / "figure-1.png");
 }
 
+TEST(ScreenshotTest, ScreenshotsAndRecordingsShareTheNumbering) {
+  ScratchFolder folder;
+  std::ofstream(folder.path() / "ball-1.png") << "a screenshot";
+  std::ofstream(folder.path() / "ball-2.gif") << "a recording";
+  std::filesystem::create_symlink("nowhere", folder.path() / "ball-4.gif");
+  EXPECT_EQ(pc::freeNumberedName(folder.path(), "ball", ".gif"), "ball-3.gif");
+  EXPECT_EQ(pc::freeNumberedName(folder.path(), "ball", ".png", "ball-3"), "ball-5.png");
+  std::string error;
+  auto saved = pc::saveScreenshot(numberedImage(320, 200), "ball", folder.path(), error, "ball-3");
+  ASSERT_TRUE(saved) << error;
+  EXPECT_EQ(*saved, folder.path() / "ball-5.png");
+}
+
 TEST(ScreenshotTest, FolderThatCannotTakeTheFileGivesAnErrorAndNoFile) {
   ScratchFolder scratch;
   std::ofstream(scratch.path() / "plain-file") << "x";

@@ -32,7 +32,7 @@
     } else if (stage.requestFullscreen) {
       stage.requestFullscreen().catch((error) => say('No full screen: ' + error.message));
     }
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
   }
 
   window.Module = {
@@ -55,7 +55,7 @@
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   document.getElementById('screenshot').addEventListener('click', () => {
     if (window.Module._pcsimScreenshot) window.Module._pcsimScreenshot();
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
   });
   document.getElementById('restart').addEventListener('click', () => location.reload());
   // The right button is joystick A's button 2, not a menu.
@@ -65,7 +65,7 @@
   }
   if (args.length > 0) document.getElementById('arguments').textContent = name + ' ' + args.join(' ');
 
-  canvas.focus();
+  canvas.focus({ preventScroll: true });
   const script = document.createElement('script');
   script.src = name + '.js';
   script.onerror = () => say('Could not load ' + script.src);

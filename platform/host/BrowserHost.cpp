@@ -27,12 +27,11 @@ double millisecondsOf(Pacing::Duration duration) {
 BrowserHost* activeHost = nullptr;
 
 // 0xFFRRGGBB as the canvas takes it: R, G, B, A in memory order.
+constexpr uint32_t rgbaOf(Rgb32 pixel) { return (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16; }
+
 void toRgba(const ScreenImage& image, std::vector<uint32_t>& rgba) {
   rgba.resize(image.pixels.size());
-  for (size_t i = 0; i < rgba.size(); ++i) {
-    Rgb32 pixel = image.pixels[i];
-    rgba[i] = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
-  }
+  for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = rgbaOf(image.pixels[i]);
 }
 
 StickReading padReading(const EmscriptenGamepadEvent& pad) {
@@ -55,10 +54,9 @@ void saveBrowserScreenshot(const std::string& demoName) {
   ScreenImage image;
   renderScreen(machine(), image);
   ScreenImage shaped = aspectCorrectImage(image);
-  std::vector<uint32_t> rgba;
-  toRgba(shaped, rgba);
+  for (Rgb32& pixel : shaped.pixels) pixel = rgbaOf(pixel);
   std::string fileName = demoName + "-" + std::to_string(++screenshotCount) + ".png";
-  browser::offerPicture(rgba.data(), shaped.width, shaped.height, fileName.c_str());
+  browser::offerPicture(shaped.pixels.data(), shaped.width, shaped.height, fileName.c_str());
 }
 
 BrowserHost::BrowserHost(std::string demoName) : demoName_(std::move(demoName)) {

@@ -1,11 +1,13 @@
-// Input in chromium: the pointer as joystick A in joysketch, and a gamepad, made up
-// through navigator.getGamepads, as joystick A in joymon.
+// Input in chromium: keys kept from the browser, the pointer and a touch screen as
+// joystick A in joysketch, a gamepad made up through navigator.getGamepads in joymon,
+// and the screenshot button.
 
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { after, before, test } from 'node:test';
 
 import {
-  differenceOnceShown, headlessSnapshot, launchBrowser, openPage, serveSite, waitForExit,
+  decodePng, differenceOnceShown, headlessSnapshot, launchBrowser, openPage, serveSite, waitForExit,
 } from './support.mjs';
 
 let site;
@@ -98,4 +100,59 @@ test('a gamepad plugged in while joymon runs becomes joystick A, its South butto
   await page.keyboard.press('q');
   assert.equal(await waitForExit(page), 0);
   await context.close();
+});
+
+test('keys that the demos need neither scroll nor reload the page while the canvas has them', async () => {
+  const context = await browser.newContext({ viewport: { width: 700, height: 400 } });
+  const page = await context.newPage();
+  await page.goto(site.url + 'primdirect.html');
+  await page.evaluate(() => { window.notReloaded = true; });
+  // Each key ends one of primdirect's three phases.
+  for (const key of ['PageDown', 'F5', 'ArrowDown']) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(100);
+  }
+  assert.equal(await waitForExit(page), 0);
+  assert.equal(await page.evaluate(() => window.notReloaded), true);
+  assert.equal(await page.evaluate(() => window.scrollY), 0);
+  assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > window.innerHeight), 'the page can scroll');
+  await context.close();
+});
+
+test('on a touch screen a finger on the picture is joystick A and the two buttons below are its buttons', async () => {
+  const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 800, height: 900 } });
+  const page = await context.newPage();
+  await page.goto(site.url + 'joysketch.html');
+  await page.waitForFunction(() => document.getElementById('screen').width === 320);
+  assert.equal(await page.isVisible('#touch-buttons'), true);
+  const box = await page.locator('#screen').boundingBox();
+  await page.touchscreen.tap(box.x + box.width * 0.25, box.y + box.height * 0.75);
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById('screen');
+    // BIOS X 1..319 and Y 1..199: a quarter across and three quarters down.
+    const pixel = canvas.getContext('2d').getImageData(80, 150, 1, 1).data;
+    return pixel[2] === 0xaa;
+  }, null, { timeout: 3000 });
+  await page.locator('#button2').dispatchEvent('touchstart');
+  assert.equal(await waitForExit(page), 0);
+  await context.close();
+});
+
+test('the screenshot button saves the picture at 4:3 as NAME-1.png, as Ctrl+F5 does in the window', async () => {
+  const expected = headlessSnapshot('figure', 'wait 1ms\nsnap figure\nkey x\n', 'figure').picture;
+  const page = await openPage(browser, site, 'figure.html');
+  assert.equal(await differenceOnceShown(page, expected), null);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
+  assert.equal(download.suggestedFilename(), 'figure-1.png');
+  const shot = decodePng(fs.readFileSync(await download.path()));
+  assert.deepEqual([shot.width, shot.height], [1600, 1200]);
+  // Each pixel 5 wide and 6 tall.
+  for (let i = 0; i < expected.pixels.length; ++i) {
+    const [x, y] = [i % 320, Math.floor(i / 320)];
+    assert.equal(shot.pixels[(y * 6 + 5) * 1600 + x * 5 + 4], expected.pixels[i], `pixel (${x}, ${y})`);
+    assert.equal(shot.pixels[y * 6 * 1600 + x * 5], expected.pixels[i], `pixel (${x}, ${y})`);
+  }
+  const [second] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Control+F5')]);
+  assert.equal(second.suggestedFilename(), 'figure-2.png');
+  assert.equal(await page.evaluate(() => window.pcsim.exitStatus), null, 'Ctrl+F5 does not reach the demo');
 });

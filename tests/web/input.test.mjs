@@ -107,7 +107,8 @@ test('keys that the demos need neither scroll nor reload the page while the canv
   const page = await context.newPage();
   await page.goto(site.url + 'primdirect.html');
   await page.evaluate(() => { window.notReloaded = true; });
-  // Each key ends one of primdirect's three phases.
+  // Each key ends one of primdirect's three phases, once the first has begun.
+  await page.waitForFunction(() => document.getElementById('screen').width === 320 && window.pcsim.polls > 0);
   for (const key of ['PageDown', 'F5', 'ArrowDown']) {
     await page.keyboard.press(key);
     await page.waitForTimeout(100);

@@ -1,8 +1,14 @@
 #include "DemoScripts.hpp"
 
+#include <algorithm>
+#include <sstream>
+
 namespace robustness {
 
-const std::vector<DemoScript>& demoScripts() {
+namespace {
+
+// The demos that need a script of their own: joysticks, timed phases, a button to end.
+const std::vector<DemoScript>& ownScripts() {
   static const std::vector<DemoScript> scripts = {
       {"ball", "wait 1ms\nkey a\nwait 2s\nkey b\n", 0},
       {"clipball", "wait 1ms\nkey a\nwait 2s\nkey b\n", 0},
@@ -16,6 +22,31 @@ const std::vector<DemoScript>& demoScripts() {
       {"primdirect", "wait 2ms\nkey a\nwait 2ms\nkey b\nwait 2ms\nkey c\n", 0},
       {"primitives", "wait 2ms\nkey a\nwait 2ms\nkey b\nwait 2ms\nkey c\n", 0},
   };
+  return scripts;
+}
+
+// A demo that ends on a key, as most do: a few keys a millisecond apart end every phase.
+const char* const keyScript = "wait 1ms\nkey x\nwait 1ms\nkey x\nwait 1ms\nkey x\n";
+
+std::vector<std::string> wordsOf(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+}  // namespace
+
+const std::vector<DemoScript>& demoScripts() {
+  static const std::vector<DemoScript> scripts = [] {
+    std::vector<DemoScript> all;
+    for (const std::string& demo : wordsOf(PCSIM_DEMO_LIST)) {
+      auto own = std::find_if(ownScripts().begin(), ownScripts().end(),
+                              [&](const DemoScript& script) { return script.demo == demo; });
+      all.push_back(own != ownScripts().end() ? *own : DemoScript{demo, keyScript, 0});
+    }
+    return all;
+  }();
   return scripts;
 }
 

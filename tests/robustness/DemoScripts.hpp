@@ -1,6 +1,7 @@
 #pragma once
-// For every demo, a short script that takes it through its phases and ends it the way
-// a user would (a key, or button 2 for joysketch), with the exit status that follows.
+// For every demo of the build, a short script that takes it through its phases and ends
+// it the way a user would (a key, or button 2 for joysketch), with the exit status that
+// follows. A demo without a script of its own gets a few keys and must end with 0.
 
 #include <ostream>
 #include <string>

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "host/DeferredSignals.hpp"
+#include "host/DisplayWatch.hpp"
 #include "host/Screenshot.hpp"
 #include "host/TerminalKeys.hpp"
 #include "host/WindowKeys.hpp"
@@ -156,6 +157,8 @@ bool InteractiveHost::openWindow(bool explainFailure) {
     if (explainFailure) std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), SDL_GetError());
     return false;
   }
+  // From here on a lost display ends the run with a line of its own, not Xlib's exit.
+  watchX11Display(demoName_);
   std::string error;
   window_ = Window::open(demoName_, error);
   if (window_ == nullptr) {
@@ -232,7 +235,9 @@ void InteractiveHost::takeInput(Pacing::TimePoint now) {
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event);
   applySticks();
-  if (windowClosed_) throw RunStopped{windowClosedStatus};
+  // A window destroyed by another client ends the run as closing it does.
+  bool windowGone = window_ != nullptr && window_->destroyedElsewhere();
+  if (windowClosed_ || windowGone) throw RunStopped{windowClosedStatus};
 }
 
 void InteractiveHost::applySticks() {

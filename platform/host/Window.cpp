@@ -2,6 +2,8 @@
 
 #include <SDL_syswm.h>
 
+#include "host/DisplayWatch.hpp"
+
 #include <algorithm>
 
 namespace pc {
@@ -48,10 +50,19 @@ Window::Window(SDL_Window* window) : window_(window) {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
     eventDescriptor_ = ConnectionNumber(info.info.x11.display);
+    x11Window_ = info.info.x11.window;
+    watchX11Window(info.info.x11.display, x11Window_);
+    // The window's own X events, to see it destroyed by another client.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
 }
 
-Window::~Window() { SDL_DestroyWindow(window_); }
+bool Window::destroyedElsewhere() const { return destroyed_ || (x11Window_ != 0 && watchedWindowGone()); }
+
+Window::~Window() {
+  SDL_DestroyWindow(window_);
+  if (x11Window_ != 0) settleX11Display();
+}
 
 void Window::show(const ScreenImage& image) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -96,6 +107,14 @@ void Window::toggleFullscreen() {
 
 bool Window::handle(const SDL_Event& event) {
   switch (event.type) {
+    case SDL_SYSWMEVENT: {
+      const SDL_SysWMmsg* message = event.syswm.msg;
+      if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
+      const XEvent& x = message->msg.x11.event;
+      if (x.type != DestroyNotify || x.xdestroywindow.window != x11Window_) return false;
+      destroyed_ = true;
+      return true;
+    }
     case SDL_WINDOWEVENT:
       if (event.window.windowID != id()) return false;
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||

@@ -48,6 +48,8 @@ class Window {
   // The descriptor of the connection to the display, to wait on for its events; -1
   // where SDL does not tell it.
   int eventDescriptor() const { return eventDescriptor_; }
+  // Whether another client destroyed the window (on X11; see DisplayWatch.hpp).
+  bool destroyedElsewhere() const;
 
  private:
   explicit Window(SDL_Window* window);
@@ -62,6 +64,8 @@ class Window {
   int drawnHeight_ = 0;
   bool needsRedraw_ = true;
   int eventDescriptor_ = -1;
+  unsigned long x11Window_ = 0;
+  bool destroyed_ = false;
   StickReading mouse_{true};
 };
 

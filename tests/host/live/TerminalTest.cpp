@@ -408,5 +408,23 @@ TEST_F(TerminalTest, GraphicsDemoInAWindowLeavesTheTerminalAsItWas) {
   expectTerminalGivenBack();
 }
 
+TEST_F(TerminalTest, ALostDisplayGivesTheTerminalBackWithItsOwnMessage) {
+  if (!programInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  display_ = std::make_unique<VirtualDisplay>(folder_);
+  ASSERT_TRUE(display_->ready()) << "Xvfb did not start: " << readWholeFile(folder_ / "xvfb.log");
+  {
+    XClient x(display_->name());
+    ASSERT_TRUE(x.connected());
+    startInPane("figure", display_->name());
+    ASSERT_TRUE(eventually([&] { return x.findWindow("figure").has_value(); })) << "no window; " << demoErrors();
+  }
+  display_.reset();
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status.has_value()) << "figure still runs without its display";
+  EXPECT_EQ(*status, 3);
+  EXPECT_EQ(demoErrors(), "figure: lost the connection to the display\n");
+  expectTerminalGivenBack();
+}
+
 }  // namespace
 }  // namespace hosttest

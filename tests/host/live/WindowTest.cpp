@@ -225,5 +225,48 @@ TEST_F(WindowTest, ARecordingThatSigtermEndsIsFinishedAndTheProcessEndsByTheSign
   EXPECT_GE(gif.totalCs(), 15);
 }
 
+// The display lost under a running demo: the X server gone, or the demo's client killed
+// as xkill does. The run ends with a line of its own and the status of a lost display,
+// not with Xlib's exit(1).
+struct DisplayLoss {
+  const char* name;
+  bool serverGone;  // otherwise the client is killed
+};
+
+void PrintTo(const DisplayLoss& loss, std::ostream* out) { *out << loss.name; }
+
+class LostDisplayTest : public WindowTest, public ::testing::WithParamInterface<DisplayLoss> {};
+
+TEST_P(LostDisplayTest, EndsWithItsOwnMessageAndStatus) {
+  startDemo("figure");
+  auto window = waitForWindow("figure");
+  ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
+  if (GetParam().serverGone) {
+    x_.reset();
+    display_.reset();
+  } else {
+    x_->killClient(*window);
+  }
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value()) << "figure still runs without its display";
+  EXPECT_EQ(*status, 3) << demoErrors("figure");
+  EXPECT_EQ(demoErrors("figure"), "figure: lost the connection to the display\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LostDisplayTest,
+                         ::testing::Values(DisplayLoss{"ServerGone", true}, DisplayLoss{"ClientKilled", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, AWindowDestroyedByAnotherClientEndsTheRunLikeClosingIt) {
+  startDemo("figure");
+  auto window = waitForWindow("figure");
+  ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
+  x_->destroyWindow(*window);
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value()) << "figure still runs after its window was destroyed";
+  EXPECT_EQ(*status, 0) << demoErrors("figure");
+  EXPECT_EQ(demoErrors("figure"), "");
+}
+
 }  // namespace
 }  // namespace hosttest

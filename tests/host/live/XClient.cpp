@@ -98,6 +98,18 @@ void XClient::requestClose(unsigned long window) {
   XFlush(display_);
 }
 
+void XClient::killClient(unsigned long window) {
+  if (display_ == nullptr) return;
+  XKillClient(display_, window);
+  XSync(display_, False);
+}
+
+void XClient::destroyWindow(unsigned long window) {
+  if (display_ == nullptr) return;
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
 void XClient::sendKey(unsigned long window, const std::string& keyName) {
   if (display_ == nullptr) return;
   KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keyName.c_str()));

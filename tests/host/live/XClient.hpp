@@ -33,6 +33,10 @@ class XClient {
   std::optional<WindowPicture> picture(unsigned long window);
   // Sends WM_DELETE_WINDOW, as a window manager does when the user closes a window.
   void requestClose(unsigned long window);
+  // Ends the connection of the window's client, as xkill does.
+  void killClient(unsigned long window);
+  // Destroys the window, which another client made.
+  void destroyWindow(unsigned long window);
   // Sends a press and a release of the key (an X keysym name such as "space") to the
   // window, as xdotool key --window does.
   void sendKey(unsigned long window, const std::string& keyName);

@@ -1,6 +1,7 @@
 #include "host/InteractiveHost.hpp"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -194,12 +195,14 @@ bool InteractiveHost::openTerminalPicture() {
 }
 
 void InteractiveHost::finish() {
-  finishRecording();
+  std::string outcome = finishRecording();
   picture_.reset();
   window_.reset();
   if (sdlReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   std::fflush(stdout);
   terminal_.end();
+  // Told on the terminal given back, where it stays.
+  if (!outcome.empty()) tell(outcome);
   endByPendingSignal();
 }
 
@@ -373,7 +376,7 @@ void InteractiveHost::saveScreenshot() {
 
 void InteractiveHost::toggleRecording() {
   if (recording_ != nullptr) {
-    finishRecording();
+    tell(finishRecording());
     return;
   }
   std::string error;
@@ -387,25 +390,35 @@ void InteractiveHost::toggleRecording() {
     error = "no free recording name is left";
   }
   if (recording_ == nullptr) {
-    std::fprintf(stderr, "%s: no recording: %s\n", demoName_.c_str(), error.c_str());
+    tell("no recording: " + error);
     return;
   }
-  std::fprintf(stderr, "%s: recording %s (Ctrl+Alt+F5 stops it)\n", demoName_.c_str(), name->c_str());
+  tell("recording " + *name + " (Ctrl+Alt+F5 stops it)");
   if (window_ != nullptr) window_->setTitle(windowTitle());
 }
 
-void InteractiveHost::finishRecording() {
-  if (recording_ == nullptr) return;
+std::string InteractiveHost::finishRecording() {
+  if (recording_ == nullptr) return "";
   auto lengthUs = std::chrono::duration_cast<std::chrono::microseconds>(pacing_.now() - recordingStart_);
   std::string error;
-  if (recording_->finish(uint64_t(lengthUs.count()), error)) {
-    std::fprintf(stderr, "%s: recording saved as %s\n", demoName_.c_str(),
-                 recording_->path().filename().c_str());
-  } else {
-    std::fprintf(stderr, "%s: no recording: %s\n", demoName_.c_str(), error.c_str());
-  }
+  std::string outcome = recording_->finish(uint64_t(lengthUs.count()), error)
+                            ? "recording saved as " + recording_->path().filename().string()
+                            : "no recording: " + error;
   recording_.reset();
   if (window_ != nullptr) window_->setTitle(windowTitle());
+  return outcome;
+}
+
+void InteractiveHost::tell(const std::string& message) {
+  // On a terminal that shows the text screen, below its 25 rows (or on the last one),
+  // the cursor left where it was: a line of its own would break into the picture.
+  if (terminal_.mirroring() && isatty(STDERR_FILENO)) {
+    std::fprintf(stderr, "\x1b" "7\x1b[26;1H\x1b[7m%s: %s\x1b[0m\x1b[K\x1b" "8", demoName_.c_str(),
+                 message.c_str());
+  } else {
+    std::fprintf(stderr, "%s: %s\n", demoName_.c_str(), message.c_str());
+  }
+  std::fflush(stderr);
 }
 
 void InteractiveHost::lookAtScreen(Pacing::TimePoint now, bool always) {

@@ -97,7 +97,10 @@ class InteractiveHost : public Host {
   void saveScreenshot();
   void stopIfNoKeyCanArrive();
   void toggleRecording();
-  void finishRecording();
+  // Finishes a recording that runs; what became of it, or nothing when none ran.
+  std::string finishRecording();
+  // A message on standard error, after the demo's name.
+  void tell(const std::string& message);
   // Shows the recorder the screen: always, or when a millisecond has passed since it
   // last looked. An ending signal noted meanwhile stops the run here.
   void lookAtScreen(Pacing::TimePoint now, bool always);

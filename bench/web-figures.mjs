@@ -15,7 +15,9 @@ const demos = fs.readFileSync(path.join(siteFolder, '..', 'demos.txt'), 'utf8').
 const site = await serveSite();
 const browser = await launchBrowser();
 const rows = [];
-const row = (what, value, target, holds) => rows.push([what, value, target, holds === undefined ? '-' : holds ? 'yes' : 'NO']);
+const row = (what, value, target, holds) => {
+  rows.push([what, value, target, holds === undefined ? '-' : holds ? 'yes' : 'NO']);
+};
 
 // A fresh page (empty cache) that notes when the canvas is first drawn.
 async function freshPage(address) {
@@ -55,7 +57,8 @@ async function rateOver(page, milliseconds, count) {
   return page.evaluate(([milliseconds, count]) => new Promise((resolve) => {
     const first = window.pcsim[count];
     const start = performance.now();
-    setTimeout(() => resolve(((window.pcsim[count] - first) * 1000) / (performance.now() - start)), milliseconds);
+    const rate = () => ((window.pcsim[count] - first) * 1000) / (performance.now() - start);
+    setTimeout(() => resolve(rate()), milliseconds);
   }), [milliseconds, count]);
 }
 
@@ -70,7 +73,8 @@ async function rateOver(page, milliseconds, count) {
     fs.writeFileSync(path.join(folder, 'run.script'), script);
     const start = process.hrtime.bigint();
     execFileSync(path.join(binFolder, 'primdirect'), [], {
-      env: { ...process.env, PCSIM_SCRIPT: path.join(folder, 'run.script'), PCSIM_OUT: folder }, stdio: 'ignore',
+      env: { ...process.env, PCSIM_SCRIPT: path.join(folder, 'run.script'), PCSIM_OUT: folder },
+      stdio: 'ignore',
     });
     return Number(process.hrtime.bigint() - start) / 1e9;
   };
@@ -80,10 +84,10 @@ async function rateOver(page, milliseconds, count) {
   for (let i = 0; i < 3; ++i) runs.push(timed('wait 20s\n' + phaseEnds) - timed('wait 1ms\n' + phaseEnds));
   fs.rmSync(folder, { recursive: true, force: true });
   const nativeRate = 20e6 / Math.min(...runs);
-  row('primdirect pixel phase in the browser', `${(browserRate / 1e6).toFixed(1)} Mpixels/s`, '', undefined);
-  row('primdirect pixel phase, native headless (Release)', `${(nativeRate / 1e6).toFixed(1)} Mpixels/s`, '', undefined);
-  row('primdirect pixel phase, browser / native headless', `${(browserRate / nativeRate).toFixed(2)}x`, '>= 0.33x',
-    browserRate / nativeRate >= 1 / 3);
+  const ratio = browserRate / nativeRate;
+  row('primdirect pixel phase in the browser', `${(browserRate / 1e6).toFixed(1)} Mpixels/s`, '');
+  row('primdirect pixel phase, native headless (Release)', `${(nativeRate / 1e6).toFixed(1)} Mpixels/s`, '');
+  row('primdirect pixel phase, browser / native headless', `${ratio.toFixed(2)}x`, '>= 0.33x', ratio >= 1 / 3);
 }
 
 // ball: one delayMs(10) a step; palette: one delayMs(100) a change of colour.
@@ -107,6 +111,8 @@ row('the whole site', `${(bytes / 1e6).toFixed(2)} MB in ${demos.length} demos`,
 
 await browser.close();
 await site.close();
-const widths = [0, 1, 2, 3].map((i) => Math.max(...[['figure', 'value', 'target', 'holds'], ...rows].map((r) => r[i].length)));
-for (const r of [['figure', 'value', 'target', 'holds'], ...rows]) console.log(r.map((cell, i) => cell.padEnd(widths[i])).join('  '));
-console.log('load to first picture per page: ' + loads.map(([demo, time]) => `${demo} ${time.toFixed(0)} ms`).join(', '));
+const table = [['figure', 'value', 'target', 'holds'], ...rows];
+const widths = [0, 1, 2, 3].map((i) => Math.max(...table.map((r) => r[i].length)));
+for (const r of table) console.log(r.map((cell, i) => cell.padEnd(widths[i])).join('  ').trimEnd());
+const perPage = loads.map(([demo, time]) => `${demo} ${time.toFixed(0)} ms`);
+console.log('load to first picture per page: ' + perPage.join(', '));

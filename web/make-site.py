@@ -42,7 +42,9 @@ DEMO_PAGE = """\
 <h1><code>{name}</code></h1>
 <p class="lead">{shows}</p>
 <div class="demo">
-<div id="stage"><canvas id="screen" width="640" height="200" tabindex="0" aria-label="the screen of {name}"></canvas></div>
+<div id="stage">
+<canvas id="screen" width="640" height="200" tabindex="0" aria-label="the screen of {name}"></canvas>
+</div>
 <aside>
 <h2>Keys and joysticks</h2>
 <p>{keys}</p>

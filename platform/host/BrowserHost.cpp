@@ -2,7 +2,6 @@
 
 #include <emscripten/html5.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "host/BrowserInput.hpp"
@@ -27,7 +26,9 @@ double millisecondsOf(Pacing::Duration duration) {
 BrowserHost* activeHost = nullptr;
 
 // 0xFFRRGGBB as the canvas takes it: R, G, B, A in memory order.
-constexpr uint32_t rgbaOf(Rgb32 pixel) { return (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16; }
+constexpr uint32_t rgbaOf(Rgb32 pixel) {
+  return (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+}
 
 void toRgba(const ScreenImage& image, std::vector<uint32_t>& rgba) {
   rgba.resize(image.pixels.size());
@@ -146,7 +147,6 @@ void BrowserHost::finish(int exitStatus) {
   browser::reportEnd(exitStatus);
 }
 
-
 void BrowserHost::yieldIfDue(Clock::time_point now) {
   if (now < nextYieldAt_) return;
   browser::yieldToBrowser();
@@ -196,7 +196,8 @@ void BrowserHost::refreshScreen() {
 void BrowserHost::pointAt(double targetX, double targetY) {
   double width = 0;
   double height = 0;
-  if (emscripten_get_element_css_size(browser::canvasSelector, &width, &height) != EMSCRIPTEN_RESULT_SUCCESS) return;
+  if (emscripten_get_element_css_size(browser::canvasSelector, &width, &height) != EMSCRIPTEN_RESULT_SUCCESS)
+    return;
   PicturePosition at = positionOnPicture({0, 0, int(std::lround(width)), int(std::lround(height))},
                                          int(std::lround(targetX)), int(std::lround(targetY)));
   pointer_.x = at.x;
@@ -207,8 +208,8 @@ void BrowserHost::publishCounts() { browser::publishCounts(polls_, delays_); }
 
 int BrowserHost::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
   auto* host = static_cast<BrowserHost*>(userData);
-  BrowserKeyEvent key{event->key, event->code, bool(event->ctrlKey), bool(event->altKey), bool(event->shiftKey),
-                      bool(event->metaKey)};
+  BrowserKeyEvent key{event->key,          event->code,           bool(event->ctrlKey),
+                      bool(event->altKey), bool(event->shiftKey), bool(event->metaKey)};
   switch (browserHotkeyOf(key)) {
     case BrowserHotkey::toggleFullscreen:
       browser::toggleFullscreen();

@@ -32,7 +32,7 @@ async function canvasPixels(page) {
   });
 }
 
-test('joysketch draws where the pointer goes, steps the colour on button 1 and ends on button 2', async () => {
+test('joysketch draws where the pointer goes, steps the colour on button 1, ends on button 2', async () => {
   const page = await openPage(browser, site, 'joysketch.html');
   await page.waitForFunction(() => document.getElementById('screen').width === 320);
   const box = await page.locator('#screen').boundingBox();
@@ -116,12 +116,14 @@ test('keys that the demos need neither scroll nor reload the page while the canv
   assert.equal(await waitForExit(page), 0);
   assert.equal(await page.evaluate(() => window.notReloaded), true);
   assert.equal(await page.evaluate(() => window.scrollY), 0);
-  assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > window.innerHeight), 'the page can scroll');
+  const scrolls = await page.evaluate(() => document.documentElement.scrollHeight > window.innerHeight);
+  assert.ok(scrolls, 'the page can scroll');
   await context.close();
 });
 
-test('on a touch screen a finger on the picture is joystick A and the two buttons below are its buttons', async () => {
-  const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 800, height: 900 } });
+test('on a touch screen a finger on the picture is joystick A, the two buttons below its buttons', async () => {
+  const viewport = { width: 800, height: 900 };
+  const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport });
   const page = await context.newPage();
   await page.goto(site.url + 'joysketch.html');
   await page.waitForFunction(() => document.getElementById('screen').width === 320);
@@ -139,7 +141,7 @@ test('on a touch screen a finger on the picture is joystick A and the two button
   await context.close();
 });
 
-test('the screenshot button saves the picture at 4:3 as NAME-1.png, as Ctrl+F5 does in the window', async () => {
+test('the screenshot button saves the picture at 4:3 as NAME-1.png, as Ctrl+F5 does', async () => {
   const expected = headlessSnapshot('figure', 'wait 1ms\nsnap figure\nkey x\n', 'figure').picture;
   const page = await openPage(browser, site, 'figure.html');
   assert.equal(await differenceOnceShown(page, expected), null);

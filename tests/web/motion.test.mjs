@@ -72,7 +72,7 @@ test('ball moves one pixel every 10 ms: 100 steps a second', async () => {
   assert.deepEqual(page.errors, []);
 });
 
-const hex = (red, green, blue) => '#' + [red, green, blue].map((c) => c.toString(16).padStart(2, '0')).join('');
+const hex = (...components) => '#' + components.map((c) => c.toString(16).padStart(2, '0')).join('');
 const widen = (component) => (component << 2) | (component >> 4);
 
 test('palette shows its texts, then cycles DAC entry 7 through the colours of the headless run', async () => {
@@ -96,12 +96,12 @@ test('palette shows its texts, then cycles DAC entry 7 through the colours of th
   // added) are those of the headless run after the key, whatever their colour.
   const textPixel = afterKey.picture.pixels.findIndex((pixel) => pixel !== 0);
   const probe = `
-    const i = ${textPixel} * 4;
-    let shape = 0;
-    for (let p = 0; p < pixels.length; p += 4) if (pixels[p] || pixels[p + 1] || pixels[p + 2]) shape = (shape * 31 + p) % 1000000007;
-    return { colour: '#' + [0, 1, 2].map((c) => pixels[i + c].toString(16).padStart(2, '0')).join(''), shape };`;
+    const lit = [];
+    for (let p = 0; p < pixels.length; p += 4) if (pixels[p] || pixels[p + 1] || pixels[p + 2]) lit.push(p / 4);
+    const colour = [0, 1, 2].map((c) => pixels[${textPixel} * 4 + c].toString(16).padStart(2, '0'));
+    return { colour: '#' + colour.join(''), lit: lit.join(',') };`;
   const samples = await watchCanvas(page, 1000, probe);
-  const seen = samples.map((s) => s.value.colour).filter((colour, i, all) => i === 0 || colour !== all[i - 1]);
+  const seen = samples.map((s) => s.value.colour).filter((colour, i, all) => colour !== all[i - 1]);
   const start = seen.indexOf(colours[0]);
   assert.ok(start >= 0, `the first colour ${colours[0]} is shown (seen: ${seen.join(' ')})`);
   const cycled = seen.slice(start);
@@ -109,10 +109,9 @@ test('palette shows its texts, then cycles DAC entry 7 through the colours of th
   // Ten changes a second, with room for a busy machine.
   assert.ok(cycled.length >= 8 && cycled.length <= 12, `${cycled.length} colours in one second`);
 
-  let expectedShape = 0;
-  afterKey.picture.pixels.forEach((pixel, i) => { if (pixel !== 0) expectedShape = (expectedShape * 31 + i * 4) % 1000000007; });
-  const shapes = new Set(samples.filter((s) => s.value.colour !== '#aaaaaa').map((s) => s.value.shape));
-  assert.deepEqual([...shapes], [expectedShape]);
+  const expectedLit = afterKey.picture.pixels.flatMap((pixel, i) => (pixel !== 0 ? [i] : [])).join(',');
+  const cycling = samples.filter((s) => s.value.colour !== '#aaaaaa');
+  assert.ok(cycling.every((s) => s.value.lit === expectedLit), 'the texts\' pixels stay as they are');
   await page.keyboard.press('b');
   assert.equal(await waitForExit(page), 0);
   assert.deepEqual(page.errors, []);

@@ -7,7 +7,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  differenceOnceShown, firstDifference, headlessSnapshot, launchBrowser, openPage, serveSite, siteFolder, waitForExit,
+  differenceOnceShown, firstDifference, headlessSnapshot, launchBrowser, openPage, serveSite, siteFolder,
+  waitForExit,
 } from './support.mjs';
 
 let site;
@@ -48,7 +49,7 @@ test('the gallery links every demo with its picture and a line of what it shows'
   assert.deepEqual(page.errors, []);
 });
 
-test('figure shows the headless run\'s picture in a 4:3 canvas, and a key ends it with status 0', async () => {
+test('figure shows the headless run\'s picture at 4:3, and a key ends it with status 0', async () => {
   const expected = headlessSnapshot('figure', 'wait 1ms\nsnap figure\nkey x\n', 'figure');
   const page = await openPage(browser, site, 'figure.html');
   assert.equal(await differenceOnceShown(page, expected.picture), null);
@@ -92,7 +93,8 @@ test('arguments in the address reach the demo', async () => {
   // joymon 1 times the port itself, and shows counts where the BIOS gives positions.
   const script = 'stick A 0.5 0.5\nwait 1ms\nsnap live\nkey x\n';
   const expected = headlessSnapshot('joymon', script, 'live', ['1']);
-  assert.notEqual(firstDifference(expected.picture, headlessSnapshot('joymon', script, 'live').picture), null);
+  const withoutArguments = headlessSnapshot('joymon', script, 'live').picture;
+  assert.notEqual(firstDifference(expected.picture, withoutArguments), null);
   const page = await openPage(browser, site, 'joymon.html?args=1');
   assert.equal(await differenceOnceShown(page, expected.picture), null);
   assert.match(await page.textContent('#arguments'), /joymon 1/);

@@ -39,7 +39,8 @@ export async function serveSite() {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, { 'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream' });
+      const type = contentTypes[path.extname(file)] || 'application/octet-stream';
+      response.writeHead(200, { 'Content-Type': type });
       response.end(data);
     });
   });

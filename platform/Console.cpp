@@ -10,7 +10,6 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 #include "Hardware.hpp"
 #include "machine/Machine.hpp"
@@ -84,33 +83,43 @@ void emit(char c) {
   }
 }
 
-// Appends the formatted arguments of printText: %d and %u take the 16-bit value that
+void emitText(const char* text) {
+  for (const char* p = text; *p != '\0'; ++p) emit(*p);
+}
+
+// A number written as decimal digits into a buffer of the console's own, so that a
+// demo printing on every pass allocates nothing.
+void emitNumber(int value) {
+  char digits[8];  // "-32768" and its end
+  std::snprintf(digits, sizeof digits, "%d", value);
+  emitText(digits);
+}
+
+// Writes text with printText's arguments put in: %d and %u take the 16-bit value that
 // the caller passed (promoted to int), %s a string, %% a percent sign. Anything else is
-// copied as it stands.
-std::string format(const char* text, va_list arguments) {
-  std::string out;
+// written as it stands.
+void emitFormatted(const char* text, va_list arguments) {
   for (const char* p = text; *p != '\0'; ++p) {
     if (*p != '%' || p[1] == '\0') {
-      out += *p;
+      emit(*p);
       continue;
     }
     char conversion = *++p;
     switch (conversion) {
-      case 'd': out += std::to_string(int16_t(va_arg(arguments, int))); break;
-      case 'u': out += std::to_string(uint16_t(va_arg(arguments, int))); break;
+      case 'd': emitNumber(int16_t(va_arg(arguments, int))); break;
+      case 'u': emitNumber(uint16_t(va_arg(arguments, int))); break;
       case 's': {
         const char* s = va_arg(arguments, const char*);
-        out += s != nullptr ? s : "(null)";
+        emitText(s != nullptr ? s : "(null)");
         break;
       }
-      case '%': out += '%'; break;
+      case '%': emit('%'); break;
       default:
-        out += '%';
-        out += conversion;
+        emit('%');
+        emit(conversion);
         break;
     }
   }
-  return out;
 }
 
 }  // namespace
@@ -128,18 +137,15 @@ void moveCursor(int16_t column, int16_t row) {
   machine().vga.cursorRow = row - 1;
 }
 
-void writeText(const char* text) {
-  for (const char* p = text; *p != '\0'; ++p) emit(*p);
-}
+void writeText(const char* text) { emitText(text); }
 
 void writeChar(char character) { emit(character); }
 
 void printText(const char* formatText, ...) {
   va_list arguments;
   va_start(arguments, formatText);
-  std::string text = format(formatText, arguments);
+  emitFormatted(formatText, arguments);
   va_end(arguments);
-  for (char c : text) emit(c);
 }
 
 void setCursorShape(int16_t shape) { machine().vga.cursorVisible = shape != 0; }

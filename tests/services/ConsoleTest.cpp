@@ -64,6 +64,21 @@ TEST_F(ConsoleTest, PrintTextTakesSixteenBitValues) {
   EXPECT_EQ(row(1), padded("-5|65535|str|-25536|7|%"));
 }
 
+TEST_F(ConsoleTest, PrintTextAtTheEdgesOfItsFormats) {
+  struct Case {
+    const char* expected;
+    void (*print)();
+  } cases[] = {
+      {"-32768 32767 0 65535", [] { printText("%d %d %u %u", -32768, 32767, 0, 65535); }},
+      {"a  b", [] { printText("a%s%sb", " ", " "); }},
+  };
+  for (const Case& c : cases) {
+    pc::resetMachine();
+    c.print();
+    EXPECT_EQ(row(1), padded(c.expected)) << c.expected;
+  }
+}
+
 TEST_F(ConsoleTest, ClearTextScreenBlanksInTheAttributeAndHomesTheCursor) {
   pc::machine().console.attribute = 0x1E;
   writeText("hello");

@@ -4,7 +4,8 @@
 
 namespace pc {
 
-// Writes the image into the file as an 8-bit RGB PNG. On failure returns false with
+// Writes the image into the file as a PNG: 8-bit palette indices when it has at most
+// 256 colours (every screen of the machine), else 8-bit RGB. On failure returns false with
 // the reason in the file's error.
 bool writePng(AtomicFile& file, const ScreenImage& image);
 

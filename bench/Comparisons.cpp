@@ -44,6 +44,28 @@ Comparison spriteAllocations() {
   return {"sprite steps above: allocations per step (most of the four)", steps, measure, 0.0, Shown::count, ""};
 }
 
+// The most allocations per pass that any demo's loops made; each demo's in a note.
+Comparison loopAllocations() {
+  auto measure = [](const Measurements& runs) -> std::optional<Figure> {
+    auto perDemo = runs.countersStartingWith("demoLoopAllocations", "perPass:");
+    if (perDemo.empty()) return std::nullopt;
+    double most = 0;
+    for (const auto& [key, perPass] : perDemo) most = std::max(most, perPass);
+    return Figure{std::nullopt, std::nullopt, most};
+  };
+  auto note = [](const Measurements& runs) {
+    std::string text = "allocations per pass of each demo's loops:";
+    for (const auto& [key, perPass] : runs.countersStartingWith("demoLoopAllocations", "perPass:")) {
+      char figure[32];
+      std::snprintf(figure, sizeof figure, perPass == 0 ? " %s 0" : " %s %.3f", key.substr(8).c_str(), perPass);
+      text += figure;
+    }
+    return text;
+  };
+  return {"every demo's loops: allocations per pass (most of them)", {"demoLoopAllocations"}, measure, 0.0,
+          Shown::count, "", note};
+}
+
 // The share of one core that converting 60 frames a second takes.
 Comparison presentationShare() {
   auto measure = [](const Measurements& runs) -> std::optional<Figure> {
@@ -136,15 +158,40 @@ Comparison recorderLookShare() {
           measure, 0.05, Shown::share, ""};
 }
 
+// A wall time against the time it must stay within.
+Comparison withinTime(std::string label, std::string benchmark, double limitNs,
+                      std::function<std::optional<double>(const Measurements&)> wallNs) {
+  auto measure = [limitNs, wallNs](const Measurements& runs) -> std::optional<Figure> {
+    auto ns = wallNs(runs);
+    if (!ns) return std::nullopt;
+    return Figure{*ns, limitNs, *ns / limitNs};
+  };
+  return {std::move(label), {std::move(benchmark)}, measure, 1.0, Shown::ratio, ""};
+}
+
+Comparison figureRunTime() {
+  return withinTime("headless figure run to its exit snapshot vs 5 ms (per run)", "scriptedRunOfAllDemos", 5e6,
+                    [](const Measurements& runs) -> std::optional<double> {
+                      auto ms = runs.counter("scriptedRunOfAllDemos", "ms:figure");
+                      if (!ms) return std::nullopt;
+                      return *ms * 1e6;
+                    });
+}
+
+Comparison snapshotTime() {
+  return withinTime("snapshot of mode 13h, five files, vs 1 ms (per snapshot)", "writeSnapshots", 1e6,
+                    [](const Measurements& runs) { return runs.realNsPerItem("writeSnapshots"); });
+}
+
 }  // namespace
 
 const std::vector<Comparison>& comparisons() {
   static const std::vector<Comparison> table = {
       ratio("putPixel loop vs plain byte store (per pixel)", "putPixelLoop", "plainStoreLoop", 1.2, "pixels"),
       ratio("primitives pixel phase, headless vs bare loop (per pixel)", "primitivesPixelPhase", "barePixelPhase",
-            2.0, "pixels"),
+            1.2, "pixels"),
       ratio("primdirect pixel phase, headless vs bare loop (per pixel)", "primdirectPixelPhase", "barePixelPhase",
-            2.0, "pixels"),
+            1.2, "pixels"),
       ratio("primitives line phase, headless vs bare loop (per line)", "primitivesLinePhase", "bareLinePhase",
             std::nullopt, "lines"),
       ratio("primdirect line phase, headless vs bare loop (per line)", "primdirectLinePhase", "bareLinePhase",
@@ -170,6 +217,7 @@ const std::vector<Comparison>& comparisons() {
       ratio("ClippedSprite moveBy 10x10, transparent, vs copying 200 bytes (per step)",
             "clippedSpriteStepTransparent", "copyTwoHundredBytes", std::nullopt, "steps"),
       spriteAllocations(),
+      loopAllocations(),
       ratio("game-port timing read, sticks centred, vs byte + 4 bits (per pass)", "gamePortRead", "byteBitsLoop",
             3.0, "passes"),
       ratio("frame + DAC to 32-bit colour vs 256-entry table loop (per frame)", "renderFrame", "tableLookupFrame",
@@ -178,6 +226,8 @@ const std::vector<Comparison>& comparisons() {
       delayWallTime(),
       delayCpuShare(),
       scriptedRun(),
+      figureRunTime(),
+      snapshotTime(),
       gifEncoding("GIF encoding, ball moving, 320x200 (per frame)", "encodeBall320"),
       gifEncoding("GIF encoding, ball moving, 640x480 (per frame)", "encodeBall640"),
       gifEncoding("GIF encoding, DAC entry rewritten, 320x200 (per frame)", "encodeDacEntry320"),

@@ -33,10 +33,25 @@ struct Comparison {
   std::function<std::string(const Measurements&)> note = nullptr;
 };
 
-
 const std::vector<Comparison>& comparisons();
 
-// One line a comparison: name, time per item, baseline, ratio, target, holds, rate.
-void printTable(const Measurements& measurements, std::ostream& out);
+// What one process measured for one comparison: its figure, or why there is none, and
+// its note.
+struct Outcome {
+  std::optional<Figure> figure;
+  std::string missing;
+  std::string note;
+};
+std::vector<Outcome> outcomesOf(const Measurements& measurements);
+
+// The outcomes of one process as lines of text for another, and read back; false when
+// the text is not such lines.
+void writeOutcomes(const std::vector<Outcome>& outcomes, std::ostream& out);
+bool readOutcomes(const std::string& text, std::vector<Outcome>& outcomes);
+
+// One line a comparison over the outcomes of one or more processes: name, the best time
+// per item and baseline, the ratio (its smallest and largest), target, whether the
+// largest holds, rate. The notes of the last process follow.
+void printTable(const std::vector<std::vector<Outcome>>& processes, std::ostream& out);
 
 }  // namespace bench

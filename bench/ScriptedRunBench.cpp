@@ -102,6 +102,9 @@ void scriptedRunOfAllDemos(benchmark::State& state) {
   for (auto _ : state) {
     auto started = std::chrono::steady_clock::now();
     for (const ScriptedDemo* demo : present) {
+      // A new output folder each time: replacing the files of an earlier run costs
+      // what the file system makes of a replacement, not what the demo does.
+      std::filesystem::remove_all(work / demo->name);
       auto demoStarted = std::chrono::steady_clock::now();
       int status = runDemo(folder / demo->name, *demo, work);
       if (status != 0) {

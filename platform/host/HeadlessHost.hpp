@@ -51,13 +51,18 @@ class HeadlessHost : public Host {
     countLentPolls();
     if (clockUs_ >= nextEventUs_) handleEvents();
     clockUs_ += 1;
+    polls_ += 1;
     lendPolls();
   }
   void waitForInput() override;
   void delay(uint16_t milliseconds) override;
 
-  // The virtual clock, the polls that keyPending answered alone included.
+  // The virtual clock, the polls that keyPending answered alone included (while this is
+  // the installed host; finish settles them for good).
   uint64_t clockUs() const { return clockUs_ + uint64_t(lentPolls_ - pollsWithoutHost); }
+  // The keyboard polls so far (keyPending and readKey), for measurements per pass of
+  // a demo's loop.
+  uint64_t polls() const { return polls_ + uint64_t(lentPolls_ - pollsWithoutHost); }
 
  private:
   void handleEvents();
@@ -72,6 +77,7 @@ class HeadlessHost : public Host {
   // are counted into the clock, and the polls until the next command is due lent.
   void countLentPolls() {
     clockUs_ += uint64_t(lentPolls_ - pollsWithoutHost);
+    polls_ += uint64_t(lentPolls_ - pollsWithoutHost);
     lentPolls_ = pollsWithoutHost = 0;
   }
   void lendPolls();
@@ -83,6 +89,7 @@ class HeadlessHost : public Host {
   uint64_t nextObservationUs_ = 0;
   size_t next_ = 0;
   uint64_t clockUs_ = 0;
+  uint64_t polls_ = 0;
   // The time of the next command or, while recording, of the next look at the screen;
   // once the commands have all run, of the next look at the real clock or the first
   // microsecond past the overrun.

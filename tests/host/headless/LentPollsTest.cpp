@@ -33,6 +33,7 @@ TEST_F(LentPollsTest, EveryPollMovesTheClockByOneMicrosecond) {
   EXPECT_EQ(host.clockUs(), 102'000u);
   for (int poll = 0; poll < 7; ++poll) keyPending();
   EXPECT_EQ(host.clockUs(), 102'007u);
+  EXPECT_EQ(host.polls(), 100'007u);
 }
 
 TEST_F(LentPollsTest, AKeyIsSeenByThePollAtItsTimeAndNotBefore) {

@@ -23,7 +23,7 @@ function(pcsim_add_program name)
   if(TARGET pcsim_interactive_module)
     # The interactive module is loaded at run time and uses the program's machine,
     # services and headless host parts: all of them linked in and exported. It is
-    # found next to the demos through the program's run path.
+    # loaded from the program's folder, or else through the run path.
     set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON
       BUILD_RPATH $<TARGET_FILE_DIR:pcsim_interactive_module>)
     foreach(library pcsim_machine pcsim_platform pcsim_headless)

@@ -95,9 +95,10 @@ BrowserHost::~BrowserHost() {
 }
 
 void BrowserHost::pollInput() {
-  if (!pacing_.pollReadsClock()) return;
-  polls_ += pacing_.pollStride();
+  // The polls lent to keyPending since the last call (see Host.hpp), and this one.
+  polls_ += double(lentPolls_ - pollsWithoutHost) + 1;
   Clock::time_point now = pacing_.readClockAtPoll();
+  lentPolls_ = pollsWithoutHost = pacing_.pollStride() - 1;
   demoRanSinceFrame_ = true;
   yieldIfDue(now);
   if (pacing_.idle(now) && !machine().keyboard.pending()) {

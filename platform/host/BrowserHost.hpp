@@ -9,7 +9,8 @@
 // keyboard polls, key waits and delays:
 //
 // - The pacing is the window's (host/Pacing.hpp) where a browser allows it. While the
-//   demo polls, the clock is read only every so many polls, and every few milliseconds a
+//   demo polls, the clock is read only every so many polls (the polls between are lent
+//   to keyPending, which answers them by itself: see Host.hpp), and every few ms a
 //   poll yields to the browser through a MessageChannel message, which costs a
 //   fraction of a millisecond. The browser then runs the page's events and animation
 //   frames, and the host takes in the gamepads.
@@ -97,6 +98,7 @@ class BrowserHost : public Host {
     bool held = false;
   };
   TouchButton touchButtons_[2];
+  int32_t lentPolls_ = 0;
   double polls_ = 0;
   double delays_ = 0;
 };

@@ -9,7 +9,19 @@ Gamepads::~Gamepads() {
 }
 
 void Gamepads::handle(const SDL_Event& event) {
-  if (event.type == SDL_JOYDEVICEADDED) {
+  if (event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_JOYBUTTONDOWN) {
+    // A press as it happens, so that one let go before the next reading still counts.
+    bool controller = event.type == SDL_CONTROLLERBUTTONDOWN;
+    SDL_JoystickID id = controller ? event.cbutton.which : event.jbutton.which;
+    uint8_t button = controller ? event.cbutton.button : event.jbutton.button;
+    for (Device& device : sticks_) {
+      if (device.id != id || (device.controller != nullptr) != controller) continue;
+      uint8_t first = controller ? uint8_t(SDL_CONTROLLER_BUTTON_A) : 0;
+      uint8_t second = controller ? uint8_t(SDL_CONTROLLER_BUTTON_B) : 1;
+      device.pressed1 = device.pressed1 || button == first;
+      device.pressed2 = device.pressed2 || button == second;
+    }
+  } else if (event.type == SDL_JOYDEVICEADDED) {
     openWaitingDevices();
   } else if (event.type == SDL_JOYDEVICEREMOVED) {
     for (Device& device : sticks_) {
@@ -19,8 +31,8 @@ void Gamepads::handle(const SDL_Event& event) {
   }
 }
 
-StickReading Gamepads::reading(int stick) const {
-  const Device& device = sticks_[stick];
+StickReading Gamepads::takeReading(int stick) {
+  Device& device = sticks_[stick];
   StickReading reading;
   if (device.controller != nullptr) {
     reading.attached = true;
@@ -35,6 +47,10 @@ StickReading Gamepads::reading(int stick) const {
     reading.button1 = SDL_JoystickGetButton(device.joystick, 0) != 0;
     reading.button2 = SDL_JoystickGetButton(device.joystick, 1) != 0;
   }
+  reading.button1 = reading.button1 || (reading.attached && device.pressed1);
+  reading.button2 = reading.button2 || (reading.attached && device.pressed2);
+  device.pressed1 = false;
+  device.pressed2 = false;
   return reading;
 }
 

@@ -22,16 +22,19 @@ class Gamepads {
   Gamepads(const Gamepads&) = delete;
   Gamepads& operator=(const Gamepads&) = delete;
 
-  // A device plugged in or out; other events are ignored.
+  // A device plugged in or out, or a button of one pressed; other events are ignored.
   void handle(const SDL_Event& event);
-  // The state of the device on stick 0 (A) or 1 (B), as SDL last updated it.
-  StickReading reading(int stick) const;
+  // The state of the device on stick 0 (A) or 1 (B), as SDL last updated it, with the
+  // presses of its buttons since the last call.
+  StickReading takeReading(int stick);
 
  private:
   struct Device {
     SDL_JoystickID id = -1;
     SDL_GameController* controller = nullptr;  // or a plain joystick:
     SDL_Joystick* joystick = nullptr;
+    bool pressed1 = false;
+    bool pressed2 = false;
   };
   void openWaitingDevices();
   bool holds(SDL_JoystickID id) const;

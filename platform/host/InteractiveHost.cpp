@@ -244,14 +244,14 @@ void InteractiveHost::takeInput(Pacing::TimePoint now) {
 }
 
 void InteractiveHost::applySticks() {
-  StickReading a = gamepads_ != nullptr ? gamepads_->reading(0) : StickReading{};
+  StickReading a = gamepads_ != nullptr ? gamepads_->takeReading(0) : StickReading{};
   if (!a.attached && window_ != nullptr) {
-    a = window_->mouseStick();
+    a = window_->takeMouseStick();
   } else if (!a.attached && terminal_.canReportMouse()) {
     a = terminalMouse_.reading(demoTurns_);
   }
   applyStickReading(machine().gamePort, Stick::A, a);
-  applyStickReading(machine().gamePort, Stick::B, gamepads_ != nullptr ? gamepads_->reading(1) : StickReading{});
+  applyStickReading(machine().gamePort, Stick::B, gamepads_ != nullptr ? gamepads_->takeReading(1) : StickReading{});
 }
 
 PictureRect InteractiveHost::mouseCells() const {

@@ -11,6 +11,8 @@ struct StickReading {
   bool attached = false;
   double x = 0.5;
   double y = 0.5;
+  // Held now, or pressed since the last reading (a click shorter than the host's look
+  // at the device counts as held for one reading).
   bool button1 = false;
   bool button2 = false;
 };

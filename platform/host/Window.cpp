@@ -133,13 +133,28 @@ bool Window::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP: {
       if (event.button.windowID != id()) return false;
       bool held = event.type == SDL_MOUSEBUTTONDOWN;
-      if (event.button.button == SDL_BUTTON_LEFT) mouse_.button1 = held;
-      if (event.button.button == SDL_BUTTON_RIGHT) mouse_.button2 = held;
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        mouse_.button1 = held;
+        pressed1_ = pressed1_ || held;
+      }
+      if (event.button.button == SDL_BUTTON_RIGHT) {
+        mouse_.button2 = held;
+        pressed2_ = pressed2_ || held;
+      }
       return true;
     }
     default:
       return false;
   }
+}
+
+StickReading Window::takeMouseStick() {
+  StickReading reading = mouse_;
+  reading.button1 = reading.button1 || pressed1_;
+  reading.button2 = reading.button2 || pressed2_;
+  pressed1_ = false;
+  pressed2_ = false;
+  return reading;
 }
 
 int Window::refreshRate() const {

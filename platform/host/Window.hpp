@@ -42,7 +42,8 @@ class Window {
 
   // Window events and mouse moves and clicks; true if the event belonged to the window.
   bool handle(const SDL_Event& event);
-  StickReading mouseStick() const { return mouse_; }
+  // The mouse as joystick A, with the clicks since the last call.
+  StickReading takeMouseStick();
   // The display's refresh rate in frames a second (60 when it does not say).
   int refreshRate() const;
   // The descriptor of the connection to the display, to wait on for its events; -1
@@ -67,6 +68,8 @@ class Window {
   unsigned long x11Window_ = 0;
   bool destroyed_ = false;
   StickReading mouse_{true};
+  bool pressed1_ = false;  // since the last takeMouseStick
+  bool pressed2_ = false;
 };
 
 }  // namespace pc

@@ -44,11 +44,35 @@ void GamePort::updateAxisBits() {
       nextRunOut_ = std::min(nextRunOut_, runOutAfter_[axis]);
     }
   }
+  if (unseenPresses_ != 0) nextRunOut_ = 0;
 }
 
 void GamePort::setButton(int button, bool held) {
   uint8_t bit = uint8_t(0x10 << button);
-  buttonBits_ = held ? uint8_t(buttonBits_ & ~bit) : uint8_t(buttonBits_ | bit);
+  if (held) {
+    bool newPress = (buttonBits_ & bit) != 0 || (heldBackReleases_ & bit) != 0;
+    buttonBits_ = uint8_t(buttonBits_ & ~bit);
+    heldBackReleases_ = uint8_t(heldBackReleases_ & ~bit);
+    if (newPress) {
+      unseenPresses_ = uint8_t(unseenPresses_ | bit);
+      nextRunOut_ = 0;
+    }
+  } else if ((unseenPresses_ & bit) != 0) {
+    heldBackReleases_ = uint8_t(heldBackReleases_ | bit);
+  } else {
+    buttonBits_ = uint8_t(buttonBits_ | bit);
+  }
+}
+
+void GamePort::releaseSeenPresses() {
+  buttonBits_ = uint8_t(buttonBits_ | heldBackReleases_);
+  unseenPresses_ = 0;
+  heldBackReleases_ = 0;
+}
+
+void GamePort::afterRead() {
+  releaseSeenPresses();
+  updateAxisBits();
 }
 
 std::array<uint16_t, 4> GamePort::biosPositions() const {

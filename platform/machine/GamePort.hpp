@@ -34,7 +34,9 @@ class GamePort {
   void attach(Stick stick, double x, double y);
   void detach(Stick stick);
   bool attached(Stick stick) const { return sticks_[index(stick)].attached; }
-  // button: 0 A1, 1 A2, 2 B1, 3 B2.
+  // button: 0 A1, 1 A2, 2 B1, 3 B2. A press stays in the port until a read of the port
+  // or of the BIOS has seen it: a release that comes before is held back until then,
+  // so a click shorter than the host's look at the mouse still reaches the demo.
   void setButton(int button, bool held);
 
   void fire();
@@ -42,13 +44,20 @@ class GamePort {
   // only when a one-shot runs out, so most reads cost a comparison.
   uint8_t read() {
     uint8_t bits = uint8_t(axisBits_ | buttonBits_);
-    if (++readsSinceFiring_ >= nextRunOut_) updateAxisBits();
+    if (++readsSinceFiring_ >= nextRunOut_) afterRead();
     return bits;
   }
 
   // What the BIOS service asks of the port: the positions of the four axes in axis
   // order (0 for an axis with no stick) and the button bits 4-7.
   std::array<uint16_t, 4> biosPositions() const;
+  // The button bits as the BIOS reads them (a read that sees a held-back press).
+  uint8_t readButtons() {
+    uint8_t bits = buttonBits_;
+    releaseSeenPresses();
+    return bits;
+  }
+  // The button bits, looked at without reading the port.
   uint8_t buttonBits() const { return buttonBits_; }
 
  private:
@@ -60,14 +69,21 @@ class GamePort {
   static constexpr uint64_t runsForever = UINT64_MAX;
   static int index(Stick stick) { return int(stick); }
   void updateAxisBits();
+  // The slow part of a read: an axis ran out, or a press was waiting to be seen.
+  void afterRead();
+  void releaseSeenPresses();
 
   std::array<StickState, 2> sticks_{};
   uint8_t buttonBits_ = 0xF0;  // bits 4-7, 0 while held
+  uint8_t unseenPresses_ = 0;  // buttons pressed since the last read, as bits 4-7
+  uint8_t heldBackReleases_ = 0;  // of those, the ones already let go
   // Per axis, the reads after a firing for which its bit reads 1: 0 until the port is
   // first fired, runsForever without a stick.
   std::array<uint64_t, 4> runOutAfter_{};
   uint64_t readsSinceFiring_ = 0;
-  uint64_t nextRunOut_ = runsForever;  // the next of runOutAfter_ still ahead
+  // The next of runOutAfter_ still ahead; 0 while a press waits to be seen, so that the
+  // next read takes the slow path.
+  uint64_t nextRunOut_ = runsForever;
   uint8_t axisBits_ = 0;
 };
 

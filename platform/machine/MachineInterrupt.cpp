@@ -100,14 +100,14 @@ void videoService(Vga& vga, Registers& r) {
   }
 }
 
-void joystickService(const GamePort& port, Registers& r) {
+void joystickService(GamePort& port, Registers& r) {
   if (r.ah() != 0x84) {
     r.carry = true;
     return;
   }
   r.carry = false;
   if (r.dx == 0) {
-    r.setAl(port.buttonBits());
+    r.setAl(port.readButtons());
   } else if (r.dx == 1) {
     auto positions = port.biosPositions();
     r.ax = positions[0];

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "Hardware.hpp"
 #include "machine/Machine.hpp"
 
@@ -85,6 +89,62 @@ TEST_F(GamePortTest, BiosButtonsInBitsFourToSeven) {
   callInterrupt(0x15, r);
   EXPECT_EQ(r.al(), 0xD0);
   EXPECT_FALSE(r.carry);
+}
+
+// A press shorter than the host's look at the device (press and release between two
+// reads) stays in the port, and in the BIOS's answer, until one read has seen it. Each
+// step: p/r press or release button N, '.' a port read, 'b' a BIOS read (INT 15h,
+// AH=84h, DX=0); the expected buttons held as each read saw them ("1" A1, "14" A1 and
+// B2, "-" none).
+TEST_F(GamePortTest, APressIsHeldUntilAReadHasSeenIt) {
+  struct Case {
+    const char* steps;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"p1 r1 . .", {"1", "-"}},                // a click between two reads: seen once
+      {"p1 r1 b .", {"1", "-"}},                // the BIOS's read sees it too
+      {"p1 . r1 .", {"1", "-"}},                // seen before the release: let go at once
+      {"p1 r1 p1 . .", {"1", "1"}},             // pressed again: still held
+      {"p1 r1 p4 r4 . .", {"14", "-"}},         // two quick clicks of two buttons
+      {"p2 . . r2 .", {"2", "2", "-"}},         // a long press is as long as it is
+      {"r3 . p3 r3 p3 r3 . .", {"-", "3", "-"}},  // two clicks before a read: one press
+  };
+  for (const Case& c : cases) {
+    pc::resetMachine();
+    std::vector<std::string> seen;
+    std::istringstream steps(c.steps);
+    for (std::string step; steps >> step;) {
+      if (step == "." || step == "b") {
+        uint8_t bits;
+        if (step == ".") {
+          bits = inPort(0x201);
+        } else {
+          Registers r;
+          r.setAh(0x84);
+          r.dx = 0;
+          callInterrupt(0x15, r);
+          bits = r.al();
+        }
+        std::string held;
+        for (int button = 0; button < 4; ++button) {
+          if ((bits & (0x10 << button)) == 0) held += char('1' + button);
+        }
+        seen.push_back(held.empty() ? "-" : held);
+      } else {
+        port().setButton(step[1] - '1', step[0] == 'p');
+      }
+    }
+    EXPECT_EQ(seen, c.seen) << c.steps;
+  }
+}
+
+// The same after the port is fired: a timing loop's first read sees the press.
+TEST_F(GamePortTest, APressHeldBackSurvivesAFiring) {
+  port().setButton(0, true);
+  port().setButton(0, false);
+  outPort(0x201, 0);
+  EXPECT_EQ(inPort(0x201) & 0x10, 0);
+  EXPECT_EQ(inPort(0x201) & 0x10, 0x10);
 }
 
 }  // namespace

@@ -268,5 +268,18 @@ TEST_F(WindowTest, AWindowDestroyedByAnotherClientEndsTheRunLikeClosingIt) {
   EXPECT_EQ(demoErrors("figure"), "");
 }
 
+// A click whose press and release arrive together (a touchpad's tap) reaches the demo:
+// joysketch ends on button 2, the mouse's right button.
+TEST_F(WindowTest, AQuickClickReachesTheGamePort) {
+  startDemo("joysketch");
+  auto window = waitForWindow("joysketch");
+  ASSERT_TRUE(window.has_value()) << "no window titled joysketch; " << demoErrors("joysketch");
+  std::this_thread::sleep_for(300ms);
+  x_->click(*window, 3, windowWidth / 2, windowHeight / 2);
+  std::optional<int> status = demo_->waitForExit(10s);
+  ASSERT_TRUE(status.has_value()) << "joysketch still runs after a quick right click";
+  EXPECT_EQ(*status, 0) << demoErrors("joysketch");
+}
+
 }  // namespace
 }  // namespace hosttest

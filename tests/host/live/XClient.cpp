@@ -98,6 +98,25 @@ void XClient::requestClose(unsigned long window) {
   XFlush(display_);
 }
 
+void XClient::click(unsigned long window, unsigned int button, int x, int y) {
+  if (display_ == nullptr) return;
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.display = display_;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow(display_);
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.same_screen = True;
+    event.xbutton.button = button;
+    event.xbutton.state = type == ButtonRelease ? (Button1Mask << (button - 1)) : 0;
+    XSendEvent(display_, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+  }
+  XFlush(display_);
+}
+
 void XClient::killClient(unsigned long window) {
   if (display_ == nullptr) return;
   XKillClient(display_, window);

@@ -33,6 +33,9 @@ class XClient {
   std::optional<WindowPicture> picture(unsigned long window);
   // Sends WM_DELETE_WINDOW, as a window manager does when the user closes a window.
   void requestClose(unsigned long window);
+  // A press and a release of the mouse button (1 left, 3 right) at once, at a point of
+  // the window, as a touchpad's tap or `xdotool click` gives them.
+  void click(unsigned long window, unsigned int button, int x, int y);
   // Ends the connection of the window's client, as xkill does.
   void killClient(unsigned long window);
   // Destroys the window, which another client made.

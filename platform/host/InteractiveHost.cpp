@@ -80,16 +80,21 @@ InteractiveHost::~InteractiveHost() {
 }
 
 void InteractiveHost::pollInput() {
-  if (!pacing_.pollReadsClock()) return;
+  // Called once the polls lent to keyPending (Host.hpp) are made: the stride's polls
+  // between two looks at the clock are answered in line, with no call at all.
   ++demoTurns_;
   Pacing::TimePoint now = pacing_.readClockAtPoll();
   demoRanSinceRefresh_ = true;
   service(now, Pacing::TimePoint::max());
+  // At a frame rate below ten a second, frames alone would not see the changes often
+  // enough to tell a working demo from a waiting one.
+  if (pacing_.idle(now) && !shownState_.matches(machine())) pacing_.screenChanged(now);
   if (pacing_.idle(now) && !machine().keyboard.pending()) {
     stopIfNoKeyCanArrive();
     bool inputWaiting = sleepUntil(nextWake(now, Pacing::idlePollSleep));
     service(pacing_.now(), Pacing::TimePoint::max(), inputWaiting);
   }
+  pollsWithoutHost = pacing_.pollStride() - 1;
 }
 
 void InteractiveHost::waitForInput() {

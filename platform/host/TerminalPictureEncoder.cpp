@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "machine/HardwareConstants.hpp"
+
 namespace pc {
 
 namespace {
@@ -21,11 +23,22 @@ constexpr CellPixels assumedCell{10, 20};
 constexpr char kittyImageStart[] = "\x1b_Ga=T,q=2,i=1,C=1,f=%1,s=%2,v=%3,c=%4,r=%5,m=1\x1b\\";
 constexpr char kittyDeleteImages[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 
-ChafaSymbolTags tagsOf(SymbolSet set) {
+// The symbols for a picture of this many columns. Where a cell spans more than two of
+// the screen's pixels, a few box lines are added: they show a pixel or a line one pixel
+// wide in the middle of a cell (the half lines, the whole lines and the diagonals; all
+// of chafa's box drawing symbols would cost more than twice the time).
+ChafaSymbolMap* symbolsFor(SymbolSet set, int columns) {
   int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF;
-  if (set != SymbolSet::halfBlocks) tags |= CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_BORDER;
+  if (set != SymbolSet::halfBlocks) tags |= CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_QUAD;
   if (set == SymbolSet::sextants) tags |= CHAFA_SYMBOL_TAG_SEXTANT;
-  return ChafaSymbolTags(tags);
+  ChafaSymbolMap* symbols = chafa_symbol_map_new();
+  chafa_symbol_map_add_by_tags(symbols, ChafaSymbolTags(tags));
+  if (set != SymbolSet::halfBlocks && columns * 2 < screenWidth) {
+    chafa_symbol_map_add_by_range(symbols, 0x2500, 0x2503);  // ─ ━ │ ┃
+    chafa_symbol_map_add_by_range(symbols, 0x2571, 0x2572);  // ╱ ╲
+    chafa_symbol_map_add_by_range(symbols, 0x2574, 0x257B);  // ╴ ╵ ╶ ╷ ╸ ╹ ╺ ╻
+  }
+  return symbols;
 }
 
 std::string moveTo(int column, int row) {
@@ -39,13 +52,10 @@ TerminalPictureEncoder::TerminalPictureEncoder(TerminalGraphics graphics) : grap
   chafa_set_n_threads(std::max(1, int(std::thread::hardware_concurrency()) / 2));
   termInfo_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
   chafa_term_info_set_seq(termInfo_, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1, kittyImageStart, nullptr);
-  symbols_ = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(symbols_, tagsOf(graphics_.symbols));
 }
 
 TerminalPictureEncoder::~TerminalPictureEncoder() {
   if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
-  chafa_symbol_map_unref(symbols_);
   chafa_term_info_unref(termInfo_);
 }
 
@@ -83,12 +93,15 @@ void TerminalPictureEncoder::prepareCanvas(const PictureRect& cells, CellPixels 
       chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_240);
       break;
   }
-  chafa_canvas_config_set_symbol_map(config, symbols_);
+  ChafaSymbolMap* symbols = symbolsFor(graphics_.symbols, cells.width);
+  chafa_canvas_config_set_symbol_map(config, symbols);
+  chafa_symbol_map_unref(symbols);
   // The DAC's colours as they are: no contrast stretch, no dithering.
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-  // Every symbol is tried: with fewer, a line one pixel wide can fall through.
-  chafa_canvas_config_set_work_factor(config, 1.0f);
+  // Enough symbols are tried that a single pixel or a line one pixel wide still shows
+  // (at chafa's default of 0.5 they fall through), and no more: the work grows with it.
+  chafa_canvas_config_set_work_factor(config, 0.75f);
   // Attributes carried from cell to cell within a row; no repeat or skip sequences,
   // which not every terminal knows.
   chafa_canvas_config_set_optimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);

@@ -47,7 +47,6 @@ class TerminalPictureEncoder {
 
   TerminalGraphics graphics_;
   ChafaTermInfo* termInfo_ = nullptr;
-  ChafaSymbolMap* symbols_ = nullptr;
   ChafaCanvas* canvas_ = nullptr;
   PictureRect canvasCells_{};
   PictureRect canvasPixels_{};

@@ -90,13 +90,14 @@ export async function waitForExit(page, timeout = 5000) {
   return page.evaluate(() => window.pcsim.exitStatus);
 }
 
-// A PNG file's pixels as 0xRRGGBB numbers, row after row: 8-bit RGB or RGBA, not
-// interlaced (what libpng writes for the snapshots and chromium for screenshots).
+// A PNG file's pixels as 0xRRGGBB numbers, row after row: 8-bit RGB, RGBA or palette
+// indices, not interlaced (what the snapshots and chromium's screenshots are).
 export function decodePng(data) {
   let offset = 8;
   let width = 0;
   let height = 0;
   let channels = 0;
+  let palette = null;
   const compressed = [];
   while (offset < data.length) {
     const length = data.readUInt32BE(offset);
@@ -106,8 +107,10 @@ export function decodePng(data) {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
       const [depth, colourType, , , interlace] = body.subarray(8, 13);
-      channels = { 2: 3, 6: 4 }[colourType];
+      channels = { 2: 3, 3: 1, 6: 4 }[colourType];
       if (depth !== 8 || !channels || interlace !== 0) throw new Error('unsupported PNG form');
+    } else if (type === 'PLTE') {
+      palette = body;
     } else if (type === 'IDAT') {
       compressed.push(body);
     }
@@ -137,7 +140,8 @@ export function decodePng(data) {
   }
   const pixels = new Array(width * height);
   for (let i = 0; i < pixels.length; ++i) {
-    pixels[i] = (rows[i * channels] << 16) | (rows[i * channels + 1] << 8) | rows[i * channels + 2];
+    const rgb = palette ? palette.subarray(rows[i] * 3, rows[i] * 3 + 3) : rows.subarray(i * channels, i * channels + 3);
+    pixels[i] = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
   }
   return { width, height, pixels };
 }

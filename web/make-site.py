@@ -46,6 +46,7 @@ DEMO_PAGE = """\
 <canvas id="screen" width="640" height="200" tabindex="0" aria-label="the screen of {name}"></canvas>
 </div>
 <aside>
+<p id="touch-buttons" hidden><button id="button1">1</button><button id="button2">2</button></p>
 <h2>Keys and joysticks</h2>
 <p>{keys}</p>
 <h2>What you see</h2>
@@ -55,7 +56,6 @@ DEMO_PAGE = """\
 {controls}
 </ul>
 <p><button id="fullscreen">Full screen</button><button id="screenshot">Screenshot</button></p>
-<p id="touch-buttons" hidden><button id="button1">1</button><button id="button2">2</button></p>
 <p id="arguments"></p>
 <div id="ended" hidden>Ended with exit status <strong id="exit-status"></strong>.
 <button id="restart">Start again</button></div>

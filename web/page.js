@@ -63,7 +63,9 @@
   if (window.matchMedia('(any-pointer: coarse)').matches) {
     document.getElementById('touch-buttons').hidden = false;
   }
-  if (args.length > 0) document.getElementById('arguments').textContent = name + ' ' + args.join(' ');
+  if (args.length > 0) {
+    document.getElementById('arguments').textContent = 'Command line: ' + [name, ...args].join(' ');
+  }
 
   canvas.focus({ preventScroll: true });
   const script = document.createElement('script');

@@ -67,6 +67,10 @@
     document.getElementById('arguments').textContent = 'Command line: ' + [name, ...args].join(' ');
   }
 
+  if (location.protocol === 'file:') {
+    say('Browsers load no WebAssembly from a file: serve this folder, for example with ' +
+      '"python3 -m http.server -d build-web/site", and open http://localhost:8000/');
+  }
   canvas.focus({ preventScroll: true });
   const script = document.createElement('script');
   script.src = name + '.js';

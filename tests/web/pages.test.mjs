@@ -99,3 +99,11 @@ test('arguments in the address reach the demo', async () => {
   assert.equal(await differenceOnceShown(page, expected.picture), null);
   assert.match(await page.textContent('#arguments'), /joymon 1/);
 });
+
+test('a page opened from the disk says that the folder must be served', async () => {
+  const page = await browser.newPage();
+  await page.goto('file://' + path.resolve(siteFolder, 'figure.html'));
+  await page.waitForFunction(() => !document.getElementById('messages').hidden);
+  assert.match(await page.textContent('#messages'), /serve this folder.*http\.server/);
+  await page.close();
+});

@@ -46,7 +46,8 @@ void watchX11Display(const std::string& demoName) {
   void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (xlib == nullptr) return;
   auto setErrorHandler = reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
-  auto setIoErrorHandler = reinterpret_cast<IoErrorHandler (*)(IoErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  auto setIoErrorHandler =
+      reinterpret_cast<IoErrorHandler (*)(IoErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
   syncDisplay = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(xlib, "XSync"));
   if (setErrorHandler != nullptr && setIoErrorHandler != nullptr && syncDisplay != nullptr) {
     lostMessage = demoName + ": lost the connection to the display\n";

@@ -17,9 +17,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <string>
-
 #include <optional>
+#include <string>
 
 #include "Host.hpp"
 #include "host/Recording.hpp"

@@ -213,7 +213,8 @@ void InteractiveHost::finish() {
 
 void InteractiveHost::stopIfNoKeyCanArrive() {
   if (window_ != nullptr || terminal_.keysCanArrive()) return;
-  std::fprintf(stderr, "%s: waits for a key, but none can arrive (no window, no terminal, standard input ended)\n",
+  std::fprintf(stderr,
+               "%s: waits for a key, but none can arrive (no window, no terminal, standard input ended)\n",
                demoName_.c_str());
   throw RunStopped{noKeysStatus};
 }
@@ -256,7 +257,8 @@ void InteractiveHost::applySticks() {
     a = terminalMouse_.reading(demoTurns_);
   }
   applyStickReading(machine().gamePort, Stick::A, a);
-  applyStickReading(machine().gamePort, Stick::B, gamepads_ != nullptr ? gamepads_->takeReading(1) : StickReading{});
+  StickReading b = gamepads_ != nullptr ? gamepads_->takeReading(1) : StickReading{};
+  applyStickReading(machine().gamePort, Stick::B, b);
 }
 
 PictureRect InteractiveHost::mouseCells() const {

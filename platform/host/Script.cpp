@@ -116,7 +116,8 @@ uint64_t durationUs(const std::string& text) {
     }
     break;
   }
-  throw LineError{"bad duration " + quotedForMessage(text) + " (a number with us, ms or s, such as 500us, 10ms, 2s)"};
+  throw LineError{"bad duration " + quotedForMessage(text) +
+                  " (a number with us, ms or s, such as 500us, 10ms, 2s)"};
 }
 
 Stick stickNamed(const std::string& text) {

@@ -189,7 +189,9 @@ void handle(int signalNumber, void (*handler)(int)) {
 
 void installHandlers() {
   for (int signalNumber : endingSignals) handle(signalNumber, onEndingSignal);
-  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) handle(signalNumber, onEndingSignal);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+    handle(signalNumber, onEndingSignal);
+  }
   handle(SIGTSTP, onStop);
   handle(SIGWINCH, onResize);
 }

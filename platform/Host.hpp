@@ -6,10 +6,11 @@
 // stands in that shows nothing and feeds nothing (unit tests run against it).
 //
 // A host that has nothing to do for the next polls lends them to keyPending: it sets
-// pollsWithoutHost, and keyPending answers that many polls from the keyboard buffer
-// alone, without calling it. A demo's busiest loop then makes no call at all on most
-// passes, and the compiler keeps the loop's values (the random generator's state) in
-// registers. The host learns how many of them were made from what is left.
+// pollsWithoutHost, and keyPending answers that many polls "no key" without calling
+// it. A demo's busiest loop then makes no call at all on most passes, and the compiler
+// keeps the loop's values (the random generator's state) in registers. The host learns
+// how many of them were made from what is left. So a host lends polls only while no
+// key waits, and puts keys into the buffer only in its own calls.
 
 #include <cstdint>
 

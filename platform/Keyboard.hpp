@@ -5,6 +5,8 @@
 // without a character code (arrows, function keys, ...) gives two codes: 0, then its
 // scan code.
 
+#include <cstdint>
+
 #include "Host.hpp"
 #include "machine/Machine.hpp"
 
@@ -18,16 +20,29 @@ void flushKeys();
 void waitKey();
 
 namespace pc::detail {
-// A keyboard poll that the host takes part in.
-int keyPendingThroughHost();
+// What a poll through the host leaves: the polls it lends from now on, and whether a
+// key waits.
+struct HostPoll {
+  int32_t pollsLent;
+  int keyPending;
+};
+// A keyboard poll that the host takes part in, given the random generator's state as
+// the caller holds it, which it puts in place for the host to see the machine whole.
+// Because the poll takes the state, a demo's loop needs the state on every path, and
+// the compiler keeps it in a register from pass to pass rather than storing it and
+// loading it back after every store of the loop.
+HostPoll pollThroughHost(uint32_t randomState);
 }  // namespace pc::detail
 
 // The demos' busiest call, so it is defined here: a poll that the host lent (see
-// Host.hpp) is answered from the keyboard buffer in line, with no call at all.
+// Host.hpp) is answered in line, with no call at all. A host lends polls only while no
+// key waits, and keys arrive only in its calls, so a lent poll finds none.
 inline int keyPending() {
   if (pc::pollsWithoutHost > 0) {
     --pc::pollsWithoutHost;
-    return pc::machine().keyboard.pending() ? 1 : 0;
+    return 0;
   }
-  return pc::detail::keyPendingThroughHost();
+  pc::detail::HostPoll poll = pc::detail::pollThroughHost(pc::machine().randomState);
+  pc::pollsWithoutHost = poll.pollsLent;
+  return poll.keyPending;
 }

@@ -35,9 +35,11 @@ void outPort(uint16_t port, uint8_t value) { machine().writePort(port, value); }
 void disableInterrupts() { machine().setInterruptsEnabled(false); }
 void enableInterrupts() { machine().setInterruptsEnabled(true); }
 
-int pc::detail::keyPendingThroughHost() {
+// Never in line: the state reaches it as an argument (see Keyboard.hpp).
+__attribute__((noinline)) pc::detail::HostPoll pc::detail::pollThroughHost(uint32_t randomState) {
+  machine().randomState = randomState;
   pc::host().pollInput();
-  return machine().keyboard.pending() ? 1 : 0;
+  return {pc::pollsWithoutHost, machine().keyboard.pending() ? 1 : 0};
 }
 
 int readKey() {

@@ -93,6 +93,7 @@ void HeadlessHost::delay(uint16_t milliseconds) {
 void HeadlessHost::lendPolls() {
   constexpr uint64_t mostLent = uint64_t(INT32_MAX);
   uint64_t untilDue = nextEventUs_ > clockUs_ ? nextEventUs_ - clockUs_ : 0;
+  if (machine().keyboard.pending()) untilDue = 0;
   lentPolls_ = pollsWithoutHost = int32_t(std::min(untilDue, mostLent));
 }
 

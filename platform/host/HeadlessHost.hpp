@@ -44,8 +44,9 @@ class HeadlessHost : public Host {
   // status; false if it could not. A run stopped by a signal ends by that signal here.
   bool finish(int exitStatus);
 
-  // The polls before the next command is due are lent to keyPending, so this runs
-  // only when one is due (or the run overran), or when a loan of polls ran out.
+  // While no key waits, the polls before the next command is due are lent to
+  // keyPending, so this runs only when one is due (or the run overran), when a loan of
+  // polls ran out, or while a key waits.
   void pollInput() override {
     countLentPolls();
     if (clockUs_ >= nextEventUs_) handleEvents();

@@ -61,6 +61,19 @@ TEST_F(LentPollsTest, AKeyIsSeenByThePollAtItsTimeAndNotBefore) {
   }
 }
 
+TEST_F(LentPollsTest, KeysStillWaitingAreSeenAfterEachRead) {
+  pc::HeadlessHost host(scriptOf("wait 3us\nkey a\nkey up\nkey b\nwait 1s\nkey x\n"), "test", ".");
+  pc::setHost(&host);
+  host.start();
+  while (!keyPending()) {
+  }
+  for (int code : {int('a'), 0, 0x48, int('b')}) {
+    EXPECT_TRUE(keyPending());
+    EXPECT_EQ(readKey(), code);
+  }
+  for (int poll = 0; poll < 1000; ++poll) ASSERT_FALSE(keyPending());
+}
+
 TEST_F(LentPollsTest, AStickMovesAtThePollAtItsTime) {
   pc::HeadlessHost host(scriptOf("wait 10us\nstick A 0.5 0.5\nwait 1s\nkey x\n"), "test", ".");
   pc::setHost(&host);

@@ -59,7 +59,7 @@ constexpr int endingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, 
 // Input still arriving when the run ends (the rest of a long paste, a held key's
 // repeats) is read and dropped until the terminal has been quiet this long, for at
 // most mostDropMs, so that none of it reaches the shell.
-constexpr int quietMs = 60;
+constexpr int quietMs = 100;
 constexpr long mostDropMs = 1000;
 
 void writeAll(const char* data, size_t length) {

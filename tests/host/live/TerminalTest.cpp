@@ -326,7 +326,7 @@ TEST_F(TerminalTest, UnreadInputIsDroppedNotHandedToTheShell) {
   std::vector<std::string> chart = portbitsChart();
   // After the run, whatever the terminal still holds is read as the shell would.
   startShellInPane("'" + pctest::demoPath("portbits").string() + "' 2> demo.err\nstatus=$?\n", "",
-                   "timeout 2 cat > leftover.txt\n");
+                   "timeout --foreground 2 cat > leftover.txt\n");
   ASSERT_TRUE(screenShows(chart)) << "the pane shows\n" << joined(tmux_->screenLines());
   std::string paste;
   for (int line = 0; paste.size() < 100'000; ++line) paste += "echo pasted line " + std::to_string(line) + "\n";
@@ -337,13 +337,14 @@ TEST_F(TerminalTest, UnreadInputIsDroppedNotHandedToTheShell) {
   EXPECT_EQ(*status, 0) << demoErrors();
   expectTerminalGivenBack();
   std::string leftover = readWholeFile(folder_ / "leftover.txt");
-  EXPECT_EQ(leftover, "") << std::count(leftover.begin(), leftover.end(), '\n') << " lines were left";
+  EXPECT_EQ(leftover.size(), 0u) << std::count(leftover.begin(), leftover.end(), '\n') << " lines were left, from "
+                                 << leftover.substr(0, 40);
 }
 
 TEST_F(TerminalTest, AHeldKeysRepeatsAreDroppedNotHandedToTheShell) {
   std::vector<std::string> chart = portbitsChart();
   startShellInPane("'" + pctest::demoPath("portbits").string() + "' 2> demo.err\nstatus=$?\n", "",
-                   "timeout 2 cat > leftover.txt\n");
+                   "timeout --foreground 2 cat > leftover.txt\n");
   ASSERT_TRUE(screenShows(chart)) << "the pane shows\n" << joined(tmux_->screenLines());
   // A key held for half a second: its repeats keep coming after the first ends the run.
   for (int repeat = 0; repeat < 20; ++repeat) {

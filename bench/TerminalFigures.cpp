@@ -4,9 +4,10 @@
 //   terminal_figures convert       the time to convert one frame and the bytes it takes,
 //                                  for each protocol at terminals of 80x25, 160x50 and
 //                                  240x67 cells: a sparse frame (the ball demo's 150
-//                                  pixels and ball), a step of that ball (symbols send
-//                                  only the rows that changed; the images send it all),
-//                                  and a frame of random pixels
+//                                  pixels and ball) drawn whole, a step of that ball
+//                                  after it (symbols convert and send only the rows that
+//                                  changed; the images send it all), and a frame of
+//                                  random pixels drawn whole
 //   terminal_figures spin FILE     run in a terminal (PCSIM_DISPLAY=terminal and the
 //                                  protocol in PCSIM_TERMINAL_GRAPHICS): a spinning demo's
 //                                  speed with its picture drawn there against headless,
@@ -101,6 +102,28 @@ Cost wholeFrame(pc::TerminalPictureEncoder& encoder, const pc::ScreenImage& imag
   return {times[runs / 2], cpuTimes[runs / 2], out.size()};
 }
 
+// Converts the steps from one frame to the other and back, `runs` times: what a moving
+// sprite costs after the first frame.
+Cost steps(pc::TerminalPictureEncoder& encoder, const pc::ScreenImage& from, const pc::ScreenImage& to,
+           const pc::PictureRect& cells, pc::CellPixels cell) {
+  constexpr int runs = 15;
+  std::vector<double> times;
+  std::vector<double> cpuTimes;
+  std::string out;
+  encoder.encode(from, cells, cell, true, out);
+  for (int run = 0; run < runs; ++run) {
+    out.clear();
+    Clock::time_point start = Clock::now();
+    double cpuStart = cpuSeconds();
+    encoder.encode(run % 2 == 0 ? to : from, cells, cell, false, out);
+    times.push_back(secondsSince(start) * 1e3);
+    cpuTimes.push_back((cpuSeconds() - cpuStart) * 1e3);
+  }
+  std::sort(times.begin(), times.end());
+  std::sort(cpuTimes.begin(), cpuTimes.end());
+  return {times[runs / 2], cpuTimes[runs / 2], out.size()};
+}
+
 void printConversions() {
   const struct {
     int columns;
@@ -116,22 +139,22 @@ void printConversions() {
   std::printf("terminal picture, one frame converted (chafa on %u cores at most):\n",
               std::max(1u, std::thread::hardware_concurrency() / 2));
   std::printf("(ms: wall time, and in brackets the CPU time of all threads; KB: bytes sent for the frame)\n");
-  std::printf("%-9s %-8s %-8s %16s %9s %9s %16s %10s\n", "terminal", "protocol", "picture", "ball ms", "ball KB",
-              "step KB", "random ms", "random KB");
+  std::printf("%-9s %-8s %-7s %15s %8s %15s %8s %15s %9s\n", "terminal", "protocol", "picture", "ball ms", "ball KB",
+              "step ms", "step KB", "random ms", "random KB");
   for (auto terminal : terminals) {
     for (pc::TerminalProtocol protocol : protocols) {
       int rows = protocol == pc::TerminalProtocol::sixel ? terminal.rows - 1 : terminal.rows;
       pc::PictureRect cells = pc::pictureCellsIn(terminal.columns, rows, {});
       pc::TerminalPictureEncoder encoder({protocol, pc::SymbolSet::quadrants});
       Cost ball = wholeFrame(encoder, sparse, cells, cell);
-      std::string step;
-      encoder.encode(stepped, cells, cell, false, step);
+      Cost step = steps(encoder, sparse, stepped, cells, cell);
       Cost random = wholeFrame(encoder, busy, cells, cell);
       std::string size = std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows);
       std::string picture = std::to_string(cells.width) + "x" + std::to_string(cells.height);
-      std::printf("%-9s %-8s %-8s %7.1f (%6.1f) %9.1f %9.1f %7.1f (%6.1f) %10.1f\n", size.c_str(),
+      std::printf("%-9s %-8s %-7s %6.1f (%6.1f) %8.1f %6.1f (%6.1f) %8.1f %6.1f (%6.1f) %9.1f\n", size.c_str(),
                   std::string(pc::nameOf(protocol)).c_str(), picture.c_str(), ball.milliseconds, ball.cpuMilliseconds,
-                  ball.bytes / 1e3, step.size() / 1e3, random.milliseconds, random.cpuMilliseconds, random.bytes / 1e3);
+                  ball.bytes / 1e3, step.milliseconds, step.cpuMilliseconds, step.bytes / 1e3, random.milliseconds,
+                  random.cpuMilliseconds, random.bytes / 1e3);
     }
   }
 }

@@ -1,6 +1,16 @@
 #include "host/TerminalPicture.hpp"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace pc {
+
+namespace {
+
+constexpr int senderNiceness = 10;
+
+}  // namespace
 
 TerminalPicture::TerminalPicture(Terminal& terminal, TerminalGraphics graphics)
     : terminal_(terminal), graphics_(graphics), encoder_(graphics) {
@@ -41,6 +51,10 @@ void TerminalPicture::hide() {
 }
 
 void TerminalPicture::send() {
+  // Below the demo in the scheduler's eyes, it and the threads it starts (chafa's, which
+  // are made at the first conversion), so that on a busy machine the demo keeps its
+  // pace and the picture gives way.
+  setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), senderNiceness);
   Frame frame;
   std::string out;
   while (frames_.take(frame)) {

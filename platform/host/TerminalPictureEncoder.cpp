@@ -1,6 +1,7 @@
 #include "host/TerminalPictureEncoder.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "machine/HardwareConstants.hpp"
@@ -56,6 +57,7 @@ TerminalPictureEncoder::TerminalPictureEncoder(TerminalGraphics graphics) : grap
 
 TerminalPictureEncoder::~TerminalPictureEncoder() {
   if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
+  if (config_ != nullptr) chafa_canvas_config_unref(config_);
   chafa_term_info_unref(termInfo_);
 }
 
@@ -106,10 +108,12 @@ void TerminalPictureEncoder::prepareCanvas(const PictureRect& cells, CellPixels 
   // which not every terminal knows.
   chafa_canvas_config_set_optimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
   canvas_ = chafa_canvas_new(config);
-  chafa_canvas_config_unref(config);
+  if (config_ != nullptr) chafa_canvas_config_unref(config_);
+  config_ = config;
   canvasCells_ = cells;
   canvasPixels_ = pixels;
   scaled_.assign(size_t(pixels.width) * pixels.height, 0);
+  shown_.clear();
   sentRows_.clear();
 }
 
@@ -120,25 +124,53 @@ void TerminalPictureEncoder::encode(const ScreenImage& image, const PictureRect&
   prepareCanvas(cells, cell);
   whole = whole || !placed;
   if (whole) out += clearing();
-  scaler_.scale(image, canvasPixels_, scaled_.data(), canvasPixels_.width * int(sizeof(uint32_t)));
-  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_BGRA8_UNASSOCIATED, reinterpret_cast<const guint8*>(scaled_.data()),
-                               canvasPixels_.width, canvasPixels_.height, canvasPixels_.width * int(sizeof(uint32_t)));
-  GString* printed = chafa_canvas_print(canvas_, termInfo_);
-  if (graphics_.protocol == TerminalProtocol::symbols || graphics_.protocol == TerminalProtocol::colours256) {
-    appendSymbolRows(printed, cells, whole, out);
-  } else {
+  const int stride = canvasPixels_.width * int(sizeof(uint32_t));
+  scaler_.scale(image, canvasPixels_, scaled_.data(), stride);
+  if (graphics_.protocol != TerminalProtocol::symbols && graphics_.protocol != TerminalProtocol::colours256) {
+    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_BGRA8_UNASSOCIATED,
+                                 reinterpret_cast<const guint8*>(scaled_.data()), canvasPixels_.width,
+                                 canvasPixels_.height, stride);
+    GString* printed = chafa_canvas_print(canvas_, termInfo_);
     out += moveTo(cells.x, cells.y);
     out.append(printed->str, printed->len);
+    g_string_free(printed, TRUE);
+    return;
   }
+  // Symbols: each cell is matched on its own pixels, so only the band of rows whose
+  // pixels changed is converted again (for a moving sprite, a few rows of the picture).
+  const size_t rowPixels = size_t(canvasPixels_.width) * symbolCellPixels;
+  int first = 0;
+  int last = cells.height - 1;
+  if (!whole && shown_.size() == scaled_.size()) {
+    auto rowChanged = [&](int row) {
+      return std::memcmp(&scaled_[row * rowPixels], &shown_[row * rowPixels], rowPixels * sizeof(uint32_t)) != 0;
+    };
+    while (first <= last && !rowChanged(first)) ++first;
+    while (last >= first && !rowChanged(last)) --last;
+  }
+  std::swap(shown_, scaled_);
+  scaled_.resize(shown_.size());  // allocated once: the next frame is scaled into it
+  if (first > last) return;
+  ChafaCanvas* band = canvas_;
+  if (first != 0 || last != cells.height - 1) {
+    chafa_canvas_config_set_geometry(config_, cells.width, last - first + 1);
+    band = chafa_canvas_new(config_);
+  }
+  chafa_canvas_draw_all_pixels(band, CHAFA_PIXEL_BGRA8_UNASSOCIATED,
+                               reinterpret_cast<const guint8*>(&shown_[first * rowPixels]), canvasPixels_.width,
+                               (last - first + 1) * symbolCellPixels, stride);
+  GString* printed = chafa_canvas_print(band, termInfo_);
+  appendSymbolRows(printed, cells, first, last, whole, out);
   g_string_free(printed, TRUE);
+  if (band != canvas_) chafa_canvas_unref(band);
 }
 
-void TerminalPictureEncoder::appendSymbolRows(const GString* printed, const PictureRect& cells, bool whole,
-                                              std::string& out) {
+void TerminalPictureEncoder::appendSymbolRows(const GString* printed, const PictureRect& cells, int first, int last,
+                                              bool whole, std::string& out) {
   // chafa prints the rows one a line, each setting its own attributes.
   std::string_view text(printed->str, printed->len);
   sentRows_.resize(size_t(cells.height));
-  for (int row = 0; row < cells.height; ++row) {
+  for (int row = first; row <= last; ++row) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);

@@ -6,8 +6,9 @@
 // changes nothing and the DAC's colours arrive unmixed wherever a pixel fills a cell's
 // part: the pixels of the image for kitty and sixel, 8x8 for each cell as symbols.
 //
-// Symbols are sent only for the rows that differ from what the encoder last sent; an
-// image protocol sends the whole image, which replaces the one before it (kitty: the
+// Symbols are converted again only for the band of rows whose pixels changed, and sent
+// only for the rows that differ from what the encoder last sent; an image protocol
+// sends the whole image, which replaces the one before it (kitty: the
 // image of the same id; sixel: drawn over it).
 
 #include <chafa.h>
@@ -43,15 +44,19 @@ class TerminalPictureEncoder {
 
  private:
   void prepareCanvas(const PictureRect& cells, CellPixels cell);
-  void appendSymbolRows(const GString* printed, const PictureRect& cells, bool whole, std::string& out);
+  // The printed rows first to last of the picture, those that differ from what was sent.
+  void appendSymbolRows(const GString* printed, const PictureRect& cells, int first, int last, bool whole,
+                        std::string& out);
 
   TerminalGraphics graphics_;
   ChafaTermInfo* termInfo_ = nullptr;
+  ChafaCanvasConfig* config_ = nullptr;
   ChafaCanvas* canvas_ = nullptr;
   PictureRect canvasCells_{};
   PictureRect canvasPixels_{};
   PictureScaler scaler_;
   std::vector<uint32_t> scaled_;
+  std::vector<uint32_t> shown_;        // symbols: the pixels of the last frame converted
   std::vector<std::string> sentRows_;  // symbols: each row as last sent
 };
 

@@ -96,6 +96,33 @@ TEST(TerminalPictureEncoderTest, SymbolsSendOnlyTheRowsThatChanged) {
   EXPECT_EQ(rowsOf(smaller.written()).size(), 24u);
 }
 
+// The rows converted again for a change show what a conversion of the whole frame
+// shows, cell for cell.
+TEST(TerminalPictureEncoderTest, ABandOfChangedRowsShowsWhatTheWholeFrameWould) {
+  ScreenImage before = uniformImage(0xFF000000);
+  for (int i = 0; i < 400; ++i) before.pixels[size_t(i * 157 % 64000)] = 0xFF55FF55;
+  ScreenImage after = before;
+  for (int y = 60; y < 75; ++y) {
+    for (int x = 30 + y; x < 50 + y; ++x) after.pixels[size_t(y) * 320 + x] = 0xFFFFFF55;
+  }
+  for (TerminalProtocol protocol : {TerminalProtocol::symbols, TerminalProtocol::colours256}) {
+    pc::TerminalPictureEncoder stepping({protocol, pc::SymbolSet::quadrants});
+    TerminalGrid stepped(80, 25);
+    stepped.apply(encoded(stepping, before, true));
+    stepped.apply(encoded(stepping, after, false));
+    EXPECT_EQ(rowsOf(stepped.written()), (std::set<int>{7, 8, 9})) << pc::nameOf(protocol);
+    pc::TerminalPictureEncoder whole({protocol, pc::SymbolSet::quadrants});
+    TerminalGrid drawn(80, 25);
+    drawn.apply(encoded(whole, after, true));
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        EXPECT_EQ(stepped.cell(column, row).character, drawn.cell(column, row).character)
+            << pc::nameOf(protocol) << " cell " << column << "," << row;
+      }
+    }
+  }
+}
+
 TEST(TerminalPictureEncoderTest, TwoHundredFiftySixColoursUseNoOthers) {
   pc::TerminalPictureEncoder encoder({TerminalProtocol::colours256, pc::SymbolSet::halfBlocks});
   ScreenImage image = uniformImage(0xFF0000AA);

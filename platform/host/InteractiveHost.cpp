@@ -94,7 +94,12 @@ void InteractiveHost::pollInput() {
     bool inputWaiting = sleepUntil(nextWake(now, Pacing::idlePollSleep));
     service(pacing_.now(), Pacing::TimePoint::max(), inputWaiting);
   }
-  pollsWithoutHost = pacing_.pollStride() - 1;
+  lendPolls();
+}
+
+void InteractiveHost::lendPolls() {
+  // Only while no key waits: a lent poll finds none (Keyboard.hpp).
+  pollsWithoutHost = machine().keyboard.pending() ? 0 : pacing_.pollStride() - 1;
 }
 
 void InteractiveHost::waitForInput() {
@@ -105,7 +110,10 @@ void InteractiveHost::waitForInput() {
   for (;;) {
     Pacing::TimePoint now = pacing_.now();
     service(now, Pacing::TimePoint::max(), inputWaiting);
-    if (machine().keyboard.pending()) return;
+    if (machine().keyboard.pending()) {
+      lendPolls();
+      return;
+    }
     stopIfNoKeyCanArrive();
     inputWaiting = sleepUntil(nextWake(now, Pacing::waitStep));
   }
@@ -120,7 +128,10 @@ void InteractiveHost::delay(uint16_t milliseconds) {
   for (;;) {
     Pacing::TimePoint now = pacing_.now();
     service(now, deadline, inputWaiting);
-    if (now >= deadline) return;
+    if (now >= deadline) {
+      lendPolls();
+      return;
+    }
     Pacing::TimePoint wakeAt = nextWake(now, Pacing::waitStep);
     inputWaiting = wakeAt >= deadline ? sleepToDeadline(deadline) : sleepUntil(wakeAt);
   }

@@ -73,6 +73,8 @@ class InteractiveHost : public Host {
   // there is time for it before presentDeadline.
   void service(Pacing::TimePoint now, Pacing::TimePoint presentDeadline, bool inputWaiting = false);
   void takeInput(Pacing::TimePoint now);
+  // Lends keyPending the polls until the next look at the clock (Host.hpp).
+  void lendPolls();
   void handleEvent(const SDL_Event& event);
   // Joystick A from the first controller, or else from the mouse of the window or the
   // terminal; joystick B from the second controller.

@@ -9,8 +9,9 @@
 // pollsWithoutHost, and keyPending answers that many polls "no key" without calling
 // it. A demo's busiest loop then makes no call at all on most passes, and the compiler
 // keeps the loop's values (the random generator's state) in registers. The host learns
-// how many of them were made from what is left. So a host lends polls only while no
-// key waits, and puts keys into the buffer only in its own calls.
+// how many of them were made from what is left. Keys arrive only in the host's calls;
+// when one of them leaves a key waiting, the services withdraw the polls lent (a host
+// that counts them lends none while a key waits).
 
 #include <cstdint>
 

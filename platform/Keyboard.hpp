@@ -35,8 +35,8 @@ HostPoll pollThroughHost(uint32_t randomState);
 }  // namespace pc::detail
 
 // The demos' busiest call, so it is defined here: a poll that the host lent (see
-// Host.hpp) is answered in line, with no call at all. A host lends polls only while no
-// key waits, and keys arrive only in its calls, so a lent poll finds none.
+// Host.hpp) is answered in line, with no call at all. Keys arrive only in the host's
+// calls, and no polls stay lent while a key waits, so a lent poll finds none.
 inline int keyPending() {
   if (pc::pollsWithoutHost > 0) {
     --pc::pollsWithoutHost;

@@ -35,10 +35,21 @@ void outPort(uint16_t port, uint8_t value) { machine().writePort(port, value); }
 void disableInterrupts() { machine().setInterruptsEnabled(false); }
 void enableInterrupts() { machine().setInterruptsEnabled(true); }
 
+namespace {
+
+// A lent poll answers "no key" (see Host.hpp), so once a key waits after a call of the
+// host, the polls that it lent are withdrawn.
+void endLoanWhileKeyWaits() {
+  if (machine().keyboard.pending()) pc::pollsWithoutHost = 0;
+}
+
+}  // namespace
+
 // Never in line: the state reaches it as an argument (see Keyboard.hpp).
 __attribute__((noinline)) pc::detail::HostPoll pc::detail::pollThroughHost(uint32_t randomState) {
   machine().randomState = randomState;
   pc::host().pollInput();
+  endLoanWhileKeyWaits();
   return {pc::pollsWithoutHost, machine().keyboard.pending() ? 1 : 0};
 }
 
@@ -46,6 +57,7 @@ int readKey() {
   pc::host().pollInput();
   if (!machine().keyboard.pending()) pc::host().waitForInput();
   int code = machine().keyboard.read();
+  endLoanWhileKeyWaits();
   return code < 0 ? 0 : code;
 }
 
@@ -58,7 +70,10 @@ void waitKey() {
   }
 }
 
-void delayMs(uint16_t milliseconds) { pc::host().delay(milliseconds); }
+void delayMs(uint16_t milliseconds) {
+  pc::host().delay(milliseconds);
+  endLoanWhileKeyWaits();
+}
 
 void* nearAllocate(uint16_t bytes) { return machine().nearHeap.allocate(bytes, false); }
 

@@ -30,7 +30,7 @@ void TerminalPicture::show(ScreenImage& image, bool whole) {
   if (!shown_ || cells != cells_ || cell != cell_) whole = true;
   cells_ = cells;
   cell_ = cell;
-  if (!shown_) terminal_.setPictureShown(graphics_.protocol == TerminalProtocol::kitty);
+  if (!shown_) terminal_.setPictureShown(true, graphics_.protocol == TerminalProtocol::kitty);
   shown_ = true;
   if (whole) wholeWanted_ = true;
   std::swap(next_.image, image);

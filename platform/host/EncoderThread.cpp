@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace pc {
 
@@ -57,6 +59,8 @@ bool EncoderThread::finish(uint64_t endUs, std::string& error) {
 }
 
 void EncoderThread::run() {
+  // On a busy machine the demo comes first: the encoder can fall behind safely.
+  setpriority(PRIO_PROCESS, id_t(gettid()), encoderNiceness);
   uint64_t taken = 0;
   for (;;) {
     uint64_t posted = posted_.load(std::memory_order_acquire);

@@ -8,7 +8,8 @@
 // is refused: the recorder keeps it due and offers it again later with the latest
 // screen, so changes merge into fewer frames while the demo keeps its speed. A scripted
 // run waits for a slot instead, since its clock is virtual and its recording must not
-// depend on how fast the machine is.
+// depend on how fast the machine is. The encoder's thread runs at a lower priority
+// (nice 10) than the demo's, so that on a busy machine the demo keeps its speed.
 
 #include <atomic>
 #include <cstdint>
@@ -25,6 +26,7 @@ class EncoderThread : public FrameSink {
  public:
   enum class WhenFull { refuse, wait };
   static constexpr size_t slotCount = 16;
+  static constexpr int encoderNiceness = 10;
 
   EncoderThread(RecordingSize size, uint64_t startUs, GifEncoder::Output output, WhenFull whenFull);
   // Finishes the GIF if finish() was not called (at the last offered frame's start).

@@ -132,6 +132,23 @@ TEST(ScreenshotTest, ScreenshotsAndRecordingsShareTheNumbering) {
   EXPECT_EQ(*saved, folder.path() / "ball-5.png");
 }
 
+// A name taken by a symbolic link (even one to no file) is skipped like any taken
+// name: nothing is written through the link, and no temporary file is left.
+TEST(ScreenshotTest, ALinkInTheWayIsNeverWrittenThrough) {
+  ScratchFolder folder;
+  fs::path outside = folder.path() / "outside.txt";
+  std::ofstream(outside) << "not a screenshot";
+  fs::create_symlink(outside, folder.path() / "ball-1.png");
+  fs::create_symlink(folder.path() / "missing", folder.path() / "ball-2.png");
+  std::string error;
+  auto saved = pc::saveScreenshot(numberedImage(320, 200), "ball", folder.path(), error);
+  ASSERT_TRUE(saved) << error;
+  EXPECT_EQ(*saved, folder.path() / "ball-3.png");
+  EXPECT_EQ(contentsOf(outside), "not a screenshot");
+  EXPECT_FALSE(fs::exists(folder.path() / "missing"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 4);
+}
+
 TEST(ScreenshotTest, FolderThatCannotTakeTheFileGivesAnErrorAndNoFile) {
   ScratchFolder scratch;
   std::ofstream(scratch.path() / "plain-file") << "x";

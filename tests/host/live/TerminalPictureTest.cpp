@@ -2,9 +2,9 @@
 // pane's colours put figure's lines and palette's text where the scripted run's
 // snapshot has them, within the resolution of the cells; the mouse, through the
 // pane's mouse reporting, is joystick A (over the picture in joysketch, over the text
-// screen in joymon); and the terminal is given back as it was found
-// (the same stty settings, the normal screen, the cursor shown, mouse reporting off)
-// after a key, Ctrl+C and SIGTERM.
+// screen in joymon); PCSIM_DISPLAY chooses where the picture goes; and the terminal is
+// given back as it was found (the same stty settings, the normal screen, the cursor
+// shown, mouse reporting off) after a key, Ctrl+C and SIGTERM.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -52,16 +52,17 @@ class TerminalPictureTest : public ::testing::Test {
     if (HasFailure()) std::cerr << "files of the run kept in " << folder_ << "\n";
   }
 
-  // Runs the demo in the pane with no display and the given terminal graphics, from a
-  // shell script that notes the terminal's settings before and after and the demo's
-  // exit status, then stays so that the pane can be read.
-  void startInPane(const std::string& demo, const std::string& graphics) {
+  // Runs the demo in the pane with no display and the given terminal graphics (and any
+  // further shell lines before it), from a shell script that notes the terminal's
+  // settings before and after and the demo's exit status, then stays so that the pane
+  // can be read.
+  void startInPane(const std::string& demo, const std::string& graphics, const std::string& setting = "") {
     std::filesystem::path script = folder_ / "pane.sh";
     std::ofstream(script) << "trap : INT\n"
                           << "ulimit -c 0\n"
                           << "unset PCSIM_SCRIPT PCSIM_OUT WAYLAND_DISPLAY DISPLAY PCSIM_DISPLAY PCSIM_TERMINAL_FPS\n"
                           << "export PCSIM_TERMINAL_GRAPHICS=" << graphics << "\n"
-                          << "stty -a > stty-before.txt\n"
+                          << setting << "stty -a > stty-before.txt\n"
                           << "'" << pctest::demoPath(demo).string() << "' 2> demo.err\n"
                           << "status=$?\n"
                           << "stty -a > stty-after.txt\n"
@@ -258,6 +259,42 @@ INSTANTIATE_TEST_SUITE_P(Endings, TerminalPictureEndingTest,
                                            Ending{"Colours256Key", "256", 0, "x"},
                                            Ending{"Colours256CtrlC", "256", SIGINT, "C-c"},
                                            Ending{"Colours256Sigterm", "256", SIGTERM, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DisplayCase {
+  const char* name;
+  const char* setting;  // shell lines before the demo
+  bool picture;         // whether the terminal shows figure's picture
+  const char* errors;   // figure's standard error
+};
+
+void PrintTo(const DisplayCase& display, std::ostream* out) { *out << display.name; }
+
+class TerminalDisplayChoiceTest : public TerminalPictureTest, public ::testing::WithParamInterface<DisplayCase> {};
+
+TEST_P(TerminalDisplayChoiceTest, PcsimDisplayChoosesWhereModeThirteenHIsShown) {
+  startInPane("figure", "symbols", GetParam().setting);
+  // figure draws at once and then waits for a key: a moment shows what it shows.
+  bool shown = eventually([&] { return pictureShown(); }, GetParam().picture ? 20s : 1s);
+  EXPECT_EQ(shown, GetParam().picture) << tmux_->screenWithColours();
+  tmux_->sendKeys("x");
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status.has_value()) << "figure still runs after a key";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(demoErrors(), GetParam().errors);
+  expectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, TerminalDisplayChoiceTest,
+                         ::testing::Values(
+                             // A display named that no server answers: the terminal, with no word of the window.
+                             DisplayCase{"AbsentDisplay", "export DISPLAY=:97\n", true, ""},
+                             DisplayCase{"TerminalChosen", "export DISPLAY=:97 PCSIM_DISPLAY=terminal\n", true, ""},
+                             DisplayCase{"None", "export PCSIM_DISPLAY=none\n", false, ""},
+                             DisplayCase{"WindowWithNoDisplay", "export PCSIM_DISPLAY=window\n", false,
+                                         "figure: no window: no display is named\n"},
+                             DisplayCase{"BadChoice", "export PCSIM_DISPLAY=screen\n", true,
+                                         "figure: PCSIM_DISPLAY is \"screen\", not window, terminal or none\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A mouse report in the SGR form: at the cell (1-based), code 35 a move with no button

@@ -110,13 +110,18 @@ def main():
     build, pictures, site = (Path(argument) for argument in sys.argv[1:])
     built = (build / "demos.txt").read_text().split()
     descriptions = json.loads((HERE / "demos.json").read_text())
-    missing = [name for name in built if name not in descriptions]
-    if missing:
-        fail(f"no description in web/demos.json for: {' '.join(missing)}")
     unbuilt = [name for name in descriptions if name not in built]
     if unbuilt:
         fail(f"web/demos.json describes demos that the build has not made: {' '.join(unbuilt)}")
-    names = list(descriptions)  # in the README's order
+    # A demo of the user's own runs in the browser as soon as it is built; until it has
+    # an entry its page and card carry only its name and no picture.
+    missing = [name for name in built if name not in descriptions]
+    for name in missing:
+        print(f"make-site.py: {name} has no entry in web/demos.json: its page shows only its name",
+              file=sys.stderr)
+        descriptions[name] = {"shows": f"{name}, a demo of your own.",
+                              "keys": f"As its main.cpp says (programs/{name}/).", "sees": ""}
+    names = list(descriptions)  # in the README's order, then the demos without an entry
 
     (site / "pictures").mkdir(parents=True, exist_ok=True)
     for asset in ("page.js", "style.css"):
@@ -126,13 +131,17 @@ def main():
         demo = descriptions[name]
         for suffix in (".js", ".wasm"):
             shutil.copyfile(build / "bin" / (name + suffix), site / (name + suffix))
-        shutil.copyfile(pictures / demo["picture"], site / "pictures" / (name + ".png"))
+        if "picture" in demo:
+            shutil.copyfile(pictures / demo["picture"], site / "pictures" / (name + ".png"))
         text = {key: html.escape(value) for key, value in demo.items()}
         arguments = ARGUMENTS.format(name=name, args=text["args"]) if "args" in demo else ""
         page = DEMO_PAGE.format(name=name, shows=text["shows"], keys=text["keys"], sees=text["sees"],
                                 arguments=arguments, controls=CONTROLS)
         (site / (name + ".html")).write_text(page)
-        cards.append(CARD.format(name=name, shows=text["shows"]))
+        card = CARD.format(name=name, shows=text["shows"])
+        if "picture" not in demo:
+            card = card.replace(f'<img src="pictures/{name}.png" alt="{name}">', "")
+        cards.append(card)
     (site / "index.html").write_text(GALLERY.format(cards="\n".join(cards)))
 
 

@@ -2,7 +2,8 @@
 // Mode 13h drawn in the terminal: the host hands over each new frame, and a thread of
 // its own converts it (TerminalPictureEncoder) and writes it to the terminal, so that
 // the demo never waits for either. When the terminal, or the link to it, has not taken
-// the last frame yet, a newer frame replaces the one waiting (LatestFrame).
+// the last frame yet, a newer frame replaces the one waiting (LatestFrame). The thread
+// runs below the demo's priority, so that on a busy machine the picture gives way.
 //
 // The picture fills the largest 4:3 block of cells that the terminal holds, centred;
 // sixel leaves the last row free, since a sixel image that reaches it scrolls the
@@ -30,7 +31,6 @@ class TerminalPicture {
   TerminalPicture(const TerminalPicture&) = delete;
   TerminalPicture& operator=(const TerminalPicture&) = delete;
 
-  const TerminalGraphics& graphics() const { return graphics_; }
   // Shows the image (it is swapped out: image then holds a spent buffer); whole: the
   // screen must be drawn again in full.
   void show(ScreenImage& image, bool whole);

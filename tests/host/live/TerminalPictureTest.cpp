@@ -261,6 +261,31 @@ INSTANTIATE_TEST_SUITE_P(Endings, TerminalPictureEndingTest,
                                            Ending{"Colours256Sigterm", "256", SIGTERM, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TerminalPictureTest, TextBeforeAndAfterThePictureInTheSameTerminal) {
+  startInPane("modes", "symbols");
+  auto textShown = [&](const std::string& line) {
+    std::vector<std::string> screen = tmux_->screenLines();
+    return std::find(screen.begin(), screen.end(), line) != screen.end();
+  };
+  ASSERT_TRUE(eventually([&] { return textShown("before the picture"); })) << joined(tmux_->screenLines());
+  tmux_->sendKeys("x");
+  // The picture's first frame clears the screen in the same write.
+  EXPECT_TRUE(eventually([&] { return pictureShown(); })) << "no picture; " << demoErrors();
+  EXPECT_FALSE(textShown("before the picture")) << "the text stays under the picture";
+  tmux_->sendKeys("x");
+  // The picture is cleared before the text screen is drawn again.
+  EXPECT_TRUE(eventually([&] { return textShown("back in text mode"); })) << joined(tmux_->screenLines());
+  EXPECT_FALSE(pictureShown()) << "the picture stays over the text\n" << tmux_->screenWithColours();
+  EXPECT_EQ(tmux_->paneFormat("#{alternate_on}"), "1");
+  EXPECT_EQ(tmux_->paneFormat("#{cursor_flag}"), "1") << "the text screen's cursor is hidden";
+  tmux_->sendKeys("x");
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status.has_value()) << "the demo still runs after its last key";
+  EXPECT_EQ(*status, 0) << demoErrors();
+  EXPECT_EQ(demoErrors(), "");
+  expectTerminalGivenBack();
+}
+
 struct DisplayCase {
   const char* name;
   const char* setting;  // shell lines before the demo

@@ -120,6 +120,6 @@ void scriptedRunOfAllDemos(benchmark::State& state) {
   state.counters["demos"] = double(present.size());
   state.SetLabel(missing.empty() ? "" : "missing: " + missing);
 }
-BENCHMARK(scriptedRunOfAllDemos)->Iterations(1)->Repetitions(3)->UseManualTime();
+BENCHMARK(scriptedRunOfAllDemos)->Iterations(1)->Repetitions(5)->UseManualTime();
 
 }  // namespace

@@ -11,7 +11,6 @@
 // (--benchmark_filter=...), given after these defaults.
 
 #include <benchmark/benchmark.h>
-
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

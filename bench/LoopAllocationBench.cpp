@@ -5,7 +5,6 @@
 // only at its start gives 0. Kept in the counters "perPass:NAME".
 
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -63,7 +62,8 @@ std::string withDurations(const char* script, const char* polling, const char* d
 }
 
 // Runs the counting build of the demo and reads its one line of figures.
-std::optional<LoopRun> runLoops(const std::filesystem::path& program, const LoopScript& loop, const std::string& script) {
+std::optional<LoopRun> runLoops(const std::filesystem::path& program, const LoopScript& loop,
+                                const std::string& script) {
   int output[2];
   if (pipe(output) != 0) return std::nullopt;
   std::string programText = program.string();
@@ -93,11 +93,12 @@ std::optional<LoopRun> runLoops(const std::filesystem::path& program, const Loop
   while ((got = read(output[0], buffer, sizeof buffer)) > 0) line.append(buffer, size_t(got));
   close(output[0]);
   int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return std::nullopt;
   LoopRun run;
   int demoStatus = 0;
-  if (std::sscanf(line.c_str(), "allocations %" SCNu64 " polls %" SCNu64 " status %d", &run.allocations, &run.polls,
-                  &demoStatus) != 3 ||
+  if (std::sscanf(line.c_str(), "allocations %" SCNu64 " polls %" SCNu64 " status %d", &run.allocations,
+                  &run.polls, &demoStatus) != 3 ||
       demoStatus != 0) {
     return std::nullopt;
   }

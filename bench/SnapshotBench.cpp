@@ -44,7 +44,8 @@ void writeSnapshots(benchmark::State& state) {
       }
     }
     state.PauseTiming();
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      std::filesystem::remove(entry.path());
     ++batch;
     state.ResumeTiming();
   }

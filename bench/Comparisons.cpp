@@ -60,7 +60,7 @@ Comparison loopAllocations() {
       std::snprintf(figure, sizeof figure, perPass == 0 ? " %s 0" : " %s %.3f", key.substr(8).c_str(), perPass);
       text += figure;
     }
-    return text;
+    return text + " (joypots and joysnap have no loop)";
   };
   return {"every demo's loops: allocations per pass (most of them)", {"demoLoopAllocations"}, measure, 0.0,
           Shown::count, "", note};

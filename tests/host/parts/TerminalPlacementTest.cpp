@@ -63,8 +63,12 @@ TEST(TerminalPlacementTest, PictureIsTheLargestCentredFourByThreeBlockInAnyTermi
         // The side that does not fill the terminal was rounded to the nearest cell.
         bool widthRounded = std::abs(width - height * 4 / 3) <= cellWidth / 2 + 1e-9;
         bool heightRounded = std::abs(height - width * 3 / 4) <= cellHeight / 2 + 1e-9;
-        if (cells.width < columns) ASSERT_TRUE(widthRounded);
-        if (cells.height < rows) ASSERT_TRUE(heightRounded);
+        if (cells.width < columns) {
+          ASSERT_TRUE(widthRounded);
+        }
+        if (cells.height < rows) {
+          ASSERT_TRUE(heightRounded);
+        }
         ASSERT_TRUE(widthRounded || heightRounded);
       }
     }

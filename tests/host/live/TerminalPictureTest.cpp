@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -85,6 +86,17 @@ class TerminalPictureTest : public ::testing::Test {
       }
     }
     return false;
+  }
+
+  std::set<Rgb> coloursShown() {
+    PaneColours pane = paneColours();
+    std::set<Rgb> colours;
+    for (int row = 0; row < paneRows; ++row) {
+      for (int column = 0; column < paneColumns; ++column) {
+        for (Rgb colour : pane.cell(column, row).shown()) colours.insert(colour);
+      }
+    }
+    return colours;
   }
 
   std::optional<int> waitForExitStatus() {
@@ -207,8 +219,17 @@ TEST_P(TerminalPictureMatchTest, PaneShowsThePictureWhereTheSnapshotHasIt) {
   EXPECT_EQ(tmux_->paneFormat("#{alternate_on}"), "1");
   EXPECT_EQ(tmux_->paneFormat("#{cursor_flag}"), "0") << "the cursor shows over the picture";
 
+  // The first key ends figure, or starts palette's colour cycling after its flushKeys:
+  // a second key typed before that flush would be dropped with the first, so it is
+  // typed once the run has ended or the pane shows a colour it did not show before.
+  std::set<Rgb> coloursBefore = coloursShown();
   tmux_->sendKeys("x");
-  tmux_->sendKeys("x");
+  ASSERT_TRUE(eventually([&] {
+    if (std::filesystem::exists(folder_ / "status.txt")) return true;
+    std::set<Rgb> colours = coloursShown();
+    return !std::includes(coloursBefore.begin(), coloursBefore.end(), colours.begin(), colours.end());
+  })) << GetParam().demo << " shows no change after a key";
+  if (!std::filesystem::exists(folder_ / "status.txt")) tmux_->sendKeys("x");
   std::optional<int> status = waitForExitStatus();
   ASSERT_TRUE(status.has_value()) << GetParam().demo << " still runs after keys";
   EXPECT_EQ(*status, 0) << demoErrors();

@@ -347,10 +347,7 @@ TEST_F(TerminalTest, AHeldKeysRepeatsAreDroppedNotHandedToTheShell) {
                    "timeout --foreground 2 cat > leftover.txt\n");
   ASSERT_TRUE(screenShows(chart)) << "the pane shows\n" << joined(tmux_->screenLines());
   // A key held for half a second: its repeats keep coming after the first ends the run.
-  for (int repeat = 0; repeat < 20; ++repeat) {
-    tmux_->sendKeys("x");
-    std::this_thread::sleep_for(25ms);
-  }
+  tmux_->holdKey("x", 20, 25ms);
   tmux_->sendKeys("Enter");
   std::optional<int> status = waitForExitStatus();
   ASSERT_TRUE(status.has_value()) << "portbits still runs after a key";

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "ChildProcess.hpp"
 
@@ -56,6 +57,23 @@ std::string TmuxServer::paneFormat(const std::string& format) {
 }
 
 void TmuxServer::sendKeys(const std::string& keys) { run({"send-keys", keys}); }
+
+void TmuxServer::holdKey(const std::string& key, int repeats, std::chrono::milliseconds interval) {
+  ProcessOptions options;
+  options.arguments = {"tmux", "-L", socketName_, "-C", "attach-session"};
+  options.unsetVariables = {"TMUX", "TMUX_PANE"};
+  options.setVariables = {{"TERM", "xterm"}};
+  options.pipeInput = true;
+  ChildProcess client(options);
+  auto due = std::chrono::steady_clock::now();
+  for (int repeat = 0; repeat < repeats; ++repeat) {
+    std::this_thread::sleep_until(due);
+    client.writeInput("send-keys " + key + "\n");
+    due += interval;
+  }
+  client.closeInput();
+  client.waitForExit(std::chrono::seconds(20));
+}
 
 void TmuxServer::sendBytes(const std::string& bytes) { run({"send-keys", "-l", bytes}); }
 

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ class TmuxServer {
   std::string paneFormat(const std::string& format);
   // Keys as send-keys takes them ("x", "C-c").
   void sendKeys(const std::string& keys);
+  // A held key: the key and its repeats, one every interval, as a terminal's key repeat
+  // types them. They go through one control-mode client, not a tmux command each, so
+  // that the pace holds on a busy machine.
+  void holdKey(const std::string& key, int repeats, std::chrono::milliseconds interval);
   // Bytes as the terminal would send them, such as a mouse report (send-keys -l).
   void sendBytes(const std::string& bytes);
   // Pastes the file's text into the pane, as a terminal's paste would type it.

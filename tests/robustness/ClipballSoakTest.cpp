@@ -119,13 +119,18 @@ long peakMemoryKb(int runMinutes) {
   fs::path folder = pctest::freshFolder();
   fs::path script = folder / "soak.script";
   std::ofstream(script) << soakScript(runMinutes, false);
+  fs::path report = folder / "peak.txt";
+  // Through the launcher: the peak of a child of this process would count this
+  // process's own memory, shared with it until it starts the demo.
   robustness::ChildRunResult run = robustness::runChild(
-      {{pctest::demoPath("clipball").string()},
+      {{PEAK_MEMORY_RUN, report.string(), pctest::demoPath("clipball").string()},
        {{"PCSIM_SCRIPT", script.string()}, {"PCSIM_OUT", folder.string()}},
        folder});
   EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+  long peakKb = 0;
+  EXPECT_TRUE(std::ifstream(report) >> peakKb) << "no peak reported";
   fs::remove_all(folder);
-  return run.maxResidentKb;
+  return peakKb;
 }
 
 TEST(ClipballSoak, PeakMemoryAfterAnHourIsThatAfterAMinute) {

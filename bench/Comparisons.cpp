@@ -183,6 +183,17 @@ Comparison snapshotTime() {
                     [](const Measurements& runs) { return runs.realNsPerItem("writeSnapshots"); });
 }
 
+// The snapshot of a screen of random pixels, which the PNG encoder can pack least.
+Comparison randomSnapshotTime() {
+  auto measure = [](const Measurements& runs) -> std::optional<Figure> {
+    auto ns = runs.realNsPerItem("writeSnapshotsOfRandomPixels");
+    if (!ns) return std::nullopt;
+    return Figure{*ns, std::nullopt, std::nullopt};
+  };
+  return {"snapshot of mode 13h, every pixel random, five files (per snapshot)",
+          {"writeSnapshotsOfRandomPixels"}, measure, std::nullopt, Shown::ratio, ""};
+}
+
 }  // namespace
 
 const std::vector<Comparison>& comparisons() {
@@ -228,6 +239,7 @@ const std::vector<Comparison>& comparisons() {
       scriptedRun(),
       figureRunTime(),
       snapshotTime(),
+      randomSnapshotTime(),
       gifEncoding("GIF encoding, ball moving, 320x200 (per frame)", "encodeBall320"),
       gifEncoding("GIF encoding, ball moving, 640x480 (per frame)", "encodeBall640"),
       gifEncoding("GIF encoding, DAC entry rewritten, 320x200 (per frame)", "encodeDacEntry320"),

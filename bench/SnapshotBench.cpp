@@ -1,6 +1,8 @@
 // One snapshot of a mode 13h screen as a scripted run writes it: the picture as PNG,
 // video memory, DAC, text screen and state, five new files in a folder of the system's
 // temporary area. The files of a batch are removed between batches, outside the timing.
+// The screen is black with random pixels in its first 1000 bytes, or (the most the PNG
+// encoder can be made to work) random pixels everywhere.
 
 #include <benchmark/benchmark.h>
 
@@ -17,16 +19,15 @@ namespace {
 
 constexpr int snapshotsPerBatch = 20;
 
-// Random pixels over half of the screen, the rest black: a picture that still packs.
-void drawHalfRandomScreen(pc::Machine& machine) {
+void drawRandomPixels(pc::Machine& machine, int bytes) {
   std::mt19937 random(5);
-  for (int i = 0; i < pc::screenBytes / 64; ++i) machine.vga.videoWindow[i] = uint8_t(random());
+  for (int i = 0; i < bytes; ++i) machine.vga.videoWindow[i] = uint8_t(random());
 }
 
-void writeSnapshots(benchmark::State& state) {
+void writeSnapshots(benchmark::State& state, int randomBytes) {
   pc::resetMachine();
   pc::machine().vga.setMode(pc::graphicsMode, false);
-  drawHalfRandomScreen(pc::machine());
+  drawRandomPixels(pc::machine(), randomBytes);
   std::string folderTemplate = (std::filesystem::temp_directory_path() / "pcsim-snapshots-XXXXXX").string();
   if (mkdtemp(folderTemplate.data()) == nullptr) {
     state.SkipWithError("cannot make a folder for the snapshots");
@@ -52,6 +53,9 @@ void writeSnapshots(benchmark::State& state) {
   std::filesystem::remove_all(folder);
   bench::setItemsPerIteration(state, snapshotsPerBatch);
 }
+void writeSnapshots(benchmark::State& state) { writeSnapshots(state, pc::screenBytes / 64); }
+void writeSnapshotsOfRandomPixels(benchmark::State& state) { writeSnapshots(state, pc::screenBytes); }
 BENCHMARK(writeSnapshots)->UseRealTime();
+BENCHMARK(writeSnapshotsOfRandomPixels)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "host/PngFile.hpp"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <array>
 #include <optional>
@@ -89,11 +90,11 @@ bool writePng(AtomicFile& file, const ScreenImage& image) {
                palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (palette) png_set_PLTE(png, info, paletteEntries.data(), int(paletteEntries.size()));
-  // Snapshots are written by the thousand: zlib's fastest level with a small hash table
-  // and no row filters takes a fraction of the default's time, and the machine's flat
-  // pictures still pack well.
+  // Snapshots are written by the thousand: zlib's fastest level, packing only runs of
+  // one colour and with no row filters, takes a fraction of the default's time, and the
+  // machine's flat pictures still pack well.
   png_set_compression_level(png, 1);
-  png_set_compression_mem_level(png, 4);
+  png_set_compression_strategy(png, Z_RLE);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) {

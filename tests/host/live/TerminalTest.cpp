@@ -256,6 +256,41 @@ std::string plainLines(std::vector<std::string> lines) {
   return joined(std::vector<std::string>(lines.begin() + long(first), lines.end()));
 }
 
+// The process's read calls and the bytes they read, from /proc/PID/io.
+struct ReadCounts {
+  long long calls = -1;
+  long long bytes = -1;
+};
+
+ReadCounts readCounts(pid_t process) {
+  ReadCounts counts;
+  std::ifstream io("/proc/" + std::to_string(process) + "/io");
+  for (std::string name; io >> name;) {
+    long long value = 0;
+    if (!(io >> value)) break;
+    if (name == "syscr:") counts.calls = value;
+    if (name == "rchar:") counts.bytes = value;
+  }
+  return counts;
+}
+
+// Whether the demo is in its loop, polling the terminal over and over: the host reads
+// its terminal only from the demo's own calls, which start once the demo has drawn its
+// screen, and then finds nothing there again and again. Loading and starting, before,
+// read bytes.
+bool pollsAnEmptyTerminal(pid_t demo) {
+  constexpr long long emptyReads = 20;
+  ReadCounts since = readCounts(demo);
+  return eventually([&] {
+    ReadCounts now = readCounts(demo);
+    if (now.calls < 0 || now.bytes != since.bytes) {
+      since = now;
+      return false;
+    }
+    return now.calls - since.calls >= emptyReads;
+  });
+}
+
 struct FileEnding {
   const char* name;
   const char* keys;  // typed in the pane; otherwise SIGTERM
@@ -270,14 +305,16 @@ TEST_P(OutputToAFileTest, GetsTheLastTextScreenHoweverTheRunEnds) {
   startShellInPane("'" + pctest::demoPath("portbits").string() + "' > out.txt 2> demo.err\nstatus=$?\n");
   std::optional<pid_t> demo = demoPid();
   ASSERT_TRUE(demo.has_value());
-  // Once the demo has taken the pane's terminal (raw keys), it draws the chart at once;
-  // it is given a moment more to reach its loop.
+  // The demo takes the pane's terminal (raw keys), starts the host and then draws the
+  // chart and reaches its loop.
   std::string paneTerminal = tmux_->paneFormat("#{pane_tty}");
   ProcessOptions stty;
   stty.arguments = {"stty", "-F", paneTerminal, "-a"};
   ASSERT_TRUE(eventually([&] { return runCommand(stty).output.find("-icanon") != std::string::npos; }))
       << "portbits does not take its terminal";
-  std::this_thread::sleep_for(300ms);
+  // Only then is the chart on its screen; a key typed before it would be flushed, and a
+  // signal would end the run with the chart not yet drawn.
+  ASSERT_TRUE(pollsAnEmptyTerminal(*demo)) << "portbits does not reach its loop";
   if (GetParam().keys != nullptr) {
     tmux_->sendKeys(GetParam().keys);
   } else {

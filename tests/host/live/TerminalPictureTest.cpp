@@ -105,15 +105,18 @@ class TerminalPictureTest : public ::testing::Test {
     return std::stoi(readWholeFile(statusFile));
   }
 
-  std::optional<pid_t> demoPid() {
+  // The pane shell's child that runs the demo: not the stty that notes the terminal's
+  // settings before it, nor the shell's fork before it starts the demo.
+  std::optional<pid_t> demoPid(const std::string& demo) {
     std::optional<pid_t> shell = tmux_->panePid();
     if (!shell) return std::nullopt;
     std::vector<pid_t> children;
-    eventually([&] {
+    bool found = eventually([&] {
       children = pctest::childrenOf(*shell);
-      return children.size() == 1;
+      return children.size() == 1 &&
+             readWholeFile("/proc/" + std::to_string(children.front()) + "/comm") == demo + "\n";
     });
-    if (children.size() != 1) return std::nullopt;
+    if (!found) return std::nullopt;
     return children.front();
   }
 
@@ -262,7 +265,7 @@ TEST_P(TerminalPictureEndingTest, GivesTheTerminalBackHoweverTheRunEnds) {
   if (GetParam().keys != nullptr) {
     tmux_->sendKeys(GetParam().keys);
   } else {
-    std::optional<pid_t> demo = demoPid();
+    std::optional<pid_t> demo = demoPid("figure");
     ASSERT_TRUE(demo.has_value()) << "figure is not found under the pane's shell";
     kill(*demo, GetParam().signalNumber);
   }

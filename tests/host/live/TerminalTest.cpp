@@ -79,15 +79,18 @@ class TerminalTest : public ::testing::Test {
   }
 
   // The demo, the one child of the pane's shell.
-  std::optional<pid_t> demoPid() {
+  // The pane shell's child that runs the demo: not the stty that notes the terminal's
+  // settings before it, nor the shell's fork before it starts the demo.
+  std::optional<pid_t> demoPid(const std::string& demo) {
     std::optional<pid_t> shell = tmux_->panePid();
     if (!shell) return std::nullopt;
     std::vector<pid_t> children;
-    eventually([&] {
+    bool found = eventually([&] {
       children = pctest::childrenOf(*shell);
-      return children.size() == 1;
+      return children.size() == 1 &&
+             readWholeFile("/proc/" + std::to_string(children.front()) + "/comm") == demo + "\n";
     });
-    if (children.size() != 1) return std::nullopt;
+    if (!found) return std::nullopt;
     return children.front();
   }
 
@@ -181,7 +184,7 @@ TEST_P(TerminalSignalTest, GivesTheTerminalBackWhenASignalEndsTheRun) {
   if (GetParam().keys != nullptr) {
     tmux_->sendKeys(GetParam().keys);
   } else {
-    std::optional<pid_t> demo = demoPid();
+    std::optional<pid_t> demo = demoPid("portbits");
     ASSERT_TRUE(demo.has_value()) << "portbits is not found under the pane's shell";
     kill(*demo, GetParam().signalNumber);
   }
@@ -230,7 +233,7 @@ TEST_P(TerminalSignalTest, AStopRightAfterAnEndingSignalDoesNotTakeTheTerminalAg
   std::vector<std::string> chart = portbitsChart();
   startInPane("portbits");
   ASSERT_TRUE(screenShows(chart)) << "the pane shows\n" << joined(tmux_->screenLines());
-  std::optional<pid_t> demo = demoPid();
+  std::optional<pid_t> demo = demoPid("portbits");
   ASSERT_TRUE(demo.has_value());
   kill(*demo, GetParam().signalNumber);
   kill(*demo, SIGTSTP);
@@ -303,7 +306,7 @@ class OutputToAFileTest : public TerminalTest, public ::testing::WithParamInterf
 TEST_P(OutputToAFileTest, GetsTheLastTextScreenHoweverTheRunEnds) {
   std::vector<std::string> chart = portbitsChart();
   startShellInPane("'" + pctest::demoPath("portbits").string() + "' > out.txt 2> demo.err\nstatus=$?\n");
-  std::optional<pid_t> demo = demoPid();
+  std::optional<pid_t> demo = demoPid("portbits");
   ASSERT_TRUE(demo.has_value());
   // The demo takes the pane's terminal (raw keys), starts the host and then draws the
   // chart and reaches its loop.

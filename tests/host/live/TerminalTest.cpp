@@ -347,7 +347,10 @@ TEST_F(TerminalTest, KeysComeFromTheTerminalWhenStandardInputIsNone) {
 TEST_F(TerminalTest, ADumbTerminalGetsPlainLinesAndNoEscapeSequences) {
   std::vector<std::string> chart = portbitsChart();
   startShellInPane("TERM=dumb '" + pctest::demoPath("portbits").string() + "' 2> demo.err\nstatus=$?\n");
-  std::this_thread::sleep_for(500ms);
+  std::optional<pid_t> demo = demoPid("portbits");
+  ASSERT_TRUE(demo.has_value());
+  // In its loop, with the chart drawn: a key typed before would be flushed.
+  ASSERT_TRUE(pollsAnEmptyTerminal(*demo)) << "portbits does not reach its loop";
   EXPECT_EQ(tmux_->paneFormat("#{alternate_on}"), "0");
   std::vector<std::string> during = tmux_->screenLines();
   EXPECT_EQ(std::find(during.begin(), during.end(), chart[6]), during.end()) << joined(during);

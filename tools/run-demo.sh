@@ -5,7 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-packages.sh run
-cmake -S . -B build -G Ninja -DPCSIM_TESTS=OFF >/dev/null
+# A new build folder builds the demos alone; one made before (by hand, by the guide, by
+# run-tests.sh) keeps its generator and its options.
+if [[ -f build/CMakeCache.txt ]]; then
+  cmake -S . -B build >/dev/null
+else
+  cmake -S . -B build -G Ninja -DPCSIM_TESTS=OFF >/dev/null
+fi
 read -r -a demos < build/demos.txt
 if [[ $# -lt 1 || " ${demos[*]} " != *" $1 "* ]]; then
   echo "usage: $0 NAME [ARGUMENTS]   with NAME one of: ${demos[*]}" >&2

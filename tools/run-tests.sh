@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 bash tools/install-packages.sh test
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DPCSIM_TESTS=ON >/dev/null
+# A build folder made before (by hand, by the guide) keeps its generator.
+generator=(-G Ninja)
+[[ -f build/CMakeCache.txt ]] && generator=()
+cmake -S . -B build "${generator[@]}" -DPCSIM_TESTS=ON >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
 

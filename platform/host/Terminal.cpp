@@ -359,8 +359,13 @@ void Terminal::takeMouseReports(std::vector<MouseReport>& reports) {
 void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
   char bytes[256];
   // The terminal is read only while it is held: a read from the background would stop
-  // the process.
+  // the process. It is read only when poll finds input: another program on the same
+  // terminal may have set it back to line mode, where a read would wait for a line.
   while (terminal_ >= 0 && holdIfForeground() && state.rawActive) {
+    pollfd ready{terminal_, POLLIN, 0};
+    int polled = poll(&ready, 1, 0);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
     ssize_t got = ::read(terminal_, bytes, sizeof bytes);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno != EAGAIN) terminal_ = -1;  // hung up

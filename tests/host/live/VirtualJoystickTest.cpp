@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -66,12 +67,20 @@ std::array<int, 4> oneShotCounts() {
 class VirtualJoystickTest : public ::testing::TestWithParam<DeviceKind> {
  protected:
   void SetUp() override {
-    // The host reads keys from standard input; it must not take the terminal that the
-    // tests may run in.
+    // The host reads keys from standard input, or from the controlling terminal when
+    // standard input is none; it must not take the terminal that the tests may run in
+    // (several of these tests run at once, and each would save and restore its modes,
+    // leaving it raw). So standard input is /dev/null and the process gives up its
+    // controlling terminal.
     int nothing = open("/dev/null", O_RDONLY);
     savedInput_ = dup(0);
     dup2(nothing, 0);
     close(nothing);
+    int terminal = open("/dev/tty", O_RDWR | O_NOCTTY);
+    if (terminal >= 0) {
+      ioctl(terminal, TIOCNOTTY);
+      close(terminal);
+    }
     pc::resetMachine();
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0) << SDL_GetError();

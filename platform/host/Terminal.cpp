@@ -222,6 +222,14 @@ TerminalSize terminalSize() {
 
 constexpr auto quietAfter = std::chrono::milliseconds(30);
 
+// Whether a read of the terminal returns at once, with or without input, as in the raw
+// mode the host sets.
+bool readsReturnAtOnce(int terminal) {
+  termios modes{};
+  return tcgetattr(terminal, &modes) == 0 && (modes.c_lflag & ICANON) == 0 && modes.c_cc[VMIN] == 0 &&
+         modes.c_cc[VTIME] == 0;
+}
+
 }  // namespace
 
 bool terminalCanMoveCursor(const char* term) {
@@ -359,13 +367,9 @@ void Terminal::takeMouseReports(std::vector<MouseReport>& reports) {
 void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
   char bytes[256];
   // The terminal is read only while it is held: a read from the background would stop
-  // the process. It is read only when poll finds input: another program on the same
-  // terminal may have set it back to line mode, where a read would wait for a line.
-  while (terminal_ >= 0 && holdIfForeground() && state.rawActive) {
-    pollfd ready{terminal_, POLLIN, 0};
-    int polled = poll(&ready, 1, 0);
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) break;
+  // the process. Nor is it read when another program on the same terminal has set it
+  // back to line mode, where a read would wait for a whole line.
+  while (terminal_ >= 0 && holdIfForeground() && state.rawActive && readsReturnAtOnce(terminal_)) {
     ssize_t got = ::read(terminal_, bytes, sizeof bytes);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno != EAGAIN) terminal_ = -1;  // hung up

@@ -90,21 +90,27 @@ test('palette shows its texts, then cycles DAC entry 7 through the colours of th
 
   const page = await openPage(browser, site, 'palette.html');
   assert.equal(await differenceOnceShown(page, before.picture), null);
-  await page.keyboard.press('a');
 
   // Watched at the first pixel of the text; the texts' pixels (the second prompt
-  // added) are those of the headless run after the key, whatever their colour.
+  // added) are those of the headless run after the key, whatever their colour. The
+  // watch starts before the key, so that the first colour, shown for 100 ms, is seen
+  // however long the key takes to arrive; the second from its first frame is counted.
   const textPixel = afterKey.picture.pixels.findIndex((pixel) => pixel !== 0);
   const probe = `
     const lit = [];
     for (let p = 0; p < pixels.length; p += 4) if (pixels[p] || pixels[p + 1] || pixels[p + 2]) lit.push(p / 4);
     const colour = [0, 1, 2].map((c) => pixels[${textPixel} * 4 + c].toString(16).padStart(2, '0'));
     return { colour: '#' + colour.join(''), lit: lit.join(',') };`;
-  const samples = await watchCanvas(page, 1000, probe);
-  const seen = samples.map((s) => s.value.colour).filter((colour, i, all) => colour !== all[i - 1]);
-  const start = seen.indexOf(colours[0]);
-  assert.ok(start >= 0, `the first colour ${colours[0]} is shown (seen: ${seen.join(' ')})`);
-  const cycled = seen.slice(start);
+  const watching = watchCanvas(page, 2500, probe);
+  await page.keyboard.press('a');
+  const samples = await watching;
+  const first = samples.find((s) => s.value.colour === colours[0]);
+  const seenAll = samples.map((s) => s.value.colour).filter((colour, i, all) => colour !== all[i - 1]);
+  assert.ok(first, `the first colour ${colours[0]} is shown (seen: ${seenAll.join(' ')})`);
+  const cycled = samples
+    .filter((s) => s.time >= first.time && s.time < first.time + 1000)
+    .map((s) => s.value.colour)
+    .filter((colour, i, all) => colour !== all[i - 1]);
   assert.deepEqual(cycled, colours.slice(0, cycled.length));
   // Ten changes a second, with room for a busy machine.
   assert.ok(cycled.length >= 8 && cycled.length <= 12, `${cycled.length} colours in one second`);

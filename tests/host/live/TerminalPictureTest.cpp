@@ -18,6 +18,7 @@
 
 #include "ChildProcess.hpp"
 #include "PaneColours.hpp"
+#include "PaneTest.hpp"
 #include "ProcessTable.hpp"
 #include "ScriptRun.hpp"
 #include "TmuxServer.hpp"
@@ -40,37 +41,12 @@ struct CellPlace {
 // The cell of the pane that shows the screen's pixel.
 CellPlace cellOfPixel(int x, int y) { return {pictureColumn + x * pictureColumns / 320, y * pictureRows / 200}; }
 
-class TerminalPictureTest : public ::testing::Test {
+class TerminalPictureTest : public PaneTest {
  protected:
-  void SetUp() override {
-    if (!programInstalled("tmux")) GTEST_SKIP() << "tmux is not installed";
-    folder_ = pctest::freshFolder();
-  }
-
-  void TearDown() override {
-    tmux_.reset();
-    if (!folder_.empty() && !HasFailure()) std::filesystem::remove_all(folder_);
-    if (HasFailure()) std::cerr << "files of the run kept in " << folder_ << "\n";
-  }
-
   // Runs the demo in the pane with no display and the given terminal graphics (and any
-  // further shell lines before it), from a shell script that notes the terminal's
-  // settings before and after and the demo's exit status, then stays so that the pane
-  // can be read.
+  // further shell lines before it).
   void startInPane(const std::string& demo, const std::string& graphics, const std::string& setting = "") {
-    std::filesystem::path script = folder_ / "pane.sh";
-    std::ofstream(script) << "trap : INT\n"
-                          << "ulimit -c 0\n"
-                          << "unset PCSIM_SCRIPT PCSIM_OUT WAYLAND_DISPLAY DISPLAY PCSIM_DISPLAY PCSIM_TERMINAL_FPS\n"
-                          << "export PCSIM_TERMINAL_GRAPHICS=" << graphics << "\n"
-                          << setting << "stty -a > stty-before.txt\n"
-                          << "'" << pctest::demoPath(demo).string() << "' 2> demo.err\n"
-                          << "status=$?\n"
-                          << "stty -a > stty-after.txt\n"
-                          << "echo $status > status.tmp && mv status.tmp status.txt\n"
-                          << "exec sleep 600\n";
-    tmux_ = std::make_unique<TmuxServer>(folder_, script);
-    ASSERT_TRUE(tmux_->started()) << "tmux did not start: " << tmux_->startError();
+    startPaneScript("export PCSIM_TERMINAL_GRAPHICS=" + graphics + "\n" + setting, demoRunLines(demo));
   }
 
   PaneColours paneColours() { return PaneColours(tmux_->screenWithColours(), paneColumns, paneRows); }
@@ -98,41 +74,6 @@ class TerminalPictureTest : public ::testing::Test {
     }
     return colours;
   }
-
-  std::optional<int> waitForExitStatus() {
-    std::filesystem::path statusFile = folder_ / "status.txt";
-    if (!eventually([&] { return std::filesystem::exists(statusFile); })) return std::nullopt;
-    return std::stoi(readWholeFile(statusFile));
-  }
-
-  // The pane shell's child that runs the demo: not the stty that notes the terminal's
-  // settings before it, nor the shell's fork before it starts the demo.
-  std::optional<pid_t> demoPid(const std::string& demo) {
-    std::optional<pid_t> shell = tmux_->panePid();
-    if (!shell) return std::nullopt;
-    std::vector<pid_t> children;
-    bool found = eventually([&] {
-      children = pctest::childrenOf(*shell);
-      return children.size() == 1 &&
-             readWholeFile("/proc/" + std::to_string(children.front()) + "/comm") == demo + "\n";
-    });
-    if (!found) return std::nullopt;
-    return children.front();
-  }
-
-  void expectTerminalGivenBack() {
-    std::string before = readWholeFile(folder_ / "stty-before.txt");
-    EXPECT_NE(before, "");
-    EXPECT_EQ(readWholeFile(folder_ / "stty-after.txt"), before);
-    EXPECT_EQ(tmux_->paneFormat("#{alternate_on}"), "0") << "the pane is still on the alternate screen";
-    EXPECT_EQ(tmux_->paneFormat("#{cursor_flag}"), "1") << "the cursor is still hidden";
-    EXPECT_EQ(tmux_->paneFormat("#{mouse_any_flag}#{mouse_sgr_flag}"), "00") << "the mouse is still reported";
-  }
-
-  std::string demoErrors() { return readWholeFile(folder_ / "demo.err"); }
-
-  std::filesystem::path folder_;
-  std::unique_ptr<TmuxServer> tmux_;
 };
 
 // What the pane shows of the snapshot's picture, as faults: a cell showing a colour

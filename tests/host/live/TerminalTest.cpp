@@ -14,6 +14,7 @@
 
 #include "ChildProcess.hpp"
 #include "GifReading.hpp"
+#include "PaneTest.hpp"
 #include "ProcessTable.hpp"
 #include "ScriptRun.hpp"
 #include "TmuxServer.hpp"
@@ -25,88 +26,31 @@ namespace {
 
 constexpr size_t screenRows = 25;
 
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public PaneTest {
  protected:
-  void SetUp() override {
-    if (!programInstalled("tmux")) GTEST_SKIP() << "tmux is not installed";
-    folder_ = pctest::freshFolder();
-  }
-
   void TearDown() override {
     tmux_.reset();
     display_.reset();
-    if (!folder_.empty() && !HasFailure()) std::filesystem::remove_all(folder_);
-    if (HasFailure()) std::cerr << "files of the run kept in " << folder_ << "\n";
+    PaneTest::TearDown();
   }
 
-  // Runs the demo in the pane from a small shell script that notes the terminal's
-  // settings before and after, and the demo's exit status; the shell then stays, so
-  // that the pane's state can be read. The shell outlives Ctrl+C (a caught signal is
-  // reset to its default in the demo).
+  // Runs the demo in the pane, on the display named if any.
   void startInPane(const std::string& demo, const std::string& displayName = "") {
-    startShellInPane("'" + pctest::demoPath(demo).string() + "' 2> demo.err\nstatus=$?\n", displayName);
+    startShellInPane(demoRunLines(demo), displayName);
   }
 
   // The same with the lines that run the demo and set `status` given; `after` runs
-  // once the terminal's settings after the run are noted. The script runs in bash.
+  // once the terminal's settings after the run are noted.
   void startShellInPane(const std::string& runLines, const std::string& displayName = "",
                         const std::string& after = "") {
-    std::filesystem::path script = folder_ / "pane.sh";
-    std::ofstream(script) << "[ -n \"$BASH_VERSION\" ] || exec bash \"$0\"\n"
-                          << "trap : INT\n"
-                          << "ulimit -c 0\n"
-                          << "unset PCSIM_SCRIPT PCSIM_OUT WAYLAND_DISPLAY DISPLAY\n"
-                          << (displayName.empty() ? "" : "export DISPLAY=" + displayName + "\n")
-                          << "stty -a > stty-before.txt\n"
-                          << runLines
-                          << "stty -a > stty-after.txt\n"
-                          << after
-                          << "echo $status > status.tmp && mv status.tmp status.txt\n"
-                          << "exec sleep 600\n";
-    tmux_ = std::make_unique<TmuxServer>(folder_, script);
-    ASSERT_TRUE(tmux_->started()) << "tmux did not start: " << tmux_->startError();
-  }
-
-  // The demo's exit status as the shell saw it, once it has ended.
-  std::optional<int> waitForExitStatus() {
-    std::filesystem::path statusFile = folder_ / "status.txt";
-    if (!eventually([&] { return std::filesystem::exists(statusFile); })) return std::nullopt;
-    return std::stoi(readWholeFile(statusFile));
+    startPaneScript(displayName.empty() ? "" : "export DISPLAY=" + displayName + "\n", runLines, after);
   }
 
   bool screenShows(const std::vector<std::string>& expected) {
     return eventually([&] { return tmux_->screenLines() == expected; });
   }
 
-  // The demo, the one child of the pane's shell.
-  // The pane shell's child that runs the demo: not the stty that notes the terminal's
-  // settings before it, nor the shell's fork before it starts the demo.
-  std::optional<pid_t> demoPid(const std::string& demo) {
-    std::optional<pid_t> shell = tmux_->panePid();
-    if (!shell) return std::nullopt;
-    std::vector<pid_t> children;
-    bool found = eventually([&] {
-      children = pctest::childrenOf(*shell);
-      return children.size() == 1 &&
-             readWholeFile("/proc/" + std::to_string(children.front()) + "/comm") == demo + "\n";
-    });
-    if (!found) return std::nullopt;
-    return children.front();
-  }
-
-  void expectTerminalGivenBack() {
-    std::string before = readWholeFile(folder_ / "stty-before.txt");
-    EXPECT_NE(before, "");
-    EXPECT_EQ(readWholeFile(folder_ / "stty-after.txt"), before);
-    EXPECT_EQ(tmux_->paneFormat("#{alternate_on}"), "0") << "the pane is still on the alternate screen";
-    EXPECT_EQ(tmux_->paneFormat("#{cursor_flag}"), "1") << "the cursor is still hidden";
-  }
-
-  std::string demoErrors() { return readWholeFile(folder_ / "demo.err"); }
-
-  std::filesystem::path folder_;
   std::unique_ptr<VirtualDisplay> display_;
-  std::unique_ptr<TmuxServer> tmux_;
 };
 
 // portbits' chart with no joystick, as the scripted run dumps it.

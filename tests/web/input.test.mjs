@@ -4,22 +4,13 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  decodePng, differenceOnceShown, headlessSnapshot, launchBrowser, openPage, serveSite, waitForExit,
+  decodePng, differenceOnceShown, headlessSnapshot, openPage, siteInBrowser, waitForExit,
 } from './support.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const run = siteInBrowser();
 
 // The canvas's picture as 0xRRGGBB numbers (the backing store, 320x200 in mode 13h).
 async function canvasPixels(page) {
@@ -33,7 +24,7 @@ async function canvasPixels(page) {
 }
 
 test('joysketch draws where the pointer goes, steps the colour on button 1, ends on button 2', async () => {
-  const page = await openPage(browser, site, 'joysketch.html');
+  const page = await openPage(run.browser, run.site, 'joysketch.html');
   await page.waitForFunction(() => document.getElementById('screen').width === 320);
   const box = await page.locator('#screen').boundingBox();
   const at = (x, y) => [box.x + (x * box.width) / 320, box.y + (y * box.height) / 200];
@@ -67,14 +58,14 @@ test('joysketch draws where the pointer goes, steps the colour on button 1, ends
 });
 
 test('a gamepad plugged in while joymon runs becomes joystick A, its South button button 1', async () => {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  const context = await run.browser.newContext({ viewport: { width: 1400, height: 900 } });
   // The Gamepad API as the page sees it, with pads that the test plugs in and moves.
   await context.addInitScript(() => {
     window.testPads = [null, null, null, null];
     navigator.getGamepads = () => window.testPads;
   });
   const page = await context.newPage();
-  await page.goto(site.url + 'joymon.html');
+  await page.goto(run.site.url + 'joymon.html');
   const shows = async (script) => {
     const expected = headlessSnapshot('joymon', script + 'wait 1ms\nsnap live\nkey x\n', 'live');
     return differenceOnceShown(page, expected.picture);
@@ -103,9 +94,9 @@ test('a gamepad plugged in while joymon runs becomes joystick A, its South butto
 });
 
 test('keys that the demos need neither scroll nor reload the page while the canvas has them', async () => {
-  const context = await browser.newContext({ viewport: { width: 700, height: 400 } });
+  const context = await run.browser.newContext({ viewport: { width: 700, height: 400 } });
   const page = await context.newPage();
-  await page.goto(site.url + 'primdirect.html');
+  await page.goto(run.site.url + 'primdirect.html');
   await page.evaluate(() => { window.notReloaded = true; });
   // Each key ends one of primdirect's three phases, once the first has begun.
   await page.waitForFunction(() => document.getElementById('screen').width === 320 && window.pcsim.polls > 0);
@@ -123,9 +114,9 @@ test('keys that the demos need neither scroll nor reload the page while the canv
 
 test('on a touch screen a finger on the picture is joystick A, the two buttons below its buttons', async () => {
   const viewport = { width: 800, height: 900 };
-  const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport });
+  const context = await run.browser.newContext({ hasTouch: true, isMobile: true, viewport });
   const page = await context.newPage();
-  await page.goto(site.url + 'joysketch.html');
+  await page.goto(run.site.url + 'joysketch.html');
   await page.waitForFunction(() => document.getElementById('screen').width === 320);
   assert.equal(await page.isVisible('#touch-buttons'), true);
   const box = await page.locator('#screen').boundingBox();
@@ -143,7 +134,7 @@ test('on a touch screen a finger on the picture is joystick A, the two buttons b
 
 test('the screenshot button saves the picture at 4:3 as NAME-1.png, as Ctrl+F5 does', async () => {
   const expected = headlessSnapshot('figure', 'wait 1ms\nsnap figure\nkey x\n', 'figure').picture;
-  const page = await openPage(browser, site, 'figure.html');
+  const page = await openPage(run.browser, run.site, 'figure.html');
   assert.equal(await differenceOnceShown(page, expected), null);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
   assert.equal(download.suggestedFilename(), 'figure-1.png');

@@ -2,22 +2,13 @@
 // watched frame by frame on the canvas.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  differenceOnceShown, headlessSnapshot, launchBrowser, openPage, serveSite, waitForExit,
+  differenceOnceShown, headlessSnapshot, openPage, siteInBrowser, waitForExit,
 } from './support.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const run = siteInBrowser();
 
 // Runs in the page: for the given time, at every animation frame, what probe(pixels)
 // says of the canvas (RGBA bytes of its 320x200 picture), with the frame's time in ms.
@@ -39,7 +30,7 @@ function watchCanvas(page, milliseconds, probe) {
 }
 
 test('ball moves one pixel every 10 ms: 100 steps a second', async () => {
-  const page = await openPage(browser, site, 'ball.html');
+  const page = await openPage(run.browser, run.site, 'ball.html');
   const start = headlessSnapshot('ball', 'wait 1ms\nsnap start\nkey x\nkey y\n', 'start');
   assert.equal(await differenceOnceShown(page, start.picture), null);
   await page.keyboard.press('a');
@@ -88,7 +79,7 @@ test('palette shows its texts, then cycles DAC entry 7 through the colours of th
     colours.push(hex(widen(dac[21]), widen(dac[22]), widen(dac[23])));
   }
 
-  const page = await openPage(browser, site, 'palette.html');
+  const page = await openPage(run.browser, run.site, 'palette.html');
   assert.equal(await differenceOnceShown(page, before.picture), null);
 
   // Watched at the first pixel of the text; the texts' pixels (the second prompt

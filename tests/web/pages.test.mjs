@@ -4,28 +4,18 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  differenceOnceShown, firstDifference, headlessSnapshot, launchBrowser, openPage, serveSite, siteFolder,
-  waitForExit,
+  differenceOnceShown, firstDifference, headlessSnapshot, openPage, siteFolder, siteInBrowser, waitForExit,
 } from './support.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const run = siteInBrowser();
 
 const demos = fs.readFileSync(path.join(siteFolder, '..', 'demos.txt'), 'utf8').split(/\s+/).filter(Boolean);
 
 test('the gallery links every demo with its picture and a line of what it shows', async () => {
-  const page = await openPage(browser, site, 'index.html');
+  const page = await openPage(run.browser, run.site, 'index.html');
   await page.waitForLoadState('load');
   const cards = await page.$$eval('.gallery a', (links) => links.map((link) => ({
     href: link.getAttribute('href'),
@@ -51,7 +41,7 @@ test('the gallery links every demo with its picture and a line of what it shows'
 
 test('figure shows the headless run\'s picture at 4:3, and a key ends it with status 0', async () => {
   const expected = headlessSnapshot('figure', 'wait 1ms\nsnap figure\nkey x\n', 'figure');
-  const page = await openPage(browser, site, 'figure.html');
+  const page = await openPage(run.browser, run.site, 'figure.html');
   assert.equal(await differenceOnceShown(page, expected.picture), null);
   const box = await page.locator('#screen').boundingBox();
   assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4, `canvas ${box.width}x${box.height} is 4:3`);
@@ -74,7 +64,7 @@ test('joysnap and joypots report and end at once, with the text of the headless 
   for (const demo of ['joysnap', 'joypots']) {
     // The pointer is joystick A on the page; joystick B is not attached.
     const expected = headlessSnapshot(demo, 'stick A 0.5 0.5\n', 'exit');
-    const page = await openPage(browser, site, demo + '.html');
+    const page = await openPage(run.browser, run.site, demo + '.html');
     assert.equal(await waitForExit(page), 0, demo);
     assert.equal(await differenceOnceShown(page, expected.picture), null, demo);
   }
@@ -82,7 +72,7 @@ test('joysnap and joypots report and end at once, with the text of the headless 
 
 test('portbits shows its chart and live row as text, as in the headless run', async () => {
   const expected = headlessSnapshot('portbits', 'wait 1ms\nsnap chart\nkey x\n', 'chart');
-  const page = await openPage(browser, site, 'portbits.html');
+  const page = await openPage(run.browser, run.site, 'portbits.html');
   assert.equal(expected.picture.width, 640);
   assert.equal(await differenceOnceShown(page, expected.picture), null);
   await page.keyboard.press('Enter');
@@ -95,13 +85,13 @@ test('arguments in the address reach the demo', async () => {
   const expected = headlessSnapshot('joymon', script, 'live', ['1']);
   const withoutArguments = headlessSnapshot('joymon', script, 'live').picture;
   assert.notEqual(firstDifference(expected.picture, withoutArguments), null);
-  const page = await openPage(browser, site, 'joymon.html?args=1');
+  const page = await openPage(run.browser, run.site, 'joymon.html?args=1');
   assert.equal(await differenceOnceShown(page, expected.picture), null);
   assert.match(await page.textContent('#arguments'), /joymon 1/);
 });
 
 test('a page opened from the disk says that the folder must be served', async () => {
-  const page = await browser.newPage();
+  const page = await run.browser.newPage();
   await page.goto('file://' + path.resolve(siteFolder, 'figure.html'));
   await page.waitForFunction(() => !document.getElementById('messages').hidden);
   assert.match(await page.textContent('#messages'), /serve this folder.*http\.server/);

@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
@@ -76,6 +77,21 @@ export async function launchBrowser() {
 }
 
 // A page of the site, with its script errors collected in page.errors.
+// The site served and chromium started before a file's tests, both closed after them:
+// run.site and run.browser while the tests run.
+export function siteInBrowser() {
+  const run = { site: null, browser: null };
+  before(async () => {
+    run.site = await serveSite();
+    run.browser = await launchBrowser();
+  });
+  after(async () => {
+    await run.browser?.close();
+    await run.site?.close();
+  });
+  return run;
+}
+
 export async function openPage(browser, site, address) {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   const page = await context.newPage();

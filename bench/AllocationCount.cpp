@@ -1,4 +1,4 @@
-#include "AllocationCount.hpp"
+#include "bench/AllocationCount.hpp"
 
 #include <atomic>
 #include <cstdlib>

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "Comparisons.hpp"
-#include "Measurements.hpp"
+#include "bench/Comparisons.hpp"
+#include "bench/Measurements.hpp"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "Comparisons.hpp"
+#include "bench/Comparisons.hpp"
 
 #include <algorithm>
 #include <cstdio>

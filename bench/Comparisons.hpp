@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Measurements.hpp"
+#include "bench/Measurements.hpp"
 
 namespace bench {
 

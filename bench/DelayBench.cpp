@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "Measurements.hpp"
-#include "Timing.hpp"
-#include "host/InteractiveHost.hpp"
+#include "bench/Measurements.hpp"
+#include "platform/Timing.hpp"
+#include "hosts/interactive/InteractiveHost.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

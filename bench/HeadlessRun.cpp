@@ -1,4 +1,4 @@
-#include "HeadlessRun.hpp"
+#include "bench/HeadlessRun.hpp"
 
 #include <variant>
 

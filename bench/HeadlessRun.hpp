@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "host/HeadlessHost.hpp"
+#include "hosts/headless/HeadlessHost.hpp"
 
 namespace bench {
 

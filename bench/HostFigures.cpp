@@ -16,10 +16,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "Keyboard.hpp"
-#include "Timing.hpp"
-#include "host/HeadlessHost.hpp"
-#include "host/InteractiveHost.hpp"
+#include "platform/Keyboard.hpp"
+#include "platform/Timing.hpp"
+#include "hosts/headless/HeadlessHost.hpp"
+#include "hosts/interactive/InteractiveHost.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

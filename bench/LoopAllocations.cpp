@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "AllocationCount.hpp"
-#include "Program.hpp"
-#include "host/HeadlessHost.hpp"
+#include "bench/AllocationCount.hpp"
+#include "platform/Program.hpp"
+#include "hosts/headless/HeadlessHost.hpp"
 
 int main(int argc, char* argv[]) {
   if (argc < 2) {

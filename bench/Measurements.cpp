@@ -1,4 +1,4 @@
-#include "Measurements.hpp"
+#include "bench/Measurements.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Opaque.hpp"
+#include "bench/Opaque.hpp"
 
 namespace bench {
 

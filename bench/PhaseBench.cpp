@@ -5,16 +5,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BareLoops.hpp"
-#include "DirectDrawing.hpp"
-#include "FarPointer.hpp"
-#include "HeadlessRun.hpp"
-#include "Keyboard.hpp"
-#include "Measurements.hpp"
-#include "Opaque.hpp"
-#include "PrimitiveDrawing.hpp"
-#include "Random.hpp"
-#include "Video.hpp"
+#include "bench/BareLoops.hpp"
+#include "programs/primdirect/DirectDrawing.hpp"
+#include "platform/FarPointer.hpp"
+#include "bench/HeadlessRun.hpp"
+#include "platform/Keyboard.hpp"
+#include "bench/Measurements.hpp"
+#include "bench/Opaque.hpp"
+#include "programs/primitives/PrimitiveDrawing.hpp"
+#include "platform/Random.hpp"
+#include "video/Video.hpp"
 
 namespace {
 

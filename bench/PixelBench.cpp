@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BareLoops.hpp"
-#include "Measurements.hpp"
-#include "RandomInput.hpp"
-#include "Video.hpp"
+#include "bench/BareLoops.hpp"
+#include "bench/Measurements.hpp"
+#include "bench/RandomInput.hpp"
+#include "video/Video.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

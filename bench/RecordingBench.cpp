@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "BallImage.hpp"
-#include "Measurements.hpp"
-#include "host/GifEncoder.hpp"
-#include "host/ScreenRecorder.hpp"
+#include "tests/support/BallImage.hpp"
+#include "bench/Measurements.hpp"
+#include "hosts/recording/GifEncoder.hpp"
+#include "hosts/recording/ScreenRecorder.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

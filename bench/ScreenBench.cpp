@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "Measurements.hpp"
-#include "host/ScreenImage.hpp"
+#include "bench/Measurements.hpp"
+#include "hosts/common/ScreenImage.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

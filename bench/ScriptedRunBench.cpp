@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Measurements.hpp"
+#include "bench/Measurements.hpp"
 
 extern char** environ;
 

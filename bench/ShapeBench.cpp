@@ -4,12 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BareLoops.hpp"
-#include "DirectDrawing.hpp"
-#include "Measurements.hpp"
-#include "PrimitiveDrawing.hpp"
-#include "RandomInput.hpp"
-#include "Video.hpp"
+#include "bench/BareLoops.hpp"
+#include "programs/primdirect/DirectDrawing.hpp"
+#include "bench/Measurements.hpp"
+#include "programs/primitives/PrimitiveDrawing.hpp"
+#include "bench/RandomInput.hpp"
+#include "video/Video.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "Measurements.hpp"
-#include "host/Snapshot.hpp"
+#include "bench/Measurements.hpp"
+#include "hosts/headless/Snapshot.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

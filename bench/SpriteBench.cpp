@@ -8,14 +8,14 @@
 
 #include <cstring>
 
-#include "AllocationCount.hpp"
-#include "BallImage.hpp"
-#include "BareLoops.hpp"
-#include "ClippedSprite.hpp"
-#include "FarPointer.hpp"
-#include "Measurements.hpp"
-#include "Sprite.hpp"
-#include "Video.hpp"
+#include "bench/AllocationCount.hpp"
+#include "tests/support/BallImage.hpp"
+#include "bench/BareLoops.hpp"
+#include "sprite/ClippedSprite.hpp"
+#include "platform/FarPointer.hpp"
+#include "bench/Measurements.hpp"
+#include "sprite/Sprite.hpp"
+#include "video/Video.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

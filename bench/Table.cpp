@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Comparisons.hpp"
+#include "bench/Comparisons.hpp"
 
 namespace bench {
 

@@ -25,13 +25,13 @@
 #include <thread>
 #include <vector>
 
-#include "BallImage.hpp"
-#include "Keyboard.hpp"
-#include "Timing.hpp"
-#include "host/HeadlessHost.hpp"
-#include "host/InteractiveHost.hpp"
-#include "host/TerminalPictureEncoder.hpp"
-#include "host/TerminalPlacement.hpp"
+#include "tests/support/BallImage.hpp"
+#include "platform/Keyboard.hpp"
+#include "platform/Timing.hpp"
+#include "hosts/headless/HeadlessHost.hpp"
+#include "hosts/interactive/InteractiveHost.hpp"
+#include "hosts/terminal/TerminalPictureEncoder.hpp"
+#include "hosts/terminal/TerminalPlacement.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

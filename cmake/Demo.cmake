@@ -1,9 +1,9 @@
 # add_demo(NAME main.cpp [CODE SOURCES...] [LIBRARIES lib...])
-# A demo is an executable whose main() is the platform's: it builds the emulated PC,
-# picks the host (scripted, window or terminal) and calls the demo's demoMain().
+# A demo is an executable whose main() is the host's (hosts/main, or hosts/browser in
+# the browser build): it picks the host (scripted, window, terminal or the page) and
+# calls the demo's demoMain() on the machine of the process.
 # The routines that only the demo uses (CODE) form the library NAME_code, so that tests
-# and benchmarks can call them; the demo's folder is its include folder. Every demo is
-# listed in the global property PCSIM_DEMOS.
+# and benchmarks can call them. Every demo is listed in the global property PCSIM_DEMOS.
 function(add_demo name)
   pcsim_add_program(${name} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY PCSIM_DEMOS ${name})
@@ -15,20 +15,21 @@ function(pcsim_add_program name)
   add_executable(${name} ${DEMO_UNPARSED_ARGUMENTS})
   if(DEMO_CODE)
     add_library(${name}_code STATIC ${DEMO_CODE})
-    target_include_directories(${name}_code PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name}_code PUBLIC ${DEMO_LIBRARIES} pcsim_platform)
     target_link_libraries(${name} PRIVATE ${name}_code)
   endif()
-  target_link_libraries(${name} PRIVATE ${DEMO_LIBRARIES} pcsim_main)
-  if(TARGET pcsim_interactive_module)
-    # The interactive module is loaded at run time and uses the program's machine,
-    # services and headless host parts: all of them linked in and exported. It is
-    # loaded from the program's folder, or else through the run path.
-    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON
-      BUILD_RPATH $<TARGET_FILE_DIR:pcsim_interactive_module>)
-    foreach(library pcsim_machine pcsim_platform pcsim_headless)
-      set_property(TARGET ${name} PROPERTY LINK_LIBRARY_OVERRIDE_${library} WHOLE_ARCHIVE)
-    endforeach()
-    add_dependencies(${name} pcsim_interactive_module)
+  if(EMSCRIPTEN)
+    target_link_libraries(${name} PRIVATE ${DEMO_LIBRARIES} pcsim_browser_main)
+    return()
   endif()
+  target_link_libraries(${name} PRIVATE ${DEMO_LIBRARIES} pcsim_main)
+  # The interactive module is loaded at run time and uses the program's machine,
+  # services and headless host parts: all of them linked in whole and exported. It is
+  # loaded from the program's folder, or else through the run path.
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON
+    BUILD_RPATH $<TARGET_FILE_DIR:pcsim_interactive_module>)
+  foreach(library pcsim_machine pcsim_platform pcsim_host_common pcsim_host_files pcsim_recording pcsim_headless)
+    set_property(TARGET ${name} PROPERTY LINK_LIBRARY_OVERRIDE_${library} WHOLE_ARCHIVE)
+  endforeach()
+  add_dependencies(${name} pcsim_interactive_module)
 endfunction()

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "Console.hpp"
-#include "FuzzCheck.hpp"
-#include "FuzzInput.hpp"
-#include "Hardware.hpp"
+#include "platform/Console.hpp"
+#include "fuzz/FuzzCheck.hpp"
+#include "fuzz/FuzzInput.hpp"
+#include "platform/Hardware.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <variant>
 
-#include "FuzzCheck.hpp"
-#include "Hardware.hpp"
-#include "Keyboard.hpp"
-#include "Timing.hpp"
-#include "host/HeadlessHost.hpp"
-#include "host/Script.hpp"
+#include "fuzz/FuzzCheck.hpp"
+#include "platform/Hardware.hpp"
+#include "platform/Keyboard.hpp"
+#include "platform/Timing.hpp"
+#include "hosts/headless/HeadlessHost.hpp"
+#include "hosts/headless/Script.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

@@ -22,10 +22,10 @@
 #include <memory>
 #include <vector>
 
-#include "ClippedSprite.hpp"
-#include "FuzzCheck.hpp"
-#include "FuzzInput.hpp"
-#include "Sprite.hpp"
+#include "sprite/ClippedSprite.hpp"
+#include "fuzz/FuzzCheck.hpp"
+#include "fuzz/FuzzInput.hpp"
+#include "sprite/Sprite.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

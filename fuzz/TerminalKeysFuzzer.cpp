@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzCheck.hpp"
-#include "FuzzInput.hpp"
-#include "host/TerminalKeys.hpp"
+#include "fuzz/FuzzCheck.hpp"
+#include "fuzz/FuzzInput.hpp"
+#include "hosts/terminal/TerminalKeys.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input(data, size);

@@ -1,7 +1,7 @@
-#include "Joystick.hpp"
+#include "joystick/Joystick.hpp"
 
-#include "Hardware.hpp"
-#include "Program.hpp"
+#include "platform/Hardware.hpp"
+#include "platform/Program.hpp"
 
 uint8_t usePort = 0;
 uint8_t axisMask = 0;

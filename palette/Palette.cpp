@@ -1,7 +1,7 @@
-#include "Palette.hpp"
+#include "palette/Palette.hpp"
 
-#include "Hardware.hpp"
-#include "Memory.hpp"
+#include "platform/Hardware.hpp"
+#include "platform/Memory.hpp"
 
 namespace {
 

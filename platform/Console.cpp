@@ -5,13 +5,13 @@
 // character in the text attribute (AH=09h); scrolling is INT 10h AH=06h. The console's
 // own logic (carriage return, line feed, wrap, scroll) is the same either way.
 
-#include "Console.hpp"
+#include "platform/Console.hpp"
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
-#include "Hardware.hpp"
+#include "platform/Hardware.hpp"
 #include "machine/Machine.hpp"
 
 using pc::machine;

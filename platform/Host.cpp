@@ -1,4 +1,4 @@
-#include "Host.hpp"
+#include "platform/Host.hpp"
 
 namespace pc {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Host.hpp"
+#include "platform/Host.hpp"
 #include "machine/Machine.hpp"
 
 // Nonzero while a code waits to be read.

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "FarPointer.hpp"
+#include "platform/FarPointer.hpp"
 
 void* nearAllocate(uint16_t bytes);
 // count x size bytes, zero-filled; fails when the product exceeds 65535.

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Hardware.hpp"
-#include "Host.hpp"
-#include "Keyboard.hpp"
-#include "Memory.hpp"
-#include "Program.hpp"
-#include "Timing.hpp"
+#include "platform/Hardware.hpp"
+#include "platform/Host.hpp"
+#include "platform/Keyboard.hpp"
+#include "platform/Memory.hpp"
+#include "platform/Program.hpp"
+#include "platform/Timing.hpp"
 #include "machine/Machine.hpp"
 
 using pc::machine;

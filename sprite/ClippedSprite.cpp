@@ -1,8 +1,8 @@
-#include "ClippedSprite.hpp"
+#include "sprite/ClippedSprite.hpp"
 
 #include <algorithm>
 
-#include "Video.hpp"
+#include "video/Video.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "Sprite.hpp"
+#include "sprite/Sprite.hpp"
 
 class ClippedSprite : public Sprite {
  public:

@@ -1,7 +1,7 @@
-#include "Sprite.hpp"
+#include "sprite/Sprite.hpp"
 
-#include "Memory.hpp"
-#include "Video.hpp"
+#include "platform/Memory.hpp"
+#include "video/Video.hpp"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "FarPointer.hpp"
+#include "platform/FarPointer.hpp"
 
 class Sprite {
  public:

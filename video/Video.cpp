@@ -1,7 +1,7 @@
-#include "Video.hpp"
+#include "video/Video.hpp"
 
-#include "Hardware.hpp"
-#include "Memory.hpp"
+#include "platform/Hardware.hpp"
+#include "platform/Memory.hpp"
 
 int16_t setVideoMode(int16_t mode) {
   Registers registers;

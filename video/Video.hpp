@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "FarPointer.hpp"
-#include "Hardware.hpp"  // screenWidth, screenHeight, screenBytes
+#include "platform/FarPointer.hpp"
+#include "platform/Hardware.hpp"  // screenWidth, screenHeight, screenBytes
 
 // The first byte of the framebuffer: segment A000h, offset 0. A constant, so that
 // putPixel is one multiply-add, one addition and one store.

@@ -9,13 +9,13 @@
 
 #include <cstdint>
 
-#include "FarPointer.hpp"
-#include "Keyboard.hpp"
-#include "Program.hpp"
-#include "Random.hpp"
-#include "Sprite.hpp"
-#include "Timing.hpp"
-#include "Video.hpp"
+#include "platform/FarPointer.hpp"
+#include "platform/Keyboard.hpp"
+#include "platform/Program.hpp"
+#include "platform/Random.hpp"
+#include "sprite/Sprite.hpp"
+#include "platform/Timing.hpp"
+#include "video/Video.hpp"
 
 namespace {
 

@@ -10,13 +10,13 @@
 
 #include <cstdint>
 
-#include "FarPointer.hpp"
-#include "Keyboard.hpp"
-#include "Program.hpp"
-#include "Random.hpp"
-#include "ClippedSprite.hpp"
-#include "Timing.hpp"
-#include "Video.hpp"
+#include "platform/FarPointer.hpp"
+#include "platform/Keyboard.hpp"
+#include "platform/Program.hpp"
+#include "platform/Random.hpp"
+#include "sprite/ClippedSprite.hpp"
+#include "platform/Timing.hpp"
+#include "video/Video.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "FigureLine.hpp"
+#include "programs/figure/FigureLine.hpp"
 
 #include <utility>
 
-#include "Video.hpp"
+#include "video/Video.hpp"
 
 void drawFigureLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
   if (x1 == x2) {

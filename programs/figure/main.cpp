@@ -6,10 +6,10 @@
 // (steeper than 45 degrees, so with gaps between its pixels) and two red lines, one
 // level and one rising gently, on black.
 
-#include "FigureLine.hpp"
-#include "Keyboard.hpp"
-#include "Program.hpp"
-#include "Video.hpp"
+#include "programs/figure/FigureLine.hpp"
+#include "platform/Keyboard.hpp"
+#include "platform/Program.hpp"
+#include "video/Video.hpp"
 
 int demoMain(int, char*[]) {
   flushKeys();

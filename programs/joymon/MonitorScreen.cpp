@@ -1,7 +1,7 @@
-#include "MonitorScreen.hpp"
+#include "programs/joymon/MonitorScreen.hpp"
 
-#include "Console.hpp"
-#include "Joystick.hpp"
+#include "platform/Console.hpp"
+#include "joystick/Joystick.hpp"
 
 void showPositions() {
   moveCursor(1, 1);

@@ -1,6 +1,6 @@
-#include "OneShotCount.hpp"
+#include "programs/joypots/OneShotCount.hpp"
 
-#include "Hardware.hpp"
+#include "platform/Hardware.hpp"
 
 std::array<uint16_t, 4> countOneShotReads() {
   std::array<uint16_t, 4> counts{};

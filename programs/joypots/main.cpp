@@ -9,10 +9,10 @@
 #include <array>
 #include <cstdint>
 
-#include "Console.hpp"
-#include "Hardware.hpp"
-#include "OneShotCount.hpp"
-#include "Program.hpp"
+#include "platform/Console.hpp"
+#include "platform/Hardware.hpp"
+#include "programs/joypots/OneShotCount.hpp"
+#include "platform/Program.hpp"
 
 int demoMain(int, char*[]) {
   clearTextScreen();

@@ -6,11 +6,11 @@
 // Keys: button 2 of joystick A or any key ends the program. Screen: the trail of the
 // stick, each stretch in the colour of its press, starting in blue (colour 1).
 
-#include "Joystick.hpp"
-#include "Keyboard.hpp"
-#include "Program.hpp"
-#include "SketchPlot.hpp"
-#include "Video.hpp"
+#include "joystick/Joystick.hpp"
+#include "platform/Keyboard.hpp"
+#include "platform/Program.hpp"
+#include "programs/joysketch/SketchPlot.hpp"
+#include "video/Video.hpp"
 
 namespace {
 constexpr uint16_t buttonA1 = 0x10;

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "Console.hpp"
-#include "Hardware.hpp"
-#include "Program.hpp"
+#include "platform/Console.hpp"
+#include "platform/Hardware.hpp"
+#include "platform/Program.hpp"
 
 namespace {
 

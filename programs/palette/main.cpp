@@ -7,13 +7,13 @@
 // Screen: "Hello Palette World!" and a prompt on black, a second prompt once the
 // cycling starts, all three in the changing colour.
 
-#include "Console.hpp"
-#include "Keyboard.hpp"
-#include "Palette.hpp"
-#include "Program.hpp"
-#include "Random.hpp"
-#include "Timing.hpp"
-#include "Video.hpp"
+#include "platform/Console.hpp"
+#include "platform/Keyboard.hpp"
+#include "palette/Palette.hpp"
+#include "platform/Program.hpp"
+#include "platform/Random.hpp"
+#include "platform/Timing.hpp"
+#include "video/Video.hpp"
 
 namespace {
 constexpr int16_t textColour = 7;

@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
-#include "Console.hpp"
-#include "Hardware.hpp"
-#include "Keyboard.hpp"
-#include "Program.hpp"
+#include "platform/Console.hpp"
+#include "platform/Hardware.hpp"
+#include "platform/Keyboard.hpp"
+#include "platform/Program.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "DirectDrawing.hpp"
+#include "programs/primdirect/DirectDrawing.hpp"
 
 #include <utility>
 
-#include "FarPointer.hpp"
-#include "Maths.hpp"
+#include "platform/FarPointer.hpp"
+#include "platform/Maths.hpp"
 
 namespace primdirect {
 

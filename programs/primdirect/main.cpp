@@ -8,13 +8,13 @@
 
 #include <cstdint>
 
-#include "DirectDrawing.hpp"
-#include "FarPointer.hpp"
-#include "Keyboard.hpp"
-#include "Memory.hpp"
-#include "Program.hpp"
-#include "Random.hpp"
-#include "Video.hpp"
+#include "programs/primdirect/DirectDrawing.hpp"
+#include "platform/FarPointer.hpp"
+#include "platform/Keyboard.hpp"
+#include "platform/Memory.hpp"
+#include "platform/Program.hpp"
+#include "platform/Random.hpp"
+#include "video/Video.hpp"
 
 namespace {
 

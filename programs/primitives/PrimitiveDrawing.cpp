@@ -1,9 +1,9 @@
-#include "PrimitiveDrawing.hpp"
+#include "programs/primitives/PrimitiveDrawing.hpp"
 
 #include <utility>
 
-#include "Maths.hpp"
-#include "Video.hpp"
+#include "platform/Maths.hpp"
+#include "video/Video.hpp"
 
 namespace primitives {
 

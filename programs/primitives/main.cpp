@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
-#include "Keyboard.hpp"
-#include "PrimitiveDrawing.hpp"
-#include "Program.hpp"
-#include "Random.hpp"
-#include "Video.hpp"
+#include "platform/Keyboard.hpp"
+#include "programs/primitives/PrimitiveDrawing.hpp"
+#include "platform/Program.hpp"
+#include "platform/Random.hpp"
+#include "video/Video.hpp"
 
 int demoMain(int, char*[]) {
   flushKeys();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptRun.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The joystick module against the emulated game port and BIOS joystick service.
 
-#include "Joystick.hpp"
+#include "joystick/Joystick.hpp"
 
 #include <gtest/gtest.h>
 

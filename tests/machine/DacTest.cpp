@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Hardware.hpp"
+#include "platform/Hardware.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

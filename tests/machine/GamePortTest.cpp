@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Hardware.hpp"
+#include "platform/Hardware.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstring>
 
-#include "Memory.hpp"
-#include "Palette.hpp"
+#include "platform/Memory.hpp"
+#include "palette/Palette.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

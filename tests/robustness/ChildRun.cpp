@@ -1,4 +1,4 @@
-#include "ChildRun.hpp"
+#include "tests/robustness/ChildRun.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "ProcessTable.hpp"
+#include "tests/support/ProcessTable.hpp"
 
 namespace robustness {
 

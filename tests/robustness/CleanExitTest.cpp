@@ -6,9 +6,9 @@
 
 #include <fstream>
 
-#include "ChildRun.hpp"
-#include "DemoScripts.hpp"
-#include "ScriptRun.hpp"
+#include "tests/robustness/ChildRun.hpp"
+#include "tests/robustness/DemoScripts.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace {
 

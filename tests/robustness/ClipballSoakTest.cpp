@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "BallImage.hpp"
-#include "ChildRun.hpp"
-#include "Random.hpp"
-#include "ScriptRun.hpp"
+#include "tests/support/BallImage.hpp"
+#include "tests/robustness/ChildRun.hpp"
+#include "platform/Random.hpp"
+#include "tests/support/ScriptRun.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "DemoScripts.hpp"
+#include "tests/robustness/DemoScripts.hpp"
 
 #include <algorithm>
 #include <sstream>

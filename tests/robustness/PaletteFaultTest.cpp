@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "Memory.hpp"
-#include "Palette.hpp"
+#include "platform/Memory.hpp"
+#include "palette/Palette.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "ClippedSprite.hpp"
-#include "Sprite.hpp"
+#include "sprite/ClippedSprite.hpp"
+#include "sprite/Sprite.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "ChildRun.hpp"
-#include "DemoScripts.hpp"
-#include "ScriptRun.hpp"
+#include "tests/robustness/ChildRun.hpp"
+#include "tests/robustness/DemoScripts.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace {
 

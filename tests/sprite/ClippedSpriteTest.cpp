@@ -2,14 +2,14 @@
 // every edge, the clamping of the clip rectangle, the background saved and restored at
 // the same buffer bytes, and the clip results kept from draw to erase.
 
-#include "ClippedSprite.hpp"
+#include "sprite/ClippedSprite.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "ScreenFixture.hpp"
+#include "tests/sprite/ScreenFixture.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

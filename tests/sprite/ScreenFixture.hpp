@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FarPointer.hpp"
+#include "platform/FarPointer.hpp"
 #include "machine/Machine.hpp"
 
 namespace spritetest {

@@ -2,7 +2,7 @@
 // patterned screen, 16-bit wrap-around, frames, owned and borrowed images through copy,
 // assignment and destruction, and allocation failures injected one by one.
 
-#include "Sprite.hpp"
+#include "sprite/Sprite.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ScreenFixture.hpp"
+#include "tests/sprite/ScreenFixture.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

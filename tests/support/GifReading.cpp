@@ -1,4 +1,4 @@
-#include "GifReading.hpp"
+#include "tests/support/GifReading.hpp"
 
 #include <gif_lib.h>
 

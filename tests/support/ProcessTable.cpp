@@ -1,4 +1,4 @@
-#include "ProcessTable.hpp"
+#include "tests/support/ProcessTable.hpp"
 
 #include <filesystem>
 #include <fstream>

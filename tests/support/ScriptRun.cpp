@@ -1,4 +1,4 @@
-#include "ScriptRun.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

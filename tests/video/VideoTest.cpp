@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Hardware.hpp"
-#include "Video.hpp"
+#include "platform/Hardware.hpp"
+#include "video/Video.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

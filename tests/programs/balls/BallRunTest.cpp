@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "BallImage.hpp"
-#include "Random.hpp"
-#include "ScriptRun.hpp"
+#include "tests/support/BallImage.hpp"
+#include "platform/Random.hpp"
+#include "tests/support/ScriptRun.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ScriptRun.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace {
 

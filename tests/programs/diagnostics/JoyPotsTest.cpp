@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "ScriptRun.hpp"
-#include "TextRow.hpp"
+#include "tests/support/ScriptRun.hpp"
+#include "tests/programs/diagnostics/TextRow.hpp"
 #include "machine/GamePort.hpp"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ScriptRun.hpp"
-#include "TextRow.hpp"
+#include "tests/support/ScriptRun.hpp"
+#include "tests/programs/diagnostics/TextRow.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <utility>
 
-#include "OneShotCount.hpp"
+#include "programs/joypots/OneShotCount.hpp"
 #include "machine/HardwareLog.hpp"
 #include "machine/Machine.hpp"
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "ScriptRun.hpp"
-#include "TextRow.hpp"
+#include "tests/support/ScriptRun.hpp"
+#include "tests/programs/diagnostics/TextRow.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptRun.hpp"
+#include "tests/support/ScriptRun.hpp"
 #include "machine/GamePort.hpp"
 
 namespace {

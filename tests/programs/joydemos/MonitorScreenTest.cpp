@@ -1,12 +1,12 @@
 // joymon's live rows drawn on a fresh machine's text screen.
 
-#include "MonitorScreen.hpp"
+#include "programs/joymon/MonitorScreen.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "Joystick.hpp"
+#include "joystick/Joystick.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

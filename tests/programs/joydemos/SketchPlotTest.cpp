@@ -1,6 +1,6 @@
 // joysketch's pixel at a reported position, wrapped onto the screen.
 
-#include "SketchPlot.hpp"
+#include "programs/joysketch/SketchPlot.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Random.hpp"
-#include "ScriptRun.hpp"
+#include "platform/Random.hpp"
+#include "tests/support/ScriptRun.hpp"
 #include "machine/Dac.hpp"
 #include "machine/Font.hpp"
 #include "machine/Machine.hpp"

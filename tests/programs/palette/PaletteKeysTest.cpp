@@ -8,9 +8,9 @@
 #include <string>
 #include <variant>
 
-#include "Program.hpp"
-#include "host/HeadlessHost.hpp"
-#include "host/Script.hpp"
+#include "platform/Program.hpp"
+#include "hosts/headless/HeadlessHost.hpp"
+#include "hosts/headless/Script.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "DirectDrawing.hpp"
-#include "PrimitiveDrawing.hpp"
-#include "Random.hpp"
-#include "ScriptRun.hpp"
+#include "programs/primdirect/DirectDrawing.hpp"
+#include "programs/primitives/PrimitiveDrawing.hpp"
+#include "platform/Random.hpp"
+#include "tests/support/ScriptRun.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

@@ -1,0 +1,269 @@
+#include "hosts/browser/BrowserHost.hpp"
+
+#include <emscripten/html5.h>
+
+#include <cmath>
+
+#include "hosts/browser/BrowserInput.hpp"
+#include "hosts/browser/BrowserPage.hpp"
+#include "hosts/common/PictureLayout.hpp"
+#include "machine/Machine.hpp"
+
+namespace pc {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto yieldInterval = 4ms;  // the longest the demo keeps the browser waiting
+constexpr auto mostBehind = 100ms;   // of a delay's deadline before it starts again
+
+double millisecondsOf(Pacing::Duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// The one host that the page's callbacks reach; none once the run has ended.
+BrowserHost* activeHost = nullptr;
+
+// 0xFFRRGGBB as the canvas takes it: R, G, B, A in memory order.
+constexpr uint32_t rgbaOf(Rgb32 pixel) {
+  return (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+}
+
+void toRgba(const ScreenImage& image, std::vector<uint32_t>& rgba) {
+  rgba.resize(image.pixels.size());
+  for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = rgbaOf(image.pixels[i]);
+}
+
+StickReading padReading(const EmscriptenGamepadEvent& pad) {
+  StickReading reading;
+  reading.attached = true;
+  if (pad.numAxes >= 2) {
+    reading.x = positionOfPadAxis(pad.axis[0]);
+    reading.y = positionOfPadAxis(pad.axis[1]);
+  }
+  reading.button1 = pad.numButtons >= 1 && pad.digitalButton[0];
+  reading.button2 = pad.numButtons >= 2 && pad.digitalButton[1];
+  return reading;
+}
+
+int screenshotCount = 0;
+
+}  // namespace
+
+void saveBrowserScreenshot(const std::string& demoName) {
+  ScreenImage image;
+  renderScreen(machine(), image);
+  ScreenImage shaped = aspectCorrectImage(image);
+  for (Rgb32& pixel : shaped.pixels) pixel = rgbaOf(pixel);
+  std::string fileName = demoName + "-" + std::to_string(++screenshotCount) + ".png";
+  browser::offerPicture(shaped.pixels.data(), shaped.width, shaped.height, fileName.c_str());
+}
+
+BrowserHost::BrowserHost(std::string demoName) : demoName_(std::move(demoName)) {
+  activeHost = this;
+  pointer_.attached = true;
+  Clock::time_point now = pacing_.now();
+  pacing_.start(now);
+  nextYieldAt_ = now + yieldInterval;
+
+  const char* canvas = browser::canvasSelector;
+  emscripten_set_keydown_callback(canvas, this, true, onKeyDown);
+  emscripten_set_mousemove_callback(canvas, this, true, onMouse);
+  emscripten_set_mousedown_callback(canvas, this, true, onMouse);
+  // A button let go beyond the canvas is let go too.
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, onMouse);
+  emscripten_set_touchstart_callback(canvas, this, true, onTouch);
+  emscripten_set_touchmove_callback(canvas, this, true, onTouch);
+  emscripten_set_touchend_callback(canvas, this, true, onTouch);
+  const char* buttons[] = {"#button1", "#button2"};
+  for (int i = 0; i < 2; ++i) {
+    touchButtons_[i].host = this;
+    emscripten_set_touchstart_callback(buttons[i], &touchButtons_[i], true, onTouchButton);
+    emscripten_set_touchend_callback(buttons[i], &touchButtons_[i], true, onTouchButton);
+    emscripten_set_touchcancel_callback(buttons[i], &touchButtons_[i], true, onTouchButton);
+  }
+  emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
+  applySticks();
+}
+
+BrowserHost::~BrowserHost() {
+  if (activeHost == this) {
+    activeHost = nullptr;
+    emscripten_html5_remove_all_event_listeners();
+  }
+}
+
+void BrowserHost::pollInput() {
+  // The polls lent to keyPending since the last call (see Host.hpp), and this one.
+  polls_ += double(lentPolls_ - pollsWithoutHost) + 1;
+  Clock::time_point now = pacing_.readClockAtPoll();
+  lentPolls_ = pollsWithoutHost = pacing_.pollStride() - 1;
+  demoRanSinceFrame_ = true;
+  yieldIfDue(now);
+  if (pacing_.idle(now) && !machine().keyboard.pending()) {
+    browser::sleep(millisecondsOf(Pacing::idlePollSleep));
+    takeInput();
+    nextYieldAt_ = pacing_.now() + yieldInterval;
+  }
+}
+
+void BrowserHost::waitForInput() {
+  demoRanSinceFrame_ = true;
+  while (!machine().keyboard.pending()) {
+    browser::sleep(millisecondsOf(Pacing::waitStep));
+    takeInput();
+  }
+  nextYieldAt_ = pacing_.now() + yieldInterval;
+}
+
+void BrowserHost::delay(uint16_t milliseconds) {
+  demoRanSinceFrame_ = true;
+  Clock::time_point now = pacing_.now();
+  if (deadline_ < now - mostBehind) deadline_ = now;
+  deadline_ += std::chrono::milliseconds(milliseconds);
+  while (now < deadline_) {
+    double leftMs = millisecondsOf(deadline_ - now);
+    // A timer wakes at the whole millisecond or later; the rest of one is waited out
+    // in turns given to the browser.
+    if (leftMs >= 1) {
+      browser::sleep(std::ceil(leftMs));
+    } else {
+      browser::yieldToBrowser();
+    }
+    takeInput();
+    now = pacing_.now();
+    nextYieldAt_ = now + yieldInterval;
+  }
+  yieldIfDue(now);
+  delays_ += 1;
+}
+
+void BrowserHost::finish(int exitStatus) {
+  demoRanSinceFrame_ = true;
+  refreshScreen();
+  publishCounts();
+  activeHost = nullptr;
+  emscripten_html5_remove_all_event_listeners();
+  browser::reportEnd(exitStatus);
+}
+
+void BrowserHost::yieldIfDue(Clock::time_point now) {
+  if (now < nextYieldAt_) return;
+  browser::yieldToBrowser();
+  takeInput();
+  nextYieldAt_ = pacing_.now() + yieldInterval;
+}
+
+void BrowserHost::takeInput() {
+  applySticks();
+  publishCounts();
+}
+
+void BrowserHost::applySticks() {
+  StickReading pads[2];
+  int found = 0;
+  if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
+    int count = emscripten_get_num_gamepads();
+    for (int i = 0; i < count && found < 2; ++i) {
+      EmscriptenGamepadEvent pad;
+      if (emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected) {
+        pads[found++] = padReading(pad);
+      }
+    }
+  }
+  StickReading a = pads[0];
+  if (!a.attached) {
+    a = pointer_;
+    a.button1 = pointerButtons_[0] || touchButtons_[0].held;
+    a.button2 = pointerButtons_[1] || touchButtons_[1].held;
+  }
+  applyStickReading(machine().gamePort, Stick::A, a);
+  applyStickReading(machine().gamePort, Stick::B, pads[1]);
+}
+
+void BrowserHost::refreshScreen() {
+  if (!demoRanSinceFrame_) return;
+  demoRanSinceFrame_ = false;
+  const Machine& m = machine();
+  if (shownState_.matches(m)) return;
+  shownState_.take(m);
+  pacing_.screenChanged(pacing_.now());
+  renderScreen(m, image_);
+  toRgba(image_, rgba_);
+  browser::showPicture(rgba_.data(), image_.width, image_.height);
+}
+
+void BrowserHost::pointAt(double targetX, double targetY) {
+  double width = 0;
+  double height = 0;
+  if (emscripten_get_element_css_size(browser::canvasSelector, &width, &height) != EMSCRIPTEN_RESULT_SUCCESS)
+    return;
+  PicturePosition at = positionOnPicture({0, 0, int(std::lround(width)), int(std::lround(height))},
+                                         int(std::lround(targetX)), int(std::lround(targetY)));
+  pointer_.x = at.x;
+  pointer_.y = at.y;
+}
+
+void BrowserHost::publishCounts() { browser::publishCounts(polls_, delays_); }
+
+int BrowserHost::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
+  auto* host = static_cast<BrowserHost*>(userData);
+  BrowserKeyEvent key{event->key,          event->code,           bool(event->ctrlKey),
+                      bool(event->altKey), bool(event->shiftKey), bool(event->metaKey)};
+  switch (browserHotkeyOf(key)) {
+    case BrowserHotkey::toggleFullscreen:
+      browser::toggleFullscreen();
+      return true;
+    case BrowserHotkey::screenshot:
+      if (!event->repeat) host->saveScreenshot();
+      return true;
+    case BrowserHotkey::none:
+      break;
+  }
+  auto keystroke = keystrokeOfBrowserKey(key);
+  if (!keystroke) return false;
+  machine().keyboard.push(keystroke->character, keystroke->scanCode);
+  browser::wakeSleep();
+  return !browserKeepsKey(key);
+}
+
+int BrowserHost::onMouse(int eventType, const EmscriptenMouseEvent* event, void* userData) {
+  auto* host = static_cast<BrowserHost*>(userData);
+  if (eventType == EMSCRIPTEN_EVENT_MOUSEMOVE || eventType == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+    host->pointAt(event->targetX, event->targetY);
+  }
+  int button = event->button == 0 ? 0 : event->button == 2 ? 1 : -1;
+  if (button >= 0 && eventType != EMSCRIPTEN_EVENT_MOUSEMOVE) {
+    host->pointerButtons_[button] = eventType == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    host->applySticks();
+    browser::wakeSleep();
+  }
+  // The canvas still takes the focus on a click.
+  return false;
+}
+
+int BrowserHost::onTouch(int eventType, const EmscriptenTouchEvent* event, void* userData) {
+  auto* host = static_cast<BrowserHost*>(userData);
+  if (eventType != EMSCRIPTEN_EVENT_TOUCHEND && event->numTouches > 0) {
+    host->pointAt(event->touches[0].targetX, event->touches[0].targetY);
+  }
+  // No scrolling, zooming or mouse events made up from the touch.
+  return true;
+}
+
+int BrowserHost::onTouchButton(int eventType, const EmscriptenTouchEvent*, void* userData) {
+  auto* button = static_cast<TouchButton*>(userData);
+  button->held = eventType == EMSCRIPTEN_EVENT_TOUCHSTART;
+  button->host->applySticks();
+  browser::wakeSleep();
+  return true;
+}
+
+int BrowserHost::onAnimationFrame(double, void*) {
+  if (activeHost == nullptr) return false;
+  activeHost->refreshScreen();
+  return true;
+}
+
+}  // namespace pc

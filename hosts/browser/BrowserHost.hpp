@@ -1,0 +1,106 @@
+#pragma once
+// The host of a demo run in a web browser (a WebAssembly build with emscripten): the
+// page's canvas `screen` shows the machine's picture as the window does (mode 13h
+// through the DAC, text mode with the console's font), and the page's keyboard,
+// gamepads and pointer are its input.
+//
+// A demo never returns to the browser, so the build uses Asyncify, which lets a call of
+// the demo wait for JavaScript; the host hands the browser its turn from the demo's
+// keyboard polls, key waits and delays:
+//
+// - The pacing is the window's (host/Pacing.hpp) where a browser allows it. While the
+//   demo polls, the clock is read only every so many polls (the polls between are lent
+//   to keyPending, which answers them by itself: see Host.hpp), and every few ms a
+//   poll yields to the browser through a MessageChannel message, which costs a
+//   fraction of a millisecond. The browser then runs the page's events and animation
+//   frames, and the host takes in the gamepads.
+// - The screen is shown from the browser's animation frames, at most once a frame and
+//   only when the mode, video memory, DAC or text screen changed.
+// - A delay sleeps to a running deadline: each one ends its length after the end of
+//   the one before, so that late timers and the demo's own work between delays do not
+//   add up. A deadline fallen far behind (the page was hidden) starts again from now.
+// - A demo that polls while nothing on its screen has changed for a while is waiting:
+//   each poll then sleeps a few milliseconds, or until a key or a click arrives.
+// - Keys go to the machine's keyboard buffer as they are pressed on the canvas.
+//   Joystick A is the first gamepad, or without one the pointer on the canvas (mouse
+//   or touch; the left and right buttons, or the page's two touch buttons, are its
+//   buttons 1 and 2); joystick B is the second gamepad.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/Host.hpp"
+#include "hosts/common/Pacing.hpp"
+#include "hosts/common/ScreenImage.hpp"
+#include "hosts/common/ScreenState.hpp"
+#include "hosts/common/StickReading.hpp"
+
+struct EmscriptenKeyboardEvent;
+struct EmscriptenMouseEvent;
+struct EmscriptenTouchEvent;
+
+namespace pc {
+
+// The machine's picture at 4:3, as Ctrl+F5 gives it in the window, offered for
+// download as NAME-N.png, N counting from 1 in the page.
+void saveBrowserScreenshot(const std::string& demoName);
+
+class BrowserHost : public Host {
+ public:
+  using Clock = Pacing::Clock;
+
+  explicit BrowserHost(std::string demoName);
+  ~BrowserHost() override;
+  BrowserHost(const BrowserHost&) = delete;
+  BrowserHost& operator=(const BrowserHost&) = delete;
+
+  void pollInput() override;
+  void waitForInput() override;
+  void delay(uint16_t milliseconds) override;
+
+  // The run has ended: the last picture shown, the page told the status, the input
+  // let go.
+  void finish(int exitStatus);
+
+  void saveScreenshot() { saveBrowserScreenshot(demoName_); }
+
+ private:
+  static int onKeyDown(int eventType, const EmscriptenKeyboardEvent* event, void* host);
+  static int onMouse(int eventType, const EmscriptenMouseEvent* event, void* host);
+  static int onTouch(int eventType, const EmscriptenTouchEvent* event, void* host);
+  static int onTouchButton(int eventType, const EmscriptenTouchEvent* event, void* host);
+  static int onAnimationFrame(double time, void* host);
+
+  // Gives the browser its turn if one is due, then takes in the gamepads.
+  void yieldIfDue(Clock::time_point now);
+  // After the browser's turn: the gamepads read, the counts published.
+  void takeInput();
+  void applySticks();
+  void refreshScreen();
+  void pointAt(double targetX, double targetY);
+  void publishCounts();
+
+  std::string demoName_;
+  bool running_ = true;
+  ScreenState shownState_;
+  ScreenImage image_;
+  std::vector<uint32_t> rgba_;
+  bool demoRanSinceFrame_ = true;
+  Pacing pacing_;
+  Clock::time_point nextYieldAt_;
+  Clock::time_point deadline_;
+  StickReading pointer_;
+  bool pointerButtons_[2] = {false, false};
+  // The page's two buttons for touch screens, each the data of its own callbacks.
+  struct TouchButton {
+    BrowserHost* host = nullptr;
+    bool held = false;
+  };
+  TouchButton touchButtons_[2];
+  int32_t lentPolls_ = 0;
+  double polls_ = 0;
+  double delays_ = 0;
+};
+
+}  // namespace pc

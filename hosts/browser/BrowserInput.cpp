@@ -1,0 +1,79 @@
+#include "hosts/browser/BrowserInput.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "machine/KeyNames.hpp"
+#include "hosts/common/TextInput.hpp"
+
+namespace pc {
+
+namespace {
+
+struct NamedKey {
+  std::string_view domName;
+  std::string_view pcName;
+};
+
+constexpr NamedKey namedKeys[] = {
+    {"ArrowUp", "up"},     {"ArrowDown", "down"},   {"ArrowLeft", "left"},  {"ArrowRight", "right"},
+    {"Home", "home"},      {"End", "end"},          {"PageUp", "pgup"},     {"PageDown", "pgdn"},
+    {"Insert", "ins"},     {"Delete", "del"},       {"F1", "f1"},           {"F2", "f2"},
+    {"F3", "f3"},          {"F4", "f4"},            {"F5", "f5"},           {"F6", "f6"},
+    {"F7", "f7"},          {"F8", "f8"},            {"F9", "f9"},           {"F10", "f10"},
+    {"F11", "f11"},        {"F12", "f12"},          {"Enter", "enter"},     {"Escape", "esc"},
+    {"Tab", "tab"},        {"Backspace", "backspace"},
+};
+
+// The single character that a key types, as UTF-8; empty for a named key.
+bool typesOneCharacter(std::string_view key) {
+  if (key.empty()) return false;
+  auto lead = uint8_t(key[0]);
+  size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  return length != 0 && key.size() == length;
+}
+
+std::optional<char> asciiLetter(std::string_view key) {
+  if (key.size() != 1) return std::nullopt;
+  char letter = key[0];
+  if (letter >= 'A' && letter <= 'Z') letter = char(letter - 'A' + 'a');
+  if (letter < 'a' || letter > 'z') return std::nullopt;
+  return letter;
+}
+
+}  // namespace
+
+BrowserHotkey browserHotkeyOf(const BrowserKeyEvent& event) {
+  if (event.alt && !event.ctrl && event.key == "Enter") return BrowserHotkey::toggleFullscreen;
+  if (event.ctrl && !event.alt && event.key == "F5") return BrowserHotkey::screenshot;
+  return BrowserHotkey::none;
+}
+
+std::optional<Keystroke> keystrokeOfBrowserKey(const BrowserKeyEvent& event) {
+  if (event.meta) return std::nullopt;
+  if (event.code == "NumpadEnter") return Keystroke{0, 0x1C};
+  if (event.key == "Tab" && event.shift) return Keystroke{0, 0x0F};
+  for (const NamedKey& named : namedKeys) {
+    if (named.domName == event.key) return keystrokeByName(named.pcName);
+  }
+  // Ctrl with a letter gives its control code; Ctrl with Alt is AltGr on many layouts,
+  // which types a character.
+  if (event.ctrl && !event.alt) {
+    if (auto letter = asciiLetter(event.key)) {
+      return Keystroke{uint8_t(*letter - 'a' + 1), keystrokeForCharacter(*letter)->scanCode};
+    }
+    return std::nullopt;
+  }
+  if (!typesOneCharacter(event.key)) return std::nullopt;
+  std::vector<Keystroke> keys = keystrokesOfText(event.key);
+  if (keys.size() != 1) return std::nullopt;
+  return keys.front();
+}
+
+bool browserKeepsKey(const BrowserKeyEvent& event) {
+  return (event.ctrl || event.meta) && !event.alt && asciiLetter(event.key).has_value();
+}
+
+double positionOfPadAxis(double value) { return std::clamp((value + 1) / 2, 0.0, 1.0); }
+
+}  // namespace pc

@@ -1,0 +1,34 @@
+// The process's main() in the browser build: the demo runs on the browser host, its
+// command line the page's arguments, and its exit status goes to the page.
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "platform/Program.hpp"
+#include "hosts/browser/BrowserHost.hpp"
+
+namespace {
+
+std::string demoNameOf(const char* program) {
+  std::string name = program != nullptr ? program : "demo";
+  size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::string runningDemo = "demo";
+
+}  // namespace
+
+// The page's screenshot button; it works after the demo has ended too.
+extern "C" EMSCRIPTEN_KEEPALIVE void pcsimScreenshot() { pc::saveBrowserScreenshot(runningDemo); }
+
+int main(int argc, char* argv[]) {
+  runningDemo = demoNameOf(argc > 0 ? argv[0] : nullptr);
+  pc::BrowserHost host(runningDemo);
+  pc::setHost(&host);
+  int status = demoMain(argc, argv);
+  pc::setHost(nullptr);
+  host.finish(status);
+  return status;
+}

@@ -1,0 +1,92 @@
+#include "hosts/browser/BrowserPage.hpp"
+
+#include <emscripten.h>
+
+// clang-format off
+EM_JS(void, pcsimInstallYield, (), {
+  const channel = new MessageChannel();
+  const waiting = [];
+  channel.port1.onmessage = () => waiting.shift()();
+  Module.pcsimYield = (resolve) => {
+    waiting.push(resolve);
+    channel.port2.postMessage(null);
+  };
+});
+
+EM_ASYNC_JS(void, pcsimYieldToBrowser, (), {
+  if (!Module.pcsimYield) pcsimInstallYield();
+  await new Promise((resolve) => Module.pcsimYield(resolve));
+});
+
+EM_ASYNC_JS(void, pcsimSleep, (double milliseconds), {
+  await new Promise((resolve) => {
+    const wake = () => {
+      clearTimeout(timer);
+      Module.pcsimWakeSleep = null;
+      resolve();
+    };
+    const timer = setTimeout(wake, milliseconds);
+    Module.pcsimWakeSleep = wake;
+  });
+});
+
+EM_JS(void, pcsimWakeSleep, (), {
+  if (Module.pcsimWakeSleep) Module.pcsimWakeSleep();
+});
+
+EM_JS(void, pcsimShowPicture, (const char* canvasSelector, const uint32_t* rgba, int width, int height), {
+  const canvas = document.querySelector(UTF8ToString(canvasSelector));
+  if (!canvas) return;
+  if (canvas.width != width || canvas.height != height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+  canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
+});
+
+EM_JS(void, pcsimOfferPicture, (const uint32_t* rgba, int width, int height, const char* fileName), {
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  const pixels = new Uint8ClampedArray(HEAPU8.slice(rgba, rgba + width * height * 4).buffer);
+  canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
+  const name = UTF8ToString(fileName);
+  canvas.toBlob((blob) => {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }, 'image/png');
+});
+
+EM_JS(void, pcsimToggleFullscreen, (), {
+  if (Module.pcsimToggleFullscreen) Module.pcsimToggleFullscreen();
+});
+
+EM_JS(void, pcsimReportEnd, (int exitStatus), {
+  if (Module.pcsimEnded) Module.pcsimEnded(exitStatus);
+});
+
+EM_JS(void, pcsimPublishCounts, (double polls, double delays), {
+  if (Module.pcsimCounts) Module.pcsimCounts(polls, delays);
+});
+// clang-format on
+
+namespace pc::browser {
+
+void yieldToBrowser() { pcsimYieldToBrowser(); }
+void sleep(double milliseconds) { pcsimSleep(milliseconds); }
+void wakeSleep() { pcsimWakeSleep(); }
+void showPicture(const uint32_t* rgba, int width, int height) {
+  pcsimShowPicture(canvasSelector, rgba, width, height);
+}
+void offerPicture(const uint32_t* rgba, int width, int height, const char* fileName) {
+  pcsimOfferPicture(rgba, width, height, fileName);
+}
+void toggleFullscreen() { pcsimToggleFullscreen(); }
+void reportEnd(int exitStatus) { pcsimReportEnd(exitStatus); }
+void publishCounts(double polls, double delays) { pcsimPublishCounts(polls, delays); }
+
+}  // namespace pc::browser

@@ -1,0 +1,46 @@
+#include "hosts/common/Screenshot.hpp"
+
+#include "hosts/common/AtomicFile.hpp"
+#include "hosts/common/PngFile.hpp"
+
+namespace pc {
+
+namespace {
+
+constexpr int mostNumbers = 100000;
+
+bool nameTaken(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
+}
+
+}  // namespace
+
+std::optional<std::string> freeNumberedName(const std::filesystem::path& folder, const std::string& demoName,
+                                            const std::string& extension, const std::string& reserved) {
+  for (int number = 1; number < mostNumbers; ++number) {
+    std::string stem = demoName + "-" + std::to_string(number);
+    if (stem != reserved && !nameTaken(folder / (stem + ".png")) && !nameTaken(folder / (stem + ".gif"))) return stem + extension;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> saveScreenshot(const ScreenImage& image, const std::string& demoName,
+                                                    const std::filesystem::path& folder, std::string& error,
+                                                    const std::string& reserved) {
+  ScreenImage scaled = aspectCorrectImage(image);
+  // The first free name is claimed only when the file is complete, even against
+  // another process; if one took it meanwhile, the next is tried.
+  for (std::optional<std::string> name = freeNumberedName(folder, demoName, ".png", reserved); name;
+       name = freeNumberedName(folder, demoName, ".png", reserved)) {
+    AtomicFile file(folder, *name);
+    if (writePng(file, scaled) && file.commit(AtomicFile::Replace::never)) return folder / *name;
+    if (file.nameTaken()) continue;
+    error = file.error();
+    return std::nullopt;
+  }
+  error = "no free screenshot name is left";
+  return std::nullopt;
+}
+
+}  // namespace pc

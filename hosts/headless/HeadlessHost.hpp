@@ -1,0 +1,101 @@
+#pragma once
+// The headless host: runs a demo from a script on a virtual clock, with no screen and
+// no terminal input, writing snapshots into an output folder.
+//
+// The clock starts at 0. delayMs(n) moves it by n ms; every keyboard poll and every
+// readKey moves it by 1 us; a readKey with no key queued jumps it to the next `key` of
+// the script. A timed command runs at the first poll, readKey or delay at or after its
+// time. Once the script has run out, a demo that still runs 10 s of virtual time or
+// 2 s of real time later, whichever comes first, or that waits for a key that will
+// never come, is stopped with status 124.
+//
+// A recording (`record` ... `stop`) sees the screen at every delay and every wait for a
+// key as it begins, and while the demo polls, at least every recordingPollUs of virtual
+// time; it is finished when the demo ends, however it ends.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Host.hpp"
+#include "hosts/recording/Recording.hpp"
+#include "hosts/headless/Script.hpp"
+
+namespace pc {
+
+class HeadlessHost : public Host {
+ public:
+  static constexpr uint64_t overrunUs = 10'000'000;
+  static constexpr std::chrono::seconds overrunRealTime{2};
+  // Once the script has run out, the real clock is read every so many microseconds of
+  // virtual time (a thousand polls), so a busy demo pays for it almost nothing.
+  static constexpr uint64_t realTimeCheckUs = 1000;
+  static constexpr uint64_t recordingPollUs = 1000;
+
+  HeadlessHost(Script script, std::string scriptName, std::filesystem::path outputFolder);
+  ~HeadlessHost() override;
+
+  // Puts the setup commands and the commands at time 0 into effect on the machine.
+  void start();
+  // Finishes a recording still open and writes the snapshot `exit` with the demo's exit
+  // status; false if it could not. A run stopped by a signal ends by that signal here.
+  bool finish(int exitStatus);
+
+  // While no key waits, the polls before the next command is due are lent to
+  // keyPending, so this runs only when one is due (or the run overran), when a loan of
+  // polls ran out, or while a key waits.
+  void pollInput() override {
+    countLentPolls();
+    if (clockUs_ >= nextEventUs_) handleEvents();
+    clockUs_ += 1;
+    polls_ += 1;
+    lendPolls();
+  }
+  void waitForInput() override;
+  void delay(uint16_t milliseconds) override;
+
+  // The virtual clock, the polls that keyPending answered alone included (while this is
+  // the installed host; finish settles them for good).
+  uint64_t clockUs() const { return clockUs_ + uint64_t(lentPolls_ - pollsWithoutHost); }
+  // The keyboard polls so far (keyPending and readKey), for measurements per pass of
+  // a demo's loop.
+  uint64_t polls() const { return polls_ + uint64_t(lentPolls_ - pollsWithoutHost); }
+
+ private:
+  void handleEvents();
+  void runDueCommands();
+  void observeScreen();
+  void planNextEvent();
+  bool finishRecording(std::string& error);
+  void run(const TimedCommand& command);
+  void stopIfOverrun();
+  [[noreturn]] void stop(const std::string& why, int exitStatus);
+  // Each poll moves the clock by 1 us: the polls that keyPending made of the loan
+  // are counted into the clock, and the polls until the next command is due lent.
+  void countLentPolls() {
+    clockUs_ += uint64_t(lentPolls_ - pollsWithoutHost);
+    polls_ += uint64_t(lentPolls_ - pollsWithoutHost);
+    lentPolls_ = pollsWithoutHost = 0;
+  }
+  void lendPolls();
+
+  Script script_;
+  std::string scriptName_;
+  std::filesystem::path outputFolder_;
+  std::unique_ptr<Recording> recording_;
+  uint64_t nextObservationUs_ = 0;
+  size_t next_ = 0;
+  uint64_t clockUs_ = 0;
+  uint64_t polls_ = 0;
+  // The time of the next command or, while recording, of the next look at the screen;
+  // once the commands have all run, of the next look at the real clock or the first
+  // microsecond past the overrun.
+  uint64_t nextEventUs_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> ranOutAt_;
+  int32_t lentPolls_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,276 @@
+#include "hosts/headless/Script.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+#include <utility>
+
+#include "machine/KeyNames.hpp"
+#include "machine/Vga.hpp"
+
+namespace pc {
+
+namespace {
+
+constexpr uint32_t maxNearHeapBytes = 65536;
+constexpr uint32_t maxFarHeapBytes = 16 * 1024 * 1024;
+constexpr uint64_t maxWaitUs = 24ull * 3600 * 1000 * 1000;  // a day of virtual time
+constexpr int maxRecordingWidth = 3200;
+constexpr int maxRecordingHeight = 2400;
+
+struct LineError {
+  std::string message;
+};
+
+// The length of the well-formed UTF-8 character at the front of text that is safe to
+// show (not a C1 control), or 0.
+size_t printableUtf8Length(std::string_view text) {
+  uint8_t lead = uint8_t(text[0]);
+  size_t length = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || text.size() < length) return 0;
+  char32_t character = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    uint8_t next = uint8_t(text[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    character = character << 6 | (next & 0x3F);
+  }
+  bool overlong = (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
+  bool surrogate = character >= 0xD800 && character <= 0xDFFF;
+  bool c1Control = character >= 0x80 && character <= 0x9F;
+  if (overlong || surrogate || c1Control || character > 0x10FFFF) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string quotedForMessage(std::string_view text) {
+  std::string quoted = "'";
+  size_t shown = 0;
+  size_t at = 0;
+  while (at < text.size() && shown < maxQuotedCharacters) {
+    uint8_t byte = uint8_t(text[at]);
+    size_t length = byte >= 0x20 && byte < 0x7F ? 1 : byte >= 0x80 ? printableUtf8Length(text.substr(at)) : 0;
+    if (length == 0) {
+      static const char hex[] = "0123456789ABCDEF";
+      quoted += "\\x";
+      quoted += hex[byte >> 4];
+      quoted += hex[byte & 0x0F];
+      length = 1;
+    } else {
+      quoted.append(text.substr(at, length));
+    }
+    at += length;
+    ++shown;
+  }
+  if (at < text.size()) quoted += "...";
+  return quoted + "'";
+}
+
+namespace {
+
+std::vector<std::string> wordsOf(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream stream(line);
+  for (std::string word; stream >> word;) {
+    if (word[0] == '#') break;  // a comment runs to the end of the line
+    words.push_back(word);
+  }
+  return words;
+}
+
+uint64_t wholeNumber(const std::string& text, uint64_t min, uint64_t max, const char* what) {
+  uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+    throw LineError{"bad " + std::string(what) + " " + quotedForMessage(text) + " (a whole number from " +
+                    std::to_string(min) + " to " + std::to_string(max) + ")"};
+  }
+  return value;
+}
+
+double fraction(const std::string& text, const char* what) {
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !(value >= 0.0 && value <= 1.0)) {
+    throw LineError{"bad " + std::string(what) + " " + quotedForMessage(text) + " (a number from 0 to 1)"};
+  }
+  return value;
+}
+
+uint64_t durationUs(const std::string& text) {
+  struct Unit {
+    const char* suffix;
+    double us;
+  };
+  for (Unit unit : {Unit{"us", 1.0}, Unit{"ms", 1e3}, Unit{"s", 1e6}}) {
+    std::string suffix = unit.suffix;
+    if (text.size() <= suffix.size() || text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    std::string number = text.substr(0, text.size() - suffix.size());
+    double value = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    double us = value * unit.us;
+    if (error == std::errc() && end == number.data() + number.size() && us >= 0 && us <= double(maxWaitUs)) {
+      return uint64_t(std::llround(us));
+    }
+    break;
+  }
+  throw LineError{"bad duration " + quotedForMessage(text) +
+                  " (a number with us, ms or s, such as 500us, 10ms, 2s)"};
+}
+
+Stick stickNamed(const std::string& text) {
+  if (text == "A") return Stick::A;
+  if (text == "B") return Stick::B;
+  throw LineError{"bad joystick " + quotedForMessage(text) + " (A or B)"};
+}
+
+int buttonIndex(const std::string& text) {
+  static const char* names[] = {"A1", "A2", "B1", "B2"};
+  for (int i = 0; i < 4; ++i) {
+    if (text == names[i]) return i;
+  }
+  throw LineError{"bad button " + quotedForMessage(text) + " (A1, A2, B1 or B2)"};
+}
+
+// Snapshot names become file names in the output folder, so they are kept to letters,
+// digits, '-', '_' and inner dots: a name can never reach outside that folder.
+bool isSafeSnapshotName(const std::string& name) {
+  if (name.empty() || name.size() > 100 || name[0] == '.') return false;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '_' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string checkedName(const std::string& name, const char* what) {
+  if (!isSafeSnapshotName(name)) {
+    throw LineError{"bad " + std::string(what) + " name " + quotedForMessage(name) +
+                    " (letters, digits, '-', '_' and '.', not starting with '.')"};
+  }
+  return name;
+}
+
+// WIDTHxHEIGHT, such as 640x480.
+std::pair<int, int> recordingSize(const std::string& text) {
+  size_t cross = text.find('x');
+  if (cross != std::string::npos) {
+    int width = 0;
+    int height = 0;
+    const char* end = text.data() + text.size();
+    auto [widthEnd, widthError] = std::from_chars(text.data(), text.data() + cross, width);
+    auto [heightEnd, heightError] = std::from_chars(text.data() + cross + 1, end, height);
+    if (widthError == std::errc() && heightError == std::errc() && widthEnd == text.data() + cross &&
+        heightEnd == end && cross > 0 && width >= 1 && width <= maxRecordingWidth && height >= 1 &&
+        height <= maxRecordingHeight) {
+      return {width, height};
+    }
+  }
+  throw LineError{"bad recording size " + quotedForMessage(text) + " (WIDTHxHEIGHT from 1x1 to " +
+                  std::to_string(maxRecordingWidth) + "x" + std::to_string(maxRecordingHeight) +
+                  ", such as 640x480)"};
+}
+
+void expectArguments(const std::vector<std::string>& words, size_t count) {
+  if (words.size() - 1 != count) {
+    throw LineError{quotedForMessage(words[0]) + " takes " + std::to_string(count) +
+                    (count == 1 ? " argument" : " arguments") + ", not " + std::to_string(words.size() - 1)};
+  }
+}
+
+void readLine(const std::vector<std::string>& words, int line, Script& script, uint64_t& nowUs, bool& recording) {
+  const std::string& command = words[0];
+  ScriptSetup& setup = script.setup;
+  auto timed = [&](auto action) { script.commands.push_back({nowUs, line, action}); };
+
+  if (command == "novga") {
+    expectArguments(words, 0);
+    setup.noVga = true;
+  } else if (command == "nearheap") {
+    expectArguments(words, 1);
+    setup.nearHeapBytes = uint32_t(wholeNumber(words[1], 0, maxNearHeapBytes, "byte count"));
+  } else if (command == "farheap") {
+    expectArguments(words, 1);
+    setup.farHeapBytes = uint32_t(wholeNumber(words[1], 0, maxFarHeapBytes, "byte count"));
+  } else if (command == "attribute") {
+    expectArguments(words, 1);
+    setup.attribute = uint8_t(wholeNumber(words[1], 0, 255, "attribute"));
+  } else if (command == "cursor") {
+    expectArguments(words, 2);
+    setup.cursorColumn = int(wholeNumber(words[1], 1, 80, "column"));
+    setup.cursorRow = int(wholeNumber(words[2], 1, 25, "row"));
+  } else if (command == "portfired") {
+    expectArguments(words, 0);
+    setup.portFired = true;
+  } else if (command == "wait") {
+    expectArguments(words, 1);
+    nowUs += durationUs(words[1]);
+    if (nowUs > maxWaitUs) throw LineError{"the script runs longer than a day of virtual time"};
+  } else if (command == "key") {
+    expectArguments(words, 1);
+    auto key = keystrokeByName(words[1]);
+    if (!key) throw LineError{"unknown key " + quotedForMessage(words[1])};
+    timed(*key);
+  } else if (command == "stick") {
+    if (words.size() == 3 && words[2] == "none") {
+      timed(StickCommand{stickNamed(words[1]), false, 0.5, 0.5});
+    } else {
+      if (words.size() != 4) throw LineError{"'stick' takes A or B and then X Y or none"};
+      Stick stick = stickNamed(words[1]);
+      timed(StickCommand{stick, true, fraction(words[2], "X"), fraction(words[3], "Y")});
+    }
+  } else if (command == "press" || command == "release") {
+    expectArguments(words, 1);
+    timed(ButtonCommand{buttonIndex(words[1]), command == "press"});
+  } else if (command == "snap") {
+    expectArguments(words, 1);
+    if (words[1] == exitSnapshotName) {
+      throw LineError{"the snapshot name 'exit' is the host's own, for the snapshot at the end of the run"};
+    }
+    timed(SnapCommand{checkedName(words[1], "snapshot")});
+  } else if (command == "record") {
+    if (words.size() != 2 && words.size() != 3) throw LineError{"'record' takes a name and then maybe a size"};
+    std::string name = checkedName(words[1], "recording");
+    auto [width, height] =
+        words.size() == 3 ? recordingSize(words[2]) : std::pair<int, int>{screenWidth, screenHeight};
+    if (recording) throw LineError{"a recording is running already ('stop' it first)"};
+    recording = true;
+    timed(RecordCommand{name, width, height});
+  } else if (command == "stop") {
+    expectArguments(words, 0);
+    if (!recording) throw LineError{"'stop' with nothing recording"};
+    recording = false;
+    timed(StopCommand{});
+  } else {
+    throw LineError{"unknown command " + quotedForMessage(command)};
+  }
+}
+
+}  // namespace
+
+std::variant<Script, ScriptError> parseScript(const std::string& text) {
+  Script script;
+  uint64_t nowUs = 0;
+  std::istringstream stream(text);
+  int line = 0;
+  bool recording = false;
+  for (std::string content; std::getline(stream, content);) {
+    ++line;
+    if (content.size() > maxScriptLineBytes) return ScriptError{line, lineTooLong};
+    if (!content.empty() && content.back() == '\r') content.pop_back();
+    std::vector<std::string> words = wordsOf(content);
+    if (words.empty()) continue;
+    try {
+      readLine(words, line, script, nowUs, recording);
+    } catch (const LineError& error) {
+      return ScriptError{line, error.message};
+    }
+  }
+  script.endUs = nowUs;
+  return script;
+}
+
+}  // namespace pc

@@ -1,0 +1,38 @@
+#pragma once
+// The user's say in where mode 13h is shown, from the environment:
+//
+//   PCSIM_DISPLAY=window|terminal|none   a window (where one can open), the terminal the
+//                                        demo runs in (also on a desktop), or nowhere (the
+//                                        adapter then has no mode 13h); unset: a window
+//                                        where one can open, else the terminal
+//   PCSIM_TERMINAL_GRAPHICS=kitty|sixel|symbols|256   the terminal's protocol, forced
+//   PCSIM_TERMINAL_FPS=N                 the terminal's most frames a second (default 30)
+//
+// A value that is not one of these is reported and the default is taken instead.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/terminal/TerminalProtocol.hpp"
+
+namespace pc {
+
+enum class DisplayChoice { automatic, window, terminal, none };
+
+struct DisplaySettings {
+  static constexpr int defaultTerminalFramesPerSecond = 30;
+  static constexpr int mostTerminalFramesPerSecond = 1000;
+
+  DisplayChoice display = DisplayChoice::automatic;
+  std::optional<TerminalProtocol> terminalProtocol;
+  int terminalFramesPerSecond = defaultTerminalFramesPerSecond;
+};
+
+// The settings from variables as lookup gives them (nullptr: unset); a line for each
+// bad value is added to problems.
+DisplaySettings readDisplaySettings(const std::function<const char*(const char*)>& lookup,
+                                    std::vector<std::string>& problems);
+
+}  // namespace pc

@@ -1,0 +1,454 @@
+#include "hosts/interactive/InteractiveHost.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "hosts/common/DeferredSignals.hpp"
+#include "hosts/window/DisplayWatch.hpp"
+#include "hosts/common/Screenshot.hpp"
+#include "hosts/common/TextInput.hpp"
+#include "hosts/window/WindowKeys.hpp"
+#include "machine/Machine.hpp"
+
+namespace pc {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr RecordingSize hotkeyRecordingSize{640, 480};  // 4:3
+constexpr auto recordingLookInterval = 1ms;  // while the demo polls
+
+// How long the terminal has to answer what it can draw: its answer to the device
+// attributes ends the wait, and every terminal gives one, so only one that says nothing
+// costs the whole time.
+constexpr auto terminalAnswerTimeout = 300ms;
+
+bool variableSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The SDL video drivers worth trying: those whose display the environment names, so
+// that neither SDL nor the libraries under it report a display that was never there.
+std::string windowDrivers() {
+  std::string drivers;
+  if (variableSet("DISPLAY")) drivers = "x11";
+  if (variableSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
+timespec timespecOf(std::chrono::nanoseconds duration) {
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+  return {time_t(seconds.count()), long((duration - seconds).count())};
+}
+
+}  // namespace
+
+InteractiveHost::InteractiveHost(std::string demoName)
+    : demoName_(std::move(demoName)), terminal_(machine().vga.textScreen) {
+  // Ctrl+C must reach the terminal's handler rather than become a quit event; the
+  // controllers must be read whichever window has the focus, or with none at all.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // The window surface as a plain shared-memory image, not through a renderer (with no
+  // graphics card, OpenGL would run on the CPU in dozens of threads); the user's
+  // environment may say otherwise.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  if (SDL_Init(SDL_INIT_GAMECONTROLLER) == 0) {
+    sdlReady_ = true;
+    gamepads_ = std::make_unique<Gamepads>();
+  }
+  applySticks();
+  std::vector<std::string> problems;
+  settings_ = readDisplaySettings(std::getenv, problems);
+  for (const std::string& problem : problems) std::fprintf(stderr, "%s: %s\n", demoName_.c_str(), problem.c_str());
+  startPicture_ = textPictureOf(machine());
+  pacing_.start(pacing_.now());
+}
+
+InteractiveHost::~InteractiveHost() {
+  picture_.reset();
+  window_.reset();
+  gamepads_.reset();
+  if (sdlReady_) SDL_Quit();
+}
+
+void InteractiveHost::pollInput() {
+  // Called once the polls lent to keyPending (Host.hpp) are made: the stride's polls
+  // between two looks at the clock are answered in line, with no call at all.
+  ++demoTurns_;
+  Pacing::TimePoint now = pacing_.readClockAtPoll();
+  demoRanSinceRefresh_ = true;
+  service(now, Pacing::TimePoint::max());
+  // At a frame rate below ten a second, frames alone would not see the changes often
+  // enough to tell a working demo from a waiting one.
+  if (pacing_.idle(now) && !shownState_.matches(machine())) pacing_.screenChanged(now);
+  if (pacing_.idle(now) && !machine().keyboard.pending()) {
+    stopIfNoKeyCanArrive();
+    bool inputWaiting = sleepUntil(nextWake(now, Pacing::idlePollSleep));
+    service(pacing_.now(), Pacing::TimePoint::max(), inputWaiting);
+  }
+  lendPolls();
+}
+
+void InteractiveHost::lendPolls() {
+  // Only while no key waits: a lent poll finds none (Keyboard.hpp).
+  pollsWithoutHost = machine().keyboard.pending() ? 0 : pacing_.pollStride() - 1;
+}
+
+void InteractiveHost::waitForInput() {
+  ++demoTurns_;
+  lookAtScreen(pacing_.now(), true);
+  demoRanSinceRefresh_ = true;
+  bool inputWaiting = false;
+  for (;;) {
+    Pacing::TimePoint now = pacing_.now();
+    service(now, Pacing::TimePoint::max(), inputWaiting);
+    if (machine().keyboard.pending()) {
+      lendPolls();
+      return;
+    }
+    stopIfNoKeyCanArrive();
+    inputWaiting = sleepUntil(nextWake(now, Pacing::waitStep));
+  }
+}
+
+void InteractiveHost::delay(uint16_t milliseconds) {
+  ++demoTurns_;
+  lookAtScreen(pacing_.now(), true);
+  Pacing::TimePoint deadline = pacing_.now() + std::chrono::milliseconds(milliseconds);
+  demoRanSinceRefresh_ = true;
+  bool inputWaiting = false;
+  for (;;) {
+    Pacing::TimePoint now = pacing_.now();
+    service(now, deadline, inputWaiting);
+    if (now >= deadline) {
+      lendPolls();
+      return;
+    }
+    Pacing::TimePoint wakeAt = nextWake(now, Pacing::waitStep);
+    inputWaiting = wakeAt >= deadline ? sleepToDeadline(deadline) : sleepUntil(wakeAt);
+  }
+}
+
+bool InteractiveHost::openGraphics() {
+  if (window_ != nullptr || picture_ != nullptr) return true;
+  bool opened = false;
+  switch (settings_.display) {
+    case DisplayChoice::automatic: opened = openWindow(false) || openTerminalPicture(); break;
+    case DisplayChoice::window: opened = openWindow(true); break;
+    case DisplayChoice::terminal: opened = openTerminalPicture(); break;
+    case DisplayChoice::none: return false;
+  }
+  if (!opened && !noPictureTold_) {
+    noPictureTold_ = true;
+    if (settings_.display == DisplayChoice::automatic) {
+      std::fprintf(stderr, "%s: no display and no terminal: running without a picture\n", demoName_.c_str());
+    } else if (settings_.display == DisplayChoice::terminal) {
+      std::fprintf(stderr, "%s: standard output is no terminal: running without a picture\n", demoName_.c_str());
+    }
+  }
+  return opened;
+}
+
+bool InteractiveHost::openWindow(bool explainFailure) {
+  if (!sdlReady_) return false;
+  // Left to itself, SDL falls back to its offscreen driver when no display answers,
+  // and the demo would draw into a window that nobody sees. Only the drivers that show
+  // a window are tried, unless the user names one.
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
+    std::string drivers = windowDrivers();
+    if (drivers.empty()) {
+      if (explainFailure) std::fprintf(stderr, "%s: no window: no display is named\n", demoName_.c_str());
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (explainFailure) std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), SDL_GetError());
+    return false;
+  }
+  // From here on a lost display ends the run with a line of its own, not Xlib's exit.
+  watchX11Display(demoName_);
+  std::string error;
+  window_ = Window::open(demoName_, error);
+  if (window_ == nullptr) {
+    if (explainFailure) std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), error.c_str());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  pacing_.setFrameRate(window_->refreshRate(), pacing_.now());
+  if (recording_ != nullptr) window_->setTitle(windowTitle());
+  return true;
+}
+
+bool InteractiveHost::openTerminalPicture() {
+  if (!terminal_.canMirror()) return false;
+  TerminalHints hints = TerminalHints::fromEnvironment();
+  std::optional<TerminalProtocol> forced = settings_.terminalProtocol;
+  // The answers come on the alternate screen, where a terminal that shows a question it
+  // does not know as text spoils nothing.
+  terminal_.takeAlternateScreen();
+  TerminalAnswers answers;
+  bool needsCellSize = forced == TerminalProtocol::sixel || forced == TerminalProtocol::kitty;
+  if (!forced || needsCellSize) {
+    std::string questions;
+    // The Linux console would print an application command as text.
+    if (hints.term != "linux") questions += kittyGraphicsQuestion;
+    questions += cellSizeQuestion;
+    questions += deviceAttributesQuestion;
+    answers = terminal_.ask(questions, terminalAnswerTimeout);
+  }
+  picture_ = std::make_unique<TerminalPicture>(terminal_, chooseTerminalGraphics(answers, hints, forced));
+  pacing_.setFrameRate(settings_.terminalFramesPerSecond, pacing_.now());
+  return true;
+}
+
+void InteractiveHost::finish() {
+  std::string outcome = finishRecording();
+  picture_.reset();
+  window_.reset();
+  if (sdlReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  std::fflush(stdout);
+  terminal_.end();
+  // Told on the terminal given back, where it stays.
+  if (!outcome.empty()) tell(outcome);
+  endByPendingSignal();
+}
+
+void InteractiveHost::stopIfNoKeyCanArrive() {
+  if (window_ != nullptr || terminal_.keysCanArrive()) return;
+  std::fprintf(stderr,
+               "%s: waits for a key, but none can arrive (no window, no terminal, standard input ended)\n",
+               demoName_.c_str());
+  throw RunStopped{noKeysStatus};
+}
+
+void InteractiveHost::service(Pacing::TimePoint now, Pacing::TimePoint presentDeadline, bool inputWaiting) {
+  lookAtScreen(now, false);
+  if (pacing_.inputDue(now, inputWaiting)) {
+    takeInput(now);
+    pacing_.inputTaken(now);
+  }
+  if (pacing_.frameDue(now, presentDeadline)) {
+    refreshScreen(now);
+    pacing_.frameShown(now);
+  }
+}
+
+void InteractiveHost::takeInput(Pacing::TimePoint now) {
+  terminal_.readKeys(machine().keyboard, now);
+  for (int toggles = terminal_.takeRecordingToggles(); toggles > 0; --toggles) toggleRecording();
+  terminal_.takeMouseReports(mouseReports_);
+  if (!mouseReports_.empty()) terminalMouse_.take(mouseReports_, mouseCells());
+  if (!sdlReady_) {
+    applySticks();
+    return;
+  }
+  SDL_PumpEvents();
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event);
+  applySticks();
+  // A window destroyed by another client ends the run as closing it does.
+  bool windowGone = window_ != nullptr && window_->destroyedElsewhere();
+  if (windowClosed_ || windowGone) throw RunStopped{windowClosedStatus};
+}
+
+void InteractiveHost::applySticks() {
+  StickReading a = gamepads_ != nullptr ? gamepads_->takeReading(0) : StickReading{};
+  if (!a.attached && window_ != nullptr) {
+    a = window_->takeMouseStick();
+  } else if (!a.attached && terminal_.canReportMouse()) {
+    a = terminalMouse_.reading(demoTurns_);
+  }
+  applyStickReading(machine().gamePort, Stick::A, a);
+  StickReading b = gamepads_ != nullptr ? gamepads_->takeReading(1) : StickReading{};
+  applyStickReading(machine().gamePort, Stick::B, b);
+}
+
+PictureRect InteractiveHost::mouseCells() const {
+  if (picture_ != nullptr && picture_->shown()) return picture_->cells();
+  return {0, 0, TextScreen::columns, TextScreen::rows};
+}
+
+void InteractiveHost::handleEvent(const SDL_Event& event) {
+  KeyboardBuffer& keyboard = machine().keyboard;
+  switch (event.type) {
+    case SDL_QUIT:
+      windowClosed_ = true;
+      break;
+    case SDL_KEYDOWN: {
+      if (window_ == nullptr) break;
+      switch (hotkeyOf(event.key.keysym)) {
+        case Hotkey::toggleFullscreen: window_->toggleFullscreen(); break;
+        case Hotkey::screenshot:
+          if (event.key.repeat == 0) saveScreenshot();
+          break;
+        case Hotkey::record:
+          if (event.key.repeat == 0) toggleRecording();
+          break;
+        case Hotkey::none:
+          if (auto key = keystrokeOfKey(event.key.keysym)) keyboard.push(key->character, key->scanCode);
+          break;
+      }
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      for (const Keystroke& key : keystrokesOfText(event.text.text)) keyboard.push(key.character, key.scanCode);
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) windowClosed_ = true;
+      if (window_ != nullptr) window_->handle(event);
+      break;
+    default:
+      gamepads_->handle(event);
+      if (window_ != nullptr) window_->handle(event);
+      break;
+  }
+}
+
+void InteractiveHost::refreshScreen(Pacing::TimePoint now) {
+  Pacing::TimePoint started = pacing_.now();
+  bool needsRedraw = outputNeedsRedraw();
+  if (!demoRanSinceRefresh_ && !needsRedraw) return;
+  demoRanSinceRefresh_ = false;
+  const Machine& m = machine();
+  bool changed = !shownState_.matches(m);
+  if (changed) {
+    shownState_.take(m);
+    pacing_.screenChanged(now);
+  }
+  if (!changed && !needsRedraw) return;
+  if (window_ != nullptr) {
+    renderScreen(m, image_);
+    window_->show(image_);
+  } else if (picture_ != nullptr && m.vga.mode == graphicsMode) {
+    terminal_.takeAlternateScreen();
+    bool whole = terminal_.takeRedrawRequest();
+    renderScreen(m, image_);
+    picture_->show(image_, whole);
+  } else if (terminal_.canMirror()) {
+    if (picture_ != nullptr && picture_->shown()) {
+      picture_->hide();
+      terminal_.forgetShown();
+    }
+    TextPicture picture = textPictureOf(m);
+    // The mirror starts once the demo has put something on the text screen, so a
+    // graphics demo that never does leaves the terminal's screen alone.
+    if (terminal_.mirroring() || picture != startPicture_) terminal_.show(picture);
+  }
+  pacing_.frameDrawn(pacing_.now() - started);
+}
+
+bool InteractiveHost::outputNeedsRedraw() const {
+  return window_ != nullptr ? window_->needsRedraw() : terminal_.needsRedraw();
+}
+
+bool InteractiveHost::framePending() const { return demoRanSinceRefresh_ || outputNeedsRedraw(); }
+
+bool InteractiveHost::sleepUntil(Pacing::TimePoint wakeAt) {
+  Pacing::TimePoint now = pacing_.now();
+  if (wakeAt <= now) return false;
+  timespec timeout = timespecOf(wakeAt - now);
+  std::array<pollfd, 3> waitOn{};
+  nfds_t count = 0;
+  std::array<int, 2> typed = terminal_.inputDescriptors();
+  for (int descriptor : {typed[0], typed[1], window_ != nullptr ? window_->eventDescriptor() : -1}) {
+    if (descriptor >= 0) waitOn[count++] = {descriptor, POLLIN, 0};
+  }
+  return ppoll(waitOn.data(), count, &timeout, nullptr) > 0;
+}
+
+bool InteractiveHost::sleepToDeadline(Pacing::TimePoint deadline) {
+  // Aimed early by the lateness that the last sleeps showed, then finished on the clock.
+  Pacing::TimePoint aim = pacing_.sleepAim(deadline, pacing_.now());
+  if (aim > pacing_.now()) {
+    if (sleepUntil(aim)) return true;
+    pacing_.sleptUntil(aim, pacing_.now());
+  }
+  while (pacing_.now() < deadline) {
+  }
+  return false;
+}
+
+void InteractiveHost::saveScreenshot() {
+  ScreenImage image;
+  renderScreen(machine(), image);
+  std::string error;
+  // A recording still being written keeps its number.
+  std::string reserved = recording_ != nullptr ? recording_->path().stem().string() : "";
+  if (auto path = pc::saveScreenshot(image, demoName_, ".", error, reserved)) {
+    std::fprintf(stderr, "%s: screenshot saved as %s\n", demoName_.c_str(), path->filename().c_str());
+  } else {
+    std::fprintf(stderr, "%s: no screenshot: %s\n", demoName_.c_str(), error.c_str());
+  }
+}
+
+void InteractiveHost::toggleRecording() {
+  if (recording_ != nullptr) {
+    tell(finishRecording());
+    return;
+  }
+  std::string error;
+  std::optional<std::string> name = freeNumberedName(".", demoName_, ".gif");
+  if (name) {
+    Recording::Options options{".", *name, hotkeyRecordingSize, EncoderThread::WhenFull::refuse, false};
+    recordingStart_ = pacing_.now();
+    nextRecordingLook_ = recordingStart_ + recordingLookInterval;
+    recording_ = Recording::start(machine(), 0, options, error);
+  } else {
+    error = "no free recording name is left";
+  }
+  if (recording_ == nullptr) {
+    tell("no recording: " + error);
+    return;
+  }
+  tell("recording " + *name + " (Ctrl+Alt+F5 stops it)");
+  if (window_ != nullptr) window_->setTitle(windowTitle());
+}
+
+std::string InteractiveHost::finishRecording() {
+  if (recording_ == nullptr) return "";
+  auto lengthUs = std::chrono::duration_cast<std::chrono::microseconds>(pacing_.now() - recordingStart_);
+  std::string error;
+  std::string outcome = recording_->finish(uint64_t(lengthUs.count()), error)
+                            ? "recording saved as " + recording_->path().filename().string()
+                            : "no recording: " + error;
+  recording_.reset();
+  if (window_ != nullptr) window_->setTitle(windowTitle());
+  return outcome;
+}
+
+void InteractiveHost::tell(const std::string& message) {
+  // On a terminal that shows the text screen, below its 25 rows (or on the last one),
+  // the cursor left where it was: a line of its own would break into the picture.
+  if (terminal_.mirroring() && isatty(STDERR_FILENO)) {
+    std::fprintf(stderr, "\x1b" "7\x1b[26;1H\x1b[7m%s: %s\x1b[0m\x1b[K\x1b" "8", demoName_.c_str(),
+                 message.c_str());
+  } else {
+    std::fprintf(stderr, "%s: %s\n", demoName_.c_str(), message.c_str());
+  }
+  std::fflush(stderr);
+}
+
+void InteractiveHost::lookAtScreen(Pacing::TimePoint now, bool always) {
+  if (recording_ == nullptr || (!always && now < nextRecordingLook_)) return;
+  auto sinceStart = std::chrono::duration_cast<std::chrono::microseconds>(now - recordingStart_);
+  recording_->observe(machine(), uint64_t(std::max<int64_t>(sinceStart.count(), 0)));
+  nextRecordingLook_ = now + recordingLookInterval;
+  if (int signalNumber = DeferredSignals::pending()) throw RunStopped{128 + signalNumber};
+}
+
+std::string InteractiveHost::windowTitle() const {
+  if (recording_ == nullptr) return demoName_;
+  return demoName_ + " - recording " + recording_->path().filename().string();
+}
+
+}  // namespace pc

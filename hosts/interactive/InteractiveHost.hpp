@@ -1,0 +1,135 @@
+#pragma once
+// The host of a demo run by a person: the terminal it was started from as its console,
+// a window once it asks for mode 13h (or, where no window can open, mode 13h drawn in
+// the terminal; PCSIM_DISPLAY chooses, see DisplaySettings), and the computer's game
+// controllers (or else the mouse, in the window or the terminal) as its joysticks.
+// Everything runs on the demo's own thread, from its keyboard polls, key waits and
+// delays, on the steady clock, as Pacing decides:
+//
+// - While the demo polls, input (window events, typed bytes, controllers) is taken in
+//   at most once a millisecond; between times keyPending is answered from the
+//   machine's buffer alone, and the clock itself is read only every so many polls (the
+//   stride adapts so that it is read a few times a millisecond), so a demo that spins
+//   keeps its speed.
+// - The screen is shown at the display's rate (in the terminal at most 30 frames a
+//   second, PCSIM_TERMINAL_FPS), and only when it has changed.
+// - A delay sleeps to its absolute deadline, waking early only to show a frame that
+//   the demo drew before it and to keep the window alive; it draws no frame it has no
+//   time left for, and it aims its last sleep early by the lateness that the system's
+//   timers have shown, finishing on the clock.
+// - A demo that polls the keyboard while nothing on its screen has changed for a while
+//   is waiting, not working: each poll then sleeps a few milliseconds, or until a key
+//   or a window event arrives, so a wait for a key costs no core. Where no key can ever
+//   arrive (no window, no terminal, standard input at its end), such a wait ends the
+//   run with a message and status 124 instead of lasting forever.
+// - Closing the window ends the run at once with status 0 (the user's choice to end).
+// - Ctrl+Alt+F5, in the window or the terminal, starts recording the screen into
+//   DEMO-N.gif in the current folder at 640x480 (numbered with the screenshots) and
+//   stops it again. The recorder sees the screen as every delay and key wait begins
+//   and, while the demo polls, every millisecond; the encoder runs on a thread of its
+//   own and never holds the demo up. A recording still open when the run ends,
+//   however it ends, is finished.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Host.hpp"
+#include "hosts/interactive/DisplaySettings.hpp"
+#include "hosts/window/Gamepads.hpp"
+#include "hosts/common/Pacing.hpp"
+#include "hosts/recording/Recording.hpp"
+#include "hosts/common/ScreenImage.hpp"
+#include "hosts/common/ScreenState.hpp"
+#include "hosts/terminal/Terminal.hpp"
+#include "hosts/common/TerminalMirror.hpp"
+#include "hosts/terminal/TerminalMouse.hpp"
+#include "hosts/terminal/TerminalPicture.hpp"
+#include "hosts/window/Window.hpp"
+
+namespace pc {
+
+class InteractiveHost : public Host {
+ public:
+  static constexpr int windowClosedStatus = 0;
+  // A demo that waits for a key where none can ever arrive (no window, no terminal,
+  // standard input at its end) ends with the status of a run that timed out.
+  static constexpr int noKeysStatus = 124;
+
+  explicit InteractiveHost(std::string demoName);
+  ~InteractiveHost() override;
+
+  void pollInput() override;
+  void waitForInput() override;
+  void delay(uint16_t milliseconds) override;
+  bool openGraphics() override;
+
+  // The run has ended: the window closed, the terminal given back, and the text screen
+  // left where it stays visible (as plain lines after the shell's own output).
+  void finish();
+
+ private:
+  // Takes in input when due (or when input is waiting), and shows a frame when due and
+  // there is time for it before presentDeadline.
+  void service(Pacing::TimePoint now, Pacing::TimePoint presentDeadline, bool inputWaiting = false);
+  void takeInput(Pacing::TimePoint now);
+  // Lends keyPending the polls until the next look at the clock (Host.hpp).
+  void lendPolls();
+  void handleEvent(const SDL_Event& event);
+  // Joystick A from the first controller, or else from the mouse of the window or the
+  // terminal; joystick B from the second controller.
+  void applySticks();
+  bool openWindow(bool explainFailure);
+  bool openTerminalPicture();
+  // The cells of the terminal over which the mouse spans the stick's range.
+  PictureRect mouseCells() const;
+  void refreshScreen(Pacing::TimePoint now);
+  // Whether the window, or else the terminal, must be drawn again in full.
+  bool outputNeedsRedraw() const;
+  // Whether the screen may show something that has not been shown yet.
+  bool framePending() const;
+  // The time to wake from a wait: the next frame if one is pending, else after step.
+  Pacing::TimePoint nextWake(Pacing::TimePoint now, Pacing::Duration step) const {
+    return pacing_.wakeAt(now, step, framePending());
+  }
+  // Sleeps until the time or until input arrives; true when input is waiting.
+  bool sleepUntil(Pacing::TimePoint wakeAt);
+  // Sleeps until the deadline as closely as the system's timers allow.
+  bool sleepToDeadline(Pacing::TimePoint deadline);
+  void saveScreenshot();
+  void stopIfNoKeyCanArrive();
+  void toggleRecording();
+  // Finishes a recording that runs; what became of it, or nothing when none ran.
+  std::string finishRecording();
+  // A message on standard error, after the demo's name.
+  void tell(const std::string& message);
+  // Shows the recorder the screen: always, or when a millisecond has passed since it
+  // last looked. An ending signal noted meanwhile stops the run here.
+  void lookAtScreen(Pacing::TimePoint now, bool always);
+  std::string windowTitle() const;
+
+  std::string demoName_;
+  Terminal terminal_;
+  bool sdlReady_ = false;
+  std::unique_ptr<Gamepads> gamepads_;
+  std::unique_ptr<Window> window_;
+  bool windowClosed_ = false;
+  DisplaySettings settings_;
+  std::unique_ptr<TerminalPicture> picture_;
+  bool noPictureTold_ = false;
+  TerminalMouse terminalMouse_;
+  uint64_t demoTurns_ = 0;  // calls of the demo into the host that reach it
+  std::vector<MouseReport> mouseReports_;
+
+  Pacing pacing_;
+  bool demoRanSinceRefresh_ = true;
+  ScreenState shownState_;
+  ScreenImage image_;
+  TextPicture startPicture_;
+
+  std::unique_ptr<Recording> recording_;
+  Pacing::TimePoint recordingStart_{};
+  Pacing::TimePoint nextRecordingLook_{};
+};
+
+}  // namespace pc

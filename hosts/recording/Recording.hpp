@@ -1,0 +1,54 @@
+#pragma once
+// A recording of the machine's screen into an animated GIF file, as the hosts run one:
+// the recorder on the demo's thread, the encoder on its own, and the file written as
+// an AtomicFile: whole or not at all, never through a link. While it runs, ending
+// signals are deferred (DeferredSignals) so that it can be finished.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "hosts/common/DeferredSignals.hpp"
+#include "hosts/recording/EncoderThread.hpp"
+#include "hosts/recording/ScreenRecorder.hpp"
+
+namespace pc {
+
+class Recording {
+ public:
+  struct Options {
+    std::filesystem::path folder;
+    std::string fileName;  // NAME.gif, a plain name inside the folder
+    RecordingSize size;
+    EncoderThread::WhenFull whenFull = EncoderThread::WhenFull::refuse;
+    bool replaceExisting = true;  // otherwise finishing fails on a name taken since
+  };
+
+  // Starts with the screen of the moment; none, with the reason in error, when the
+  // file cannot be made.
+  static std::unique_ptr<Recording> start(const Machine& machine, uint64_t nowUs, const Options& options,
+                                          std::string& error);
+  ~Recording();
+
+  void observe(const Machine& machine, uint64_t nowUs) { recorder_->observe(machine, nowUs); }
+  // Ends the recording at the moment and gives the file its name. False with the
+  // reason in error when it could not be written.
+  bool finish(uint64_t endUs, std::string& error);
+
+  std::filesystem::path path() const { return options_.folder / options_.fileName; }
+
+ private:
+  class File;
+  explicit Recording(Options options);
+
+  Options options_;
+  std::unique_ptr<File> file_;
+  std::unique_ptr<EncoderThread> encoder_;
+  std::unique_ptr<ScreenRecorder> recorder_;
+  DeferredSignals signals_;
+  bool finished_ = false;
+};
+
+}  // namespace pc

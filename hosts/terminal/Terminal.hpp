@@ -1,0 +1,130 @@
+#pragma once
+// The terminal that a demo was started from, as its console: keys read raw (no echo,
+// no line editing; Ctrl+C and Ctrl+Z still signal), and the text screen mirrored on the
+// terminal's alternate screen once the demo shows text there (or mode 13h drawn there,
+// by TerminalPicture). Keys come from standard
+// input when it is a terminal; when it is not (a pipe, a file, /dev/null) they come
+// from the controlling terminal (/dev/tty), as pagers do, and from standard input too
+// until it ends. Standard output that is not a terminal, or a terminal that cannot
+// move the cursor (TERM=dumb), gets no mirror: the text screen is written there as
+// plain lines when the run ends.
+//
+// The terminal is touched only while the process is in the terminal's foreground: a
+// demo started in the background (`figure &`) is not stopped by the terminal, and takes
+// it on `fg`. Ctrl+Z gives it back while the process is stopped; it is taken again
+// once the process is back in the foreground.
+//
+// The terminal is always given back as it was found, with the input that the demo did
+// not read dropped rather than left for the shell, and the last text screen written
+// out as plain lines: by end(), and also when the process ends on any signal whose
+// default is to end it (the handlers give the terminal back, then let the same signal
+// end the process, and nothing takes the terminal again after that) or when the host
+// must end at once (giveBackAtOnce). A picture still on the screen is ended and
+// cleared, and mouse reporting turned off, whenever the alternate screen is given back.
+//
+// While the alternate screen is held, the terminal reports the mouse (SGR mode 1006,
+// every motion); its reports and the answers to ask() are taken out of the input
+// before the keys.
+
+#include <array>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "machine/KeyboardBuffer.hpp"
+#include "machine/TextScreen.hpp"
+#include "hosts/common/TerminalMirror.hpp"
+#include "hosts/terminal/TerminalPlacement.hpp"
+#include "hosts/terminal/TerminalReports.hpp"
+
+namespace pc {
+
+class Terminal {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // finalScreen is the text screen written out at the end, whichever way it comes.
+  explicit Terminal(const TextScreen& finalScreen);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Whether standard output is a terminal that the text screen can be mirrored on.
+  bool canMirror() const { return outputIsTerminal_; }
+  // Whether the alternate screen has been taken (by the mirror or a picture), and
+  // whether it must be drawn again in full (the terminal was resized or the process
+  // came back to the foreground).
+  bool mirroring() const { return mirroring_; }
+  bool needsRedraw() const;
+  // Takes the alternate screen, if not yet (while the process is in the foreground;
+  // otherwise once it is); whether it is held.
+  bool takeAlternateScreen();
+  // Shows the picture, taking the alternate screen on the first call (while the
+  // process is in the foreground; otherwise it is shown once it is).
+  void show(const TextPicture& picture);
+  // The next show() draws everything.
+  void forgetShown() { shownKnown_ = false; }
+  // Whether a redraw in full was asked for since the last call (for a picture).
+  bool takeRedrawRequest();
+  // Writes to the alternate screen while it is held; any thread may. False when it is
+  // not held (the process is in the background), and nothing was written.
+  bool write(std::string_view bytes);
+  // Reads what has been typed and puts its keystrokes into the buffer.
+  void readKeys(KeyboardBuffer& keyboard, Clock::time_point now);
+  // Mouse reports since the last call, oldest first, swapped into reports.
+  void takeMouseReports(std::vector<MouseReport>& reports);
+  // Whether the terminal can report the mouse: keys come from it, and it is shown on.
+  bool canReportMouse() const { return terminal_ >= 0 && outputIsTerminal_; }
+
+  // Asks the terminal the questions (ending with deviceAttributesQuestion) and waits for
+  // its answers, at most for timeout; once: later calls give the first answers. No
+  // answers where keys or output do not come from or go to a terminal.
+  TerminalAnswers ask(std::string_view questions, Clock::duration timeout);
+  // The terminal's size in cells, and of a cell in pixels where it tells.
+  TerminalSize size() const;
+  CellPixels cellPixels() const;
+  // A picture is on the screen (kitty: as kitty images), for the way out to end and
+  // clear it.
+  void setPictureShown(bool shown, bool kittyImages = false);
+  // The descriptors to wait on for typed input, -1 where there is none.
+  std::array<int, 2> inputDescriptors() const;
+  // Whether a key can still arrive from the terminal or from standard input.
+  bool keysCanArrive() const { return terminal_ >= 0 || stream_ >= 0; }
+  // The end of the run: the terminal given back and the final screen written out.
+  void end();
+
+  // For a host that must end the process at once from wherever it is (Xlib's handler
+  // of a lost display): the terminal given back and the final screen written out, as
+  // an ending signal does. Async-signal-safe.
+  static void giveBackAtOnce();
+  // How often Ctrl+Alt+F5, the recording hotkey, was typed since the last call.
+  int takeRecordingToggles() { return std::exchange(recordingToggles_, 0); }
+
+ private:
+  // Takes the terminal (raw keys, and the alternate screen once mirroring) if it is
+  // not held and the process is in the foreground; whether it is held.
+  bool holdIfForeground();
+
+  bool outputIsTerminal_ = false;
+  int terminal_ = -1;  // the terminal keys are read from: standard input or /dev/tty
+  bool ownTerminal_ = false;  // terminal_ was opened here (/dev/tty)
+  int stream_ = -1;    // standard input that is not a terminal, until it ends
+  bool mirroring_ = false;
+  bool shownKnown_ = false;
+  TextPicture shown_;
+  std::string pendingInput_;
+  int recordingToggles_ = 0;
+  Clock::time_point lastInputAt_{};
+  bool asked_ = false;
+  TerminalAnswers answers_;
+  std::vector<MouseReport> mouseReports_;
+  std::mutex output_;
+};
+
+// Whether a terminal of that TERM can be mirrored on: it can move the cursor.
+bool terminalCanMoveCursor(const char* term);
+
+}  // namespace pc

@@ -1,0 +1,70 @@
+#include "hosts/terminal/TerminalPicture.hpp"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace pc {
+
+namespace {
+
+constexpr int senderNiceness = 10;
+
+}  // namespace
+
+TerminalPicture::TerminalPicture(Terminal& terminal, TerminalGraphics graphics)
+    : terminal_(terminal), graphics_(graphics), encoder_(graphics) {
+  sender_ = std::thread([this] { send(); });
+}
+
+TerminalPicture::~TerminalPicture() {
+  frames_.close();
+  sender_.join();
+}
+
+void TerminalPicture::show(ScreenImage& image, bool whole) {
+  TerminalSize size = terminal_.size();
+  CellPixels cell = terminal_.cellPixels();
+  int rows = graphics_.protocol == TerminalProtocol::sixel ? std::max(size.rows - 1, 1) : size.rows;
+  PictureRect cells = pictureCellsIn(size.columns, rows, cell);
+  if (!shown_ || cells != cells_ || cell != cell_) whole = true;
+  cells_ = cells;
+  cell_ = cell;
+  if (!shown_) terminal_.setPictureShown(true, graphics_.protocol == TerminalProtocol::kitty);
+  shown_ = true;
+  if (whole) wholeWanted_ = true;
+  std::swap(next_.image, image);
+  next_.cells = cells;
+  next_.cell = cell;
+  next_.showing = showing_.load();
+  frames_.offer(next_);
+}
+
+void TerminalPicture::hide() {
+  if (!shown_) return;
+  frames_.discard();
+  std::lock_guard lock(sending_);
+  ++showing_;
+  terminal_.write(encoder_.clearing());
+  terminal_.setPictureShown(false);
+  shown_ = false;
+}
+
+void TerminalPicture::send() {
+  // Below the demo in the scheduler's eyes, it and the threads it starts (chafa's, which
+  // are made at the first conversion), so that on a busy machine the demo keeps its
+  // pace and the picture gives way.
+  setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), senderNiceness);
+  Frame frame;
+  std::string out;
+  while (frames_.take(frame)) {
+    std::lock_guard lock(sending_);
+    if (frame.showing != showing_.load()) continue;
+    out.clear();
+    encoder_.encode(frame.image, frame.cells, frame.cell, wholeWanted_.exchange(false), out);
+    // Not written while the process is in the background: drawn in full once it is back.
+    if (!terminal_.write(out)) wholeWanted_ = true;
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,70 @@
+#pragma once
+// Mode 13h drawn in the terminal: the host hands over each new frame, and a thread of
+// its own converts it (TerminalPictureEncoder) and writes it to the terminal, so that
+// the demo never waits for either. When the terminal, or the link to it, has not taken
+// the last frame yet, a newer frame replaces the one waiting (LatestFrame). The thread
+// runs below the demo's priority, so that on a busy machine the picture gives way.
+//
+// The picture fills the largest 4:3 block of cells that the terminal holds, centred;
+// sixel leaves the last row free, since a sixel image that reaches it scrolls the
+// screen. A change of the terminal's size redraws it in full.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "hosts/terminal/LatestFrame.hpp"
+#include "hosts/common/ScreenImage.hpp"
+#include "hosts/terminal/Terminal.hpp"
+#include "hosts/terminal/TerminalPictureEncoder.hpp"
+#include "hosts/terminal/TerminalPlacement.hpp"
+#include "hosts/terminal/TerminalProtocol.hpp"
+
+namespace pc {
+
+class TerminalPicture {
+ public:
+  TerminalPicture(Terminal& terminal, TerminalGraphics graphics);
+  ~TerminalPicture();
+  TerminalPicture(const TerminalPicture&) = delete;
+  TerminalPicture& operator=(const TerminalPicture&) = delete;
+
+  // Shows the image (it is swapped out: image then holds a spent buffer); whole: the
+  // screen must be drawn again in full.
+  void show(ScreenImage& image, bool whole);
+  // Stops drawing and clears the picture from the screen, so that the text screen can be
+  // shown there; the next show() starts again.
+  void hide();
+  bool shown() const { return shown_; }
+  // The cells that the picture takes in the terminal as it was last sized.
+  const PictureRect& cells() const { return cells_; }
+
+ private:
+  struct Frame {
+    ScreenImage image;
+    PictureRect cells;
+    CellPixels cell;
+    uint64_t showing = 0;  // the showing it belongs to: a frame of a hidden one is not sent
+  };
+  void send();
+
+  Terminal& terminal_;
+  TerminalGraphics graphics_;
+  TerminalPictureEncoder encoder_;
+  LatestFrame<Frame> frames_;
+  // Held by the sender while it converts and writes a frame.
+  std::mutex sending_;
+  std::atomic<uint64_t> showing_{1};
+  // Set when the screen must be drawn in full, taken by the next frame sent (whichever
+  // frames were dropped in between).
+  std::atomic<bool> wholeWanted_{false};
+  std::thread sender_;
+  Frame next_;
+  bool shown_ = false;
+  PictureRect cells_{};
+  CellPixels cell_{};
+};
+
+}  // namespace pc

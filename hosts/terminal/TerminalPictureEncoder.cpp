@@ -1,0 +1,193 @@
+#include "hosts/terminal/TerminalPictureEncoder.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "machine/HardwareConstants.hpp"
+
+namespace pc {
+
+namespace {
+
+// chafa matches symbols on 8x8 pixels a cell.
+constexpr int symbolCellPixels = 8;
+// The kitty protocol lets the terminal scale the image to its cells, so no more pixels
+// are sent than show the picture sharply at a common size.
+constexpr int kittyMostWidth = 640;
+constexpr int kittyMostHeight = 480;
+// A cell where the terminal does not tell its size, for sixel: VT340 and xterm sized.
+constexpr CellPixels assumedCell{10, 20};
+
+// The kitty image replaces the one of the same id and leaves the cursor where it is;
+// q=2 asks the terminal not to answer.
+constexpr char kittyImageStart[] = "\x1b_Ga=T,q=2,i=1,C=1,f=%1,s=%2,v=%3,c=%4,r=%5,m=1\x1b\\";
+constexpr char kittyDeleteImages[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
+
+// The symbols for a picture of this many columns. Where a cell spans more than two of
+// the screen's pixels, a few box lines are added: they show a pixel or a line one pixel
+// wide in the middle of a cell (the half lines, the whole lines and the diagonals; all
+// of chafa's box drawing symbols would cost more than twice the time).
+ChafaSymbolMap* symbolsFor(SymbolSet set, int columns) {
+  int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF;
+  if (set != SymbolSet::halfBlocks) tags |= CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_QUAD;
+  if (set == SymbolSet::sextants) tags |= CHAFA_SYMBOL_TAG_SEXTANT;
+  ChafaSymbolMap* symbols = chafa_symbol_map_new();
+  chafa_symbol_map_add_by_tags(symbols, ChafaSymbolTags(tags));
+  if (set != SymbolSet::halfBlocks && columns * 2 < screenWidth) {
+    chafa_symbol_map_add_by_range(symbols, 0x2500, 0x2503);  // ─ ━ │ ┃
+    chafa_symbol_map_add_by_range(symbols, 0x2571, 0x2572);  // ╱ ╲
+    chafa_symbol_map_add_by_range(symbols, 0x2574, 0x257B);  // ╴ ╵ ╶ ╷ ╸ ╹ ╺ ╻
+  }
+  return symbols;
+}
+
+std::string moveTo(int column, int row) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+}  // namespace
+
+TerminalPictureEncoder::TerminalPictureEncoder(TerminalGraphics graphics) : graphics_(graphics) {
+  // Half the cores at most, so that conversion never takes the demo's.
+  chafa_set_n_threads(std::max(1, int(std::thread::hardware_concurrency()) / 2));
+  termInfo_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+  chafa_term_info_set_seq(termInfo_, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1, kittyImageStart, nullptr);
+}
+
+TerminalPictureEncoder::~TerminalPictureEncoder() {
+  if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
+  if (config_ != nullptr) chafa_canvas_config_unref(config_);
+  chafa_term_info_unref(termInfo_);
+}
+
+PictureRect TerminalPictureEncoder::pixelsFor(TerminalProtocol protocol, const PictureRect& cells, CellPixels cell) {
+  switch (protocol) {
+    case TerminalProtocol::symbols:
+    case TerminalProtocol::colours256: return {0, 0, cells.width * symbolCellPixels, cells.height * symbolCellPixels};
+    case TerminalProtocol::sixel: {
+      CellPixels size = cell.known() ? cell : assumedCell;
+      return {0, 0, cells.width * size.width, cells.height * size.height};
+    }
+    case TerminalProtocol::kitty: {
+      CellPixels size = cell.known() ? cell : assumedCell;
+      int cellWidth = std::clamp(kittyMostWidth / cells.width, 1, size.width);
+      int cellHeight = std::clamp(kittyMostHeight / cells.height, 1, size.height);
+      return {0, 0, cells.width * cellWidth, cells.height * cellHeight};
+    }
+  }
+  return {};
+}
+
+void TerminalPictureEncoder::prepareCanvas(const PictureRect& cells, CellPixels cell) {
+  PictureRect pixels = pixelsFor(graphics_.protocol, cells, cell);
+  if (canvas_ != nullptr && cells == canvasCells_ && pixels == canvasPixels_) return;
+  if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, cells.width, cells.height);
+  chafa_canvas_config_set_cell_geometry(config, pixels.width / cells.width, pixels.height / cells.height);
+  switch (graphics_.protocol) {
+    case TerminalProtocol::kitty: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY); break;
+    case TerminalProtocol::sixel: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS); break;
+    case TerminalProtocol::symbols: break;
+    case TerminalProtocol::colours256:
+      // The 16 system colours are left out: terminals give them colours of their own.
+      chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_240);
+      break;
+  }
+  ChafaSymbolMap* symbols = symbolsFor(graphics_.symbols, cells.width);
+  chafa_canvas_config_set_symbol_map(config, symbols);
+  chafa_symbol_map_unref(symbols);
+  // The DAC's colours as they are: no contrast stretch, no dithering.
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  // Enough symbols are tried that a single pixel or a line one pixel wide still shows
+  // (at chafa's default of 0.5 they fall through), and no more: the work grows with it.
+  chafa_canvas_config_set_work_factor(config, 0.75f);
+  // Attributes carried from cell to cell within a row; no repeat or skip sequences,
+  // which not every terminal knows.
+  chafa_canvas_config_set_optimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
+  canvas_ = chafa_canvas_new(config);
+  if (config_ != nullptr) chafa_canvas_config_unref(config_);
+  config_ = config;
+  canvasCells_ = cells;
+  canvasPixels_ = pixels;
+  scaled_.assign(size_t(pixels.width) * pixels.height, 0);
+  shown_.clear();
+  sentRows_.clear();
+}
+
+void TerminalPictureEncoder::encode(const ScreenImage& image, const PictureRect& cells, CellPixels cell, bool whole,
+                                    std::string& out) {
+  if (cells.width <= 0 || cells.height <= 0 || image.width <= 0 || image.height <= 0) return;
+  bool placed = canvas_ != nullptr && cells == canvasCells_;
+  prepareCanvas(cells, cell);
+  whole = whole || !placed;
+  if (whole) out += clearing();
+  const int stride = canvasPixels_.width * int(sizeof(uint32_t));
+  scaler_.scale(image, canvasPixels_, scaled_.data(), stride);
+  if (graphics_.protocol != TerminalProtocol::symbols && graphics_.protocol != TerminalProtocol::colours256) {
+    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_BGRA8_UNASSOCIATED,
+                                 reinterpret_cast<const guint8*>(scaled_.data()), canvasPixels_.width,
+                                 canvasPixels_.height, stride);
+    GString* printed = chafa_canvas_print(canvas_, termInfo_);
+    out += moveTo(cells.x, cells.y);
+    out.append(printed->str, printed->len);
+    g_string_free(printed, TRUE);
+    return;
+  }
+  // Symbols: each cell is matched on its own pixels, so only the band of rows whose
+  // pixels changed is converted again (for a moving sprite, a few rows of the picture).
+  const size_t rowPixels = size_t(canvasPixels_.width) * symbolCellPixels;
+  int first = 0;
+  int last = cells.height - 1;
+  if (!whole && shown_.size() == scaled_.size()) {
+    auto rowChanged = [&](int row) {
+      return std::memcmp(&scaled_[row * rowPixels], &shown_[row * rowPixels], rowPixels * sizeof(uint32_t)) != 0;
+    };
+    while (first <= last && !rowChanged(first)) ++first;
+    while (last >= first && !rowChanged(last)) --last;
+  }
+  std::swap(shown_, scaled_);
+  scaled_.resize(shown_.size());  // allocated once: the next frame is scaled into it
+  if (first > last) return;
+  ChafaCanvas* band = canvas_;
+  if (first != 0 || last != cells.height - 1) {
+    chafa_canvas_config_set_geometry(config_, cells.width, last - first + 1);
+    band = chafa_canvas_new(config_);
+  }
+  chafa_canvas_draw_all_pixels(band, CHAFA_PIXEL_BGRA8_UNASSOCIATED,
+                               reinterpret_cast<const guint8*>(&shown_[first * rowPixels]), canvasPixels_.width,
+                               (last - first + 1) * symbolCellPixels, stride);
+  GString* printed = chafa_canvas_print(band, termInfo_);
+  appendSymbolRows(printed, cells, first, last, whole, out);
+  g_string_free(printed, TRUE);
+  if (band != canvas_) chafa_canvas_unref(band);
+}
+
+void TerminalPictureEncoder::appendSymbolRows(const GString* printed, const PictureRect& cells, int first, int last,
+                                              bool whole, std::string& out) {
+  // chafa prints the rows one a line, each setting its own attributes.
+  std::string_view text(printed->str, printed->len);
+  sentRows_.resize(size_t(cells.height));
+  for (int row = first; row <= last; ++row) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    std::string& sent = sentRows_[size_t(row)];
+    if (!whole && sent == line) continue;
+    sent.assign(line);
+    out += moveTo(cells.x, cells.y + row);
+    out += "\x1b[0m";
+    out += line;
+  }
+  out += "\x1b[0m";
+}
+
+std::string TerminalPictureEncoder::clearing() const {
+  std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
+  if (graphics_.protocol == TerminalProtocol::kitty) out += kittyDeleteImages;
+  return out;
+}
+
+}  // namespace pc

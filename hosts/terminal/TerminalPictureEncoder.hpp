@@ -1,0 +1,63 @@
+#pragma once
+// Turns the machine's picture into the bytes that make a terminal show it, with chafa:
+// as a kitty graphics image, as sixels, or as Unicode symbols in 24-bit or 256 colours,
+// placed at a block of cells. The picture is first scaled sharply (nearest neighbour,
+// as in the window) to the pixels that chafa works on, so that chafa's own scaling
+// changes nothing and the DAC's colours arrive unmixed wherever a pixel fills a cell's
+// part: the pixels of the image for kitty and sixel, 8x8 for each cell as symbols.
+//
+// Symbols are converted again only for the band of rows whose pixels changed, and sent
+// only for the rows that differ from what the encoder last sent; an image protocol
+// sends the whole image, which replaces the one before it (kitty: the
+// image of the same id; sixel: drawn over it).
+
+#include <chafa.h>
+
+#include <string>
+#include <vector>
+
+#include "hosts/common/PictureLayout.hpp"
+#include "hosts/common/PictureScaler.hpp"
+#include "hosts/common/ScreenImage.hpp"
+#include "hosts/terminal/TerminalPlacement.hpp"
+#include "hosts/terminal/TerminalProtocol.hpp"
+
+namespace pc {
+
+class TerminalPictureEncoder {
+ public:
+  explicit TerminalPictureEncoder(TerminalGraphics graphics);
+  ~TerminalPictureEncoder();
+  TerminalPictureEncoder(const TerminalPictureEncoder&) = delete;
+  TerminalPictureEncoder& operator=(const TerminalPictureEncoder&) = delete;
+
+  // Appends to out what shows image in the cells (cell: a cell's size in pixels, if
+  // known). With whole, the terminal's screen is taken to show nothing known: it is
+  // cleared and everything sent.
+  void encode(const ScreenImage& image, const PictureRect& cells, CellPixels cell, bool whole, std::string& out);
+
+  // What clears the pictures that this protocol leaves on the screen.
+  std::string clearing() const;
+
+  // The pixel size of the picture as sent for these cells.
+  static PictureRect pixelsFor(TerminalProtocol protocol, const PictureRect& cells, CellPixels cell);
+
+ private:
+  void prepareCanvas(const PictureRect& cells, CellPixels cell);
+  // The printed rows first to last of the picture, those that differ from what was sent.
+  void appendSymbolRows(const GString* printed, const PictureRect& cells, int first, int last, bool whole,
+                        std::string& out);
+
+  TerminalGraphics graphics_;
+  ChafaTermInfo* termInfo_ = nullptr;
+  ChafaCanvasConfig* config_ = nullptr;
+  ChafaCanvas* canvas_ = nullptr;
+  PictureRect canvasCells_{};
+  PictureRect canvasPixels_{};
+  PictureScaler scaler_;
+  std::vector<uint32_t> scaled_;
+  std::vector<uint32_t> shown_;        // symbols: the pixels of the last frame converted
+  std::vector<std::string> sentRows_;  // symbols: each row as last sent
+};
+
+}  // namespace pc

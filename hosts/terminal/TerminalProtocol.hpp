@@ -1,0 +1,50 @@
+#pragma once
+// How a terminal is served mode 13h, and which terminal gets which: the best that it
+// says it supports when asked (the kitty graphics protocol, then sixel), else what its
+// environment tells (TERM, COLORTERM, TERM_PROGRAM, KITTY_WINDOW_ID, TMUX), else
+// Unicode symbols in 24-bit colour, which nearly every terminal shows. 256 colours go
+// to the terminals known to show no more: the Linux console and GNU screen.
+//
+// Symbols: half blocks and the eighth blocks everywhere, quadrants where the font is
+// likely to have them (all but the Linux console), sextants where the terminal draws
+// them itself (kitty, foot, WezTerm).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hosts/terminal/TerminalReports.hpp"
+
+namespace pc {
+
+enum class TerminalProtocol { kitty, sixel, symbols, colours256 };
+enum class SymbolSet { halfBlocks, quadrants, sextants };
+
+struct TerminalGraphics {
+  TerminalProtocol protocol = TerminalProtocol::symbols;
+  SymbolSet symbols = SymbolSet::quadrants;
+  friend bool operator==(const TerminalGraphics&, const TerminalGraphics&) = default;
+};
+
+// The names of PCSIM_TERMINAL_GRAPHICS: kitty, sixel, symbols, 256.
+std::optional<TerminalProtocol> terminalProtocolNamed(std::string_view name);
+std::string_view nameOf(TerminalProtocol protocol);
+
+// What the environment says of the terminal.
+struct TerminalHints {
+  std::string term;          // TERM
+  std::string colourTerm;    // COLORTERM
+  std::string program;       // TERM_PROGRAM
+  bool kittyWindow = false;  // KITTY_WINDOW_ID is set
+  bool insideTmux = false;   // TMUX is set
+
+  static TerminalHints fromEnvironment();
+};
+
+// The graphics for a terminal that gave these answers (answers.deviceAttributes false:
+// it gave none, or could not be asked) and has these hints; forced, when set, is the
+// user's choice of protocol.
+TerminalGraphics chooseTerminalGraphics(const TerminalAnswers& answers, const TerminalHints& hints,
+                                        std::optional<TerminalProtocol> forced = std::nullopt);
+
+}  // namespace pc

@@ -1,0 +1,173 @@
+#include "hosts/window/Window.hpp"
+
+#include <SDL_syswm.h>
+
+#include "hosts/window/DisplayWatch.hpp"
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+
+// The window at start: the 4:3 picture at the largest whole multiple of 320x240 that
+// takes at most 85% of the desktop, at least 640x480.
+void startSize(int& width, int& height) {
+  int factor = 3;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    factor = 1;
+    while ((factor + 1) * 320 <= usable.w * 85 / 100 && (factor + 1) * 240 <= usable.h * 85 / 100) ++factor;
+    factor = std::max(factor, 2);
+  }
+  width = factor * 320;
+  height = factor * 240;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const std::string& title, std::string& error) {
+  int width;
+  int height;
+  startSize(width, height);
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                        height, SDL_WINDOW_RESIZABLE);
+  if (window == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window, 320, 240);
+  if (SDL_GetWindowSurface(window) == nullptr) {
+    error = SDL_GetError();
+    SDL_DestroyWindow(window);
+    return nullptr;
+  }
+  return std::unique_ptr<Window>(new Window(window));
+}
+
+Window::Window(SDL_Window* window) : window_(window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    eventDescriptor_ = ConnectionNumber(info.info.x11.display);
+    x11Window_ = info.info.x11.window;
+    watchX11Window(info.info.x11.display, x11Window_);
+    // The window's own X events, to see it destroyed by another client.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
+}
+
+bool Window::destroyedElsewhere() const { return destroyed_ || (x11Window_ != 0 && watchedWindowGone()); }
+
+Window::~Window() {
+  SDL_DestroyWindow(window_);
+  if (x11Window_ != 0) settleX11Display();
+}
+
+void Window::show(const ScreenImage& image) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  bool whole = needsRedraw_ || surface != drawnSurface_ || surface->w != drawnWidth_ || surface->h != drawnHeight_;
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  PictureRect picture = pictureRectIn(surface->w, surface->h);
+  SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
+  bool ownFormat = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0x00FF0000 &&
+                   surface->format->Gmask == 0x0000FF00 && surface->format->Bmask == 0x000000FF;
+  if (ownFormat) {
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    scaler_.scale(image, picture, static_cast<uint32_t*>(surface->pixels), surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  } else {
+    // A frame buffer of another layout: SDL converts while it scales.
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgb32*>(image.pixels.data()), image.width,
+                                                             image.height, 32, image.width * int(sizeof(Rgb32)),
+                                                             SDL_PIXELFORMAT_ARGB8888);
+    if (source == nullptr) return;
+    SDL_BlitScaled(source, nullptr, surface, &target);
+    SDL_FreeSurface(source);
+  }
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    SDL_UpdateWindowSurfaceRects(window_, &target, 1);
+  }
+  drawnSurface_ = surface;
+  drawnWidth_ = surface->w;
+  drawnHeight_ = surface->h;
+  needsRedraw_ = false;
+}
+
+void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+void Window::toggleFullscreen() {
+  bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  needsRedraw_ = true;
+}
+
+bool Window::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_SYSWMEVENT: {
+      const SDL_SysWMmsg* message = event.syswm.msg;
+      if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
+      const XEvent& x = message->msg.x11.event;
+      if (x.type != DestroyNotify || x.xdestroywindow.window != x11Window_) return false;
+      destroyed_ = true;
+      return true;
+    }
+    case SDL_WINDOWEVENT:
+      if (event.window.windowID != id()) return false;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESTORED) {
+        needsRedraw_ = true;
+      }
+      return true;
+    case SDL_MOUSEMOTION: {
+      if (event.motion.windowID != id()) return false;
+      PicturePosition at = positionOnPicture(pictureRect(), event.motion.x, event.motion.y);
+      mouse_.x = at.x;
+      mouse_.y = at.y;
+      return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (event.button.windowID != id()) return false;
+      bool held = event.type == SDL_MOUSEBUTTONDOWN;
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        mouse_.button1 = held;
+        pressed1_ = pressed1_ || held;
+      }
+      if (event.button.button == SDL_BUTTON_RIGHT) {
+        mouse_.button2 = held;
+        pressed2_ = pressed2_ || held;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+StickReading Window::takeMouseStick() {
+  StickReading reading = mouse_;
+  reading.button1 = reading.button1 || pressed1_;
+  reading.button2 = reading.button2 || pressed2_;
+  pressed1_ = false;
+  pressed2_ = false;
+  return reading;
+}
+
+int Window::refreshRate() const {
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 60;
+}
+
+PictureRect Window::pictureRect() const {
+  int width;
+  int height;
+  SDL_GetWindowSize(window_, &width, &height);
+  return pictureRectIn(width, height);
+}
+
+}  // namespace pc

@@ -1,0 +1,75 @@
+#pragma once
+// The window that shows the machine's picture: titled with the demo's name, the picture
+// in the monitor's 4:3 shape scaled sharply (nearest neighbour) to the largest size the
+// window holds, resizable, and fullscreen on request. It also follows the mouse, which
+// serves as joystick A while no game controller is: its position over the picture is
+// the stick (held where it was when the pointer leaves), its left and right buttons
+// are buttons 1 and 2.
+//
+// Drawing goes straight into SDL's window surface (on X11 a shared-memory image, with
+// SDL_FRAMEBUFFER_ACCELERATION=0 as the host sets it), scaled by the host's own sharp
+// scaler: without a graphics card that is the cheapest path, where SDL's renderers
+// would scale pixel by pixel or run on a CPU emulation of OpenGL. Only the picture's
+// rectangle is drawn and sent each frame; the bars are drawn when the layout changes.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "hosts/common/PictureLayout.hpp"
+#include "hosts/common/PictureScaler.hpp"
+#include "hosts/common/ScreenImage.hpp"
+#include "hosts/common/StickReading.hpp"
+
+namespace pc {
+
+class Window {
+ public:
+  // SDL's video subsystem must be up. None, with the reason in error, when no window
+  // can be made.
+  static std::unique_ptr<Window> open(const std::string& title, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  void show(const ScreenImage& image);
+  // Whether the window needs drawing again although the picture has not changed
+  // (uncovered, resized, switched to or from fullscreen).
+  bool needsRedraw() const { return needsRedraw_; }
+  void toggleFullscreen();
+  void setTitle(const std::string& title);
+
+  // Window events and mouse moves and clicks; true if the event belonged to the window.
+  bool handle(const SDL_Event& event);
+  // The mouse as joystick A, with the clicks since the last call.
+  StickReading takeMouseStick();
+  // The display's refresh rate in frames a second (60 when it does not say).
+  int refreshRate() const;
+  // The descriptor of the connection to the display, to wait on for its events; -1
+  // where SDL does not tell it.
+  int eventDescriptor() const { return eventDescriptor_; }
+  // Whether another client destroyed the window (on X11; see DisplayWatch.hpp).
+  bool destroyedElsewhere() const;
+
+ private:
+  explicit Window(SDL_Window* window);
+  // SDL's number of the window, which its events carry.
+  uint32_t id() const { return SDL_GetWindowID(window_); }
+  PictureRect pictureRect() const;
+
+  SDL_Window* window_;
+  PictureScaler scaler_;
+  SDL_Surface* drawnSurface_ = nullptr;  // the surface whose bars are drawn
+  int drawnWidth_ = 0;
+  int drawnHeight_ = 0;
+  bool needsRedraw_ = true;
+  int eventDescriptor_ = -1;
+  unsigned long x11Window_ = 0;
+  bool destroyed_ = false;
+  StickReading mouse_{true};
+  bool pressed1_ = false;  // since the last takeMouseStick
+  bool pressed2_ = false;
+};
+
+}  // namespace pc

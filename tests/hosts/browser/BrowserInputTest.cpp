@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "tests/support/KeystrokePrinting.hpp"
+#include "hosts/browser/BrowserInput.hpp"
+
+namespace {
+
+using pc::BrowserHotkey;
+using pc::BrowserKeyEvent;
+using pc::Keystroke;
+
+struct KeyCase {
+  const char* what;
+  BrowserKeyEvent event;
+  std::optional<Keystroke> keystroke;
+  bool browserKeeps = false;
+};
+
+Keystroke extended(uint8_t scanCode) { return {0, scanCode}; }
+
+BrowserKeyEvent key(const char* name, const char* code) { return {name, code}; }
+BrowserKeyEvent ctrl(const char* name, const char* code) { return {name, code, true}; }
+
+TEST(BrowserInputTest, KeysBecomeThePcsKeystrokesAsInTheWindow) {
+  const KeyCase cases[] = {
+      {"a", key("a", "KeyA"), Keystroke{'a', 0x1E}},
+      {"Shift+a", {"A", "KeyA", false, false, true}, Keystroke{'A', 0x1E}},
+      {"space", key(" ", "Space"), Keystroke{' ', 0x39}},
+      {"digit on the keypad, Num Lock on", key("8", "Numpad8"), Keystroke{'8', 0x09}},
+      {"a character of the PC's set beyond ASCII", key("é", "Quote"), Keystroke{0x82, 0}},
+      {"AltGr+q on a German layout", {"@", "KeyQ", true, true}, Keystroke{'@', 0x03}},
+      {"Enter", key("Enter", "Enter"), Keystroke{0x0D, 0x1C}},
+      {"Esc", key("Escape", "Escape"), Keystroke{0x1B, 0x01}},
+      {"Tab", key("Tab", "Tab"), Keystroke{0x09, 0x0F}},
+      {"Shift+Tab", {"Tab", "Tab", false, false, true}, extended(0x0F)},
+      {"Backspace", key("Backspace", "Backspace"), Keystroke{0x08, 0x0E}},
+      {"keypad Enter", key("Enter", "NumpadEnter"), extended(0x1C)},
+      {"up", key("ArrowUp", "ArrowUp"), extended(0x48)},
+      {"keypad 8, Num Lock off", key("ArrowUp", "Numpad8"), extended(0x48)},
+      {"right", key("ArrowRight", "ArrowRight"), extended(0x4D)},
+      {"PgDn", key("PageDown", "PageDown"), extended(0x51)},
+      {"Del", key("Delete", "Delete"), extended(0x53)},
+      {"F1", key("F1", "F1"), extended(0x3B)},
+      {"F5", key("F5", "F5"), extended(0x3F)},
+      {"F12", key("F12", "F12"), extended(0x86)},
+      {"Ctrl+A", ctrl("a", "KeyA"), Keystroke{0x01, 0x1E}, true},
+      {"Ctrl+Shift+C", {"C", "KeyC", true, false, true}, Keystroke{0x03, 0x2E}, true},
+      {"Ctrl+1 types nothing", ctrl("1", "Digit1"), std::nullopt},
+      {"Cmd+a belongs to the browser", {"a", "KeyA", false, false, false, true}, std::nullopt, true},
+      {"Shift alone", key("Shift", "ShiftLeft"), std::nullopt},
+      {"a dead key", key("Dead", "BracketLeft"), std::nullopt},
+      {"a character the PC's set lacks", key("€", "KeyE"), std::nullopt},
+      {"an unnamed key", key("Unidentified", ""), std::nullopt},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(pc::keystrokeOfBrowserKey(c.event), c.keystroke);
+    EXPECT_EQ(pc::browserKeepsKey(c.event), c.browserKeeps);
+    EXPECT_EQ(pc::browserHotkeyOf(c.event), BrowserHotkey::none);
+  }
+}
+
+TEST(BrowserInputTest, AltEnterAndCtrlF5BelongToTheHost) {
+  EXPECT_EQ(pc::browserHotkeyOf({"Enter", "Enter", false, true}), BrowserHotkey::toggleFullscreen);
+  EXPECT_EQ(pc::browserHotkeyOf({"Enter", "NumpadEnter", false, true}), BrowserHotkey::toggleFullscreen);
+  EXPECT_EQ(pc::browserHotkeyOf(ctrl("F5", "F5")), BrowserHotkey::screenshot);
+  EXPECT_EQ(pc::browserHotkeyOf({"F5", "F5", true, true}), BrowserHotkey::none);
+  EXPECT_EQ(pc::browserHotkeyOf({"Enter", "Enter", true, true}), BrowserHotkey::none);
+}
+
+TEST(BrowserInputTest, PadAxesSpanTheStickFromEdgeToEdge) {
+  EXPECT_EQ(pc::positionOfPadAxis(-1.0), 0.0);
+  EXPECT_EQ(pc::positionOfPadAxis(0.0), 0.5);
+  EXPECT_EQ(pc::positionOfPadAxis(0.5), 0.75);
+  EXPECT_EQ(pc::positionOfPadAxis(1.0), 1.0);
+  EXPECT_EQ(pc::positionOfPadAxis(-1.5), 0.0);
+  EXPECT_EQ(pc::positionOfPadAxis(2.0), 1.0);
+}
+
+}  // namespace

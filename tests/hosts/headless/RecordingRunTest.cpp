@@ -1,0 +1,149 @@
+// Scripted recordings end to end, read back with giflib: ball's frames equal to the
+// snapshots taken at the same virtual times, palette's frames with DAC entry 7 of each
+// step, a recording that a SIGTERM interrupts still whole, and bad record lines.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/hosts/live/ChildProcess.hpp"
+#include "tests/support/GifReading.hpp"
+#include "tests/support/ScriptRun.hpp"
+
+namespace {
+
+using pctest::runDemo;
+
+uint8_t widened(uint8_t component) { return uint8_t(component << 2 | component >> 4); }
+
+TEST(RecordingRun, BallFramesEqualTheSnapshotsAtTheirTimesAndLastTheRunsTime) {
+  // Started at 0 with the screen changing every 10 ms, frames start every 20 ms and
+  // each holds the screen of its start, as a snapshot then shows it.
+  constexpr int snaps = 12;
+  std::string script = "record ball\nwait 1ms\nkey a\nwait 19ms\n";
+  for (int k = 1; k <= snaps; ++k) script += "snap s" + std::to_string(k) + "\nwait 20ms\n";
+  script += "wait 5ms\nstop\nkey x\n";  // at 12 x 20 + 25 ms
+  auto run = runDemo("ball", script);
+  ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+  pctest::Gif gif = pctest::readGif(run.folder / "ball.gif");
+  ASSERT_EQ(gif.error, "");
+  EXPECT_EQ(gif.width, 320);
+  EXPECT_EQ(gif.height, 200);
+  // The frame at 260 ms lasts 5 ms and is merged into the one before.
+  ASSERT_EQ(gif.frames.size(), size_t(snaps + 1));
+  EXPECT_EQ(gif.totalCs(), 2 * snaps + 3);
+  for (int k = 1; k <= snaps; ++k) {
+    auto shot = run.snapshot("s" + std::to_string(k));
+    // Taken at the first poll or delay at or after its time, before the ball's next step.
+    EXPECT_GE(shot.number("clockUs"), 20'000 * k);
+    EXPECT_LT(shot.number("clockUs"), 20'000 * k + 10'000);
+    EXPECT_EQ(gif.frameAt(2 * k).canvas, shot.image) << "frame " << k;
+    EXPECT_EQ(gif.frames[k].delayCs, k < snaps ? 2 : 3) << "frame " << k;
+  }
+  // The ball moves between the frames, over a background that stays.
+  EXPECT_NE(gif.frames[1].canvas, gif.frames[2].canvas);
+  EXPECT_LT(gif.frames[2].width * gif.frames[2].height, 20 * 20);
+}
+
+TEST(RecordingRun, PaletteFramesCarryDacEntry7OfEachStep) {
+  auto run = runDemo("palette",
+                     "record palette\nwait 1ms\nkey a\nwait 49ms\nsnap c1\nwait 100ms\nsnap c2\nwait 100ms\n"
+                     "snap c3\nwait 100ms\nsnap c4\nwait 80ms\nsnap c5\nwait 20ms\nstop\nkey x\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+  pctest::Gif gif = pctest::readGif(run.folder / "palette.gif");
+  ASSERT_EQ(gif.error, "");
+  // Text mode at 0, the texts and colour 1 from 20 ms, colours 2 to 5 from about 101,
+  // 201, 301 and 401 ms; `stop` runs at the first chance after 450 ms, as the demo
+  // polls before its sixth colour at about 501 ms.
+  ASSERT_EQ(gif.frames.size(), 6u);
+  EXPECT_EQ(gif.totalCs(), 50);
+  std::vector<int> delays;
+  for (const auto& frame : gif.frames) delays.push_back(frame.delayCs);
+  EXPECT_EQ(delays, (std::vector<int>{2, 8, 10, 10, 10, 10}));
+  for (int k = 1; k <= 5; ++k) {
+    auto shot = run.snapshot("c" + std::to_string(k));
+    const pctest::GifFrame& frame = gif.frames[k];
+    ASSERT_TRUE(frame.localTable) << "frame " << k;
+    for (int component = 0; component < 3; ++component) {
+      EXPECT_EQ(frame.localColours[21 + component], widened(shot.dac[21 + component])) << "frame " << k;
+    }
+    EXPECT_EQ(frame.canvas, shot.image) << "frame " << k;
+  }
+  EXPECT_NE(gif.frames[1].localColours, gif.frames[2].localColours);
+}
+
+TEST(RecordingRun, RecordsAtTheGivenSizeAndTextModeAsTheTextScreen) {
+  auto run = runDemo("ball", "wait 1ms\nrecord big 640x480\nwait 30ms\nstop\nkey a\nwait 50ms\nkey x\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+  pctest::Gif big = pctest::readGif(run.folder / "big.gif");
+  ASSERT_EQ(big.error, "");
+  EXPECT_EQ(big.width, 640);
+  EXPECT_EQ(big.height, 480);
+  EXPECT_EQ(big.totalCs(), 3);
+
+  // A recording still open when the demo ends is finished then.
+  auto text = runDemo("portbits", "record text 640x200\nwait 100ms\nsnap t\nwait 50ms\nkey x\n");
+  ASSERT_EQ(text.exitStatus, 0) << text.standardError;
+  pctest::Gif gif = pctest::readGif(text.folder / "text.gif");
+  ASSERT_EQ(gif.error, "");
+  auto shot = text.snapshot("t");
+  ASSERT_EQ(shot.imageWidth, 640);
+  EXPECT_EQ(gif.frameAt(10).canvas, shot.image);
+}
+
+TEST(RecordingRun, ARecordingThatSigtermInterruptsIsStillWhole) {
+  std::filesystem::path folder = pctest::freshFolder();
+  std::ofstream(folder / "long.script") << "record long\nwait 1ms\nkey a\nwait 72000s\nkey x\n";
+  hosttest::ProcessOptions options;
+  options.arguments = {pctest::demoPath("ball").string()};
+  options.setVariables = {{"PCSIM_SCRIPT", (folder / "long.script").string()},
+                          {"PCSIM_OUT", folder.string()}};
+  options.errorFile = folder / "errors";
+  hosttest::ChildProcess demo(options);
+  ASSERT_TRUE(demo.started());
+  // Once the recording's file is being written, a good part of a second later.
+  auto temporaryFileExists = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().filename().string().rfind(".long.gif.", 0) == 0) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(hosttest::eventually(temporaryFileExists));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  demo.sendSignal(SIGTERM);
+  auto status = demo.waitForExit(std::chrono::seconds(20));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 128 + SIGTERM) << hosttest::readWholeFile(folder / "errors");
+  pctest::Gif gif = pctest::readGif(folder / "long.gif");
+  ASSERT_EQ(gif.error, "");
+  EXPECT_GT(gif.frames.size(), 10u);
+  EXPECT_FALSE(temporaryFileExists());
+  EXPECT_FALSE(std::filesystem::exists(folder / "exit.json"));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(RecordingRun, BadRecordLinesStopTheRunWithTheFileAndLine) {
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"wait 1ms\nrecord ../up\n", ":2: bad recording name '../up'"},
+      {"record a 640x\n", ":1: bad recording size '640x'"},
+      {"record a\nwait 1ms\nrecord b\n", ":3: a recording is running already ('stop' it first)"},
+      {"key a\nstop\n", ":2: 'stop' with nothing recording"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::path folder = pctest::freshFolder();
+    std::filesystem::path script = folder / "bad.script";
+    std::ofstream(script) << c.script;
+    auto run = pctest::runDemoWith("ball", script.string(), (folder / "out").string());
+    EXPECT_EQ(run.exitStatus, 2) << c.script;
+    EXPECT_EQ(run.standardError.rfind(script.string() + c.error, 0), 0u) << c.script << run.standardError;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out" / "exit.json"));
+    std::filesystem::remove_all(folder);
+  }
+}
+
+}  // namespace

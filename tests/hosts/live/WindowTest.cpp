@@ -1,0 +1,285 @@
+// The window host on a real X display (Xvfb): figure's drawing as the window shows it,
+// pixel for pixel against the scripted run's snapshot scaled by the window's rule; a
+// key typed into the window ends it; and closing the window as a window manager does
+// ends the run at once, leaving no process behind.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/hosts/live/ChildProcess.hpp"
+#include "tests/support/GifReading.hpp"
+#include "tests/support/ProcessTable.hpp"
+#include "tests/support/ScriptRun.hpp"
+#include "tests/hosts/live/VirtualDisplay.hpp"
+#include "tests/hosts/live/XClient.hpp"
+
+namespace hosttest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The window of a 320x200 picture on a 1280x1024 display: three times 320x240, all
+// picture, no bars.
+constexpr int windowWidth = 960;
+constexpr int windowHeight = 720;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!programInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    folder_ = pctest::freshFolder();
+    display_ = std::make_unique<VirtualDisplay>(folder_);
+    ASSERT_TRUE(display_->ready()) << "Xvfb did not start: " << readWholeFile(folder_ / "xvfb.log");
+    x_ = std::make_unique<XClient>(display_->name());
+    ASSERT_TRUE(x_->connected()) << "no connection to " << display_->name();
+  }
+
+  void TearDown() override {
+    demo_.reset();
+    x_.reset();
+    display_.reset();
+    if (!HasFailure() && !folder_.empty()) std::filesystem::remove_all(folder_);
+    if (HasFailure()) std::cerr << "files of the run kept in " << folder_ << "\n";
+  }
+
+  void startDemo(const std::string& name) {
+    ProcessOptions options;
+    options.arguments = {pctest::demoPath(name).string()};
+    options.setVariables = {{"DISPLAY", display_->name()}};
+    options.unsetVariables = {"PCSIM_SCRIPT", "WAYLAND_DISPLAY"};
+    options.workingFolder = folder_;
+    options.outputFile = folder_ / (name + ".out");
+    options.errorFile = folder_ / (name + ".err");
+    demo_ = std::make_unique<ChildProcess>(options);
+    ASSERT_TRUE(demo_->started());
+  }
+
+  std::optional<unsigned long> waitForWindow(const std::string& title) {
+    std::optional<unsigned long> window;
+    eventually([&] {
+      window = x_->findWindow(title);
+      return window.has_value() || demo_->waitForExit(0ms).has_value();
+    });
+    return window;
+  }
+
+  std::string demoErrors(const std::string& name) { return readWholeFile(folder_ / (name + ".err")); }
+
+  std::filesystem::path folder_;
+  std::unique_ptr<VirtualDisplay> display_;
+  std::unique_ptr<XClient> x_;
+  std::unique_ptr<ChildProcess> demo_;
+};
+
+// The headless picture (320x200) as the window shows it at windowWidth x windowHeight:
+// window pixel (x, y) shows picture pixel (x * 320 / W, y * 200 / H).
+WindowPicture scaledPicture(const pctest::Snapshot& shot) {
+  WindowPicture picture;
+  picture.width = windowWidth;
+  picture.height = windowHeight;
+  picture.pixels.resize(size_t(windowWidth) * windowHeight);
+  for (int y = 0; y < windowHeight; ++y) {
+    for (int x = 0; x < windowWidth; ++x) {
+      picture.pixels[size_t(y) * windowWidth + x] =
+          shot.image[size_t(y * 200 / windowHeight) * 320 + size_t(x * 320 / windowWidth)];
+    }
+  }
+  return picture;
+}
+
+std::string firstDifference(const WindowPicture& actual, const WindowPicture& expected) {
+  if (actual.width != expected.width || actual.height != expected.height) {
+    return "size " + std::to_string(actual.width) + "x" + std::to_string(actual.height);
+  }
+  for (int y = 0; y < actual.height; ++y) {
+    for (int x = 0; x < actual.width; ++x) {
+      if (actual.at(x, y) != expected.at(x, y)) {
+        std::ostringstream text;
+        text << std::hex << "pixel (" << std::dec << x << ", " << y << ") is 0x" << std::hex << actual.at(x, y)
+             << ", expected 0x" << expected.at(x, y);
+        return text.str();
+      }
+    }
+  }
+  return "";
+}
+
+TEST_F(WindowTest, ShowsTheFigureScaledAndEndsOnAKeyInTheWindow) {
+  auto headless = pctest::runDemo("figure", "wait 1ms\nsnap figure\nkey x\n");
+  ASSERT_EQ(headless.exitStatus, 0) << headless.standardError;
+  pctest::Snapshot shot = headless.snapshot("figure");
+  ASSERT_EQ(shot.imageWidth, 320);
+  ASSERT_EQ(shot.imageHeight, 200);
+  WindowPicture expected = scaledPicture(shot);
+
+  startDemo("figure");
+  auto window = waitForWindow("figure");
+  ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
+
+  // The window shows the figure once the host has presented its first frame.
+  std::optional<WindowPicture> shown;
+  bool matches = eventually([&] {
+    shown = x_->picture(*window);
+    return shown && firstDifference(*shown, expected).empty();
+  });
+  ASSERT_TRUE(shown.has_value());
+  if (!matches) savePicture(*shown, (folder_ / "window.ppm").string());
+  EXPECT_TRUE(matches) << firstDifference(*shown, expected) << " (the window's picture is in " << folder_
+                       << "/window.ppm)";
+
+  x_->sendKey(*window, "space");
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value()) << "figure still runs after a key in its window";
+  EXPECT_EQ(*status, 0) << demoErrors("figure");
+  EXPECT_EQ(demoErrors("figure"), "");
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheRunAtOnceWithNothingLeftBehind) {
+  // Processes that the demo leaves behind are handed to this one, to be counted.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  startDemo("figure");
+  auto window = waitForWindow("figure");
+  ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
+
+  Clock::time_point closedAt = Clock::now();
+  x_->requestClose(*window);
+  std::optional<int> status = demo_->waitForExit(20s);
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closedAt);
+  ASSERT_TRUE(status.has_value()) << "figure still runs 20 s after its window was closed";
+  std::cout << "figure ended " << took.count() << " ms after its window was closed\n";
+  EXPECT_EQ(*status, 0) << demoErrors("figure");
+  EXPECT_LT(took, 5s);
+  EXPECT_FALSE(x_->findWindow("figure").has_value());
+
+  std::vector<pid_t> leftBehind = pctest::childrenOf(getpid());
+  std::erase(leftBehind, display_->pid());
+  EXPECT_TRUE(leftBehind.empty()) << leftBehind.size() << " processes left behind";
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+const std::vector<std::string> recordingHotkey = {"Control_L", "Alt_L", "F5"};
+
+TEST_F(WindowTest, CtrlAltF5StartsAndStopsARecordingOfTheWindowsScreen) {
+  auto headless = pctest::runDemo("figure", "wait 1ms\nsnap figure\nkey x\n");
+  ASSERT_EQ(headless.exitStatus, 0) << headless.standardError;
+  pctest::Snapshot shot = headless.snapshot("figure");
+
+  startDemo("figure");
+  auto window = waitForWindow("figure");
+  ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
+  x_->sendChord(*window, recordingHotkey);
+  ASSERT_TRUE(eventually([&] { return x_->findWindow("figure - recording figure-1.gif").has_value(); }))
+      << "the title does not say that it records; " << demoErrors("figure");
+  std::this_thread::sleep_for(300ms);
+  x_->sendChord(*window, recordingHotkey);
+  ASSERT_TRUE(eventually([&] { return x_->findWindow("figure").has_value(); }))
+      << "the title still says that it records; " << demoErrors("figure");
+  x_->sendKey(*window, "space");
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(demoErrors("figure"),
+            "figure: recording figure-1.gif (Ctrl+Alt+F5 stops it)\nfigure: recording saved as figure-1.gif\n");
+
+  pctest::Gif gif = pctest::readGif(folder_ / "figure-1.gif");
+  ASSERT_EQ(gif.error, "");
+  EXPECT_EQ(gif.width, 640);
+  EXPECT_EQ(gif.height, 480);
+  // About the 300 ms between the two presses, the figure as the scripted run draws it.
+  EXPECT_GE(gif.totalCs(), 25);
+  EXPECT_LT(gif.totalCs(), 300);
+  std::vector<uint32_t> expected(size_t(640) * 480);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      expected[size_t(y) * 640 + x] = shot.image[size_t(y * 200 / 480) * 320 + x / 2];
+    }
+  }
+  EXPECT_EQ(gif.frames.back().canvas, expected);
+}
+
+TEST_F(WindowTest, ARecordingThatSigtermEndsIsFinishedAndTheProcessEndsByTheSignal) {
+  // A numbered name that a screenshot has taken is skipped.
+  std::ofstream(folder_ / "figure-1.png") << "taken";
+  startDemo("figure");
+  auto window = waitForWindow("figure");
+  ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
+  x_->sendChord(*window, recordingHotkey);
+  ASSERT_TRUE(eventually([&] { return x_->findWindow("figure - recording figure-2.gif").has_value(); }))
+      << demoErrors("figure");
+  std::this_thread::sleep_for(200ms);
+  demo_->sendSignal(SIGTERM);
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 128 + SIGTERM);
+  pctest::Gif gif = pctest::readGif(folder_ / "figure-2.gif");
+  ASSERT_EQ(gif.error, "");
+  EXPECT_GE(gif.totalCs(), 15);
+}
+
+// The display lost under a running demo: the X server gone, or the demo's client killed
+// as xkill does. The run ends with a line of its own and the status of a lost display,
+// not with Xlib's exit(1).
+struct DisplayLoss {
+  const char* name;
+  bool serverGone;  // otherwise the client is killed
+};
+
+void PrintTo(const DisplayLoss& loss, std::ostream* out) { *out << loss.name; }
+
+class LostDisplayTest : public WindowTest, public ::testing::WithParamInterface<DisplayLoss> {};
+
+TEST_P(LostDisplayTest, EndsWithItsOwnMessageAndStatus) {
+  startDemo("figure");
+  auto window = waitForWindow("figure");
+  ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
+  if (GetParam().serverGone) {
+    x_.reset();
+    display_.reset();
+  } else {
+    x_->killClient(*window);
+  }
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value()) << "figure still runs without its display";
+  EXPECT_EQ(*status, 3) << demoErrors("figure");
+  EXPECT_EQ(demoErrors("figure"), "figure: lost the connection to the display\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LostDisplayTest,
+                         ::testing::Values(DisplayLoss{"ServerGone", true}, DisplayLoss{"ClientKilled", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, AWindowDestroyedByAnotherClientEndsTheRunLikeClosingIt) {
+  startDemo("figure");
+  auto window = waitForWindow("figure");
+  ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
+  x_->destroyWindow(*window);
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value()) << "figure still runs after its window was destroyed";
+  EXPECT_EQ(*status, 0) << demoErrors("figure");
+  EXPECT_EQ(demoErrors("figure"), "");
+}
+
+// A click whose press and release arrive together (a touchpad's tap) reaches the demo:
+// joysketch ends on button 2, the mouse's right button.
+TEST_F(WindowTest, AQuickClickReachesTheGamePort) {
+  startDemo("joysketch");
+  auto window = waitForWindow("joysketch");
+  ASSERT_TRUE(window.has_value()) << "no window titled joysketch; " << demoErrors("joysketch");
+  std::this_thread::sleep_for(300ms);
+  x_->click(*window, 3, windowWidth / 2, windowHeight / 2);
+  std::optional<int> status = demo_->waitForExit(10s);
+  ASSERT_TRUE(status.has_value()) << "joysketch still runs after a quick right click";
+  EXPECT_EQ(*status, 0) << demoErrors("joysketch");
+}
+
+}  // namespace
+}  // namespace hosttest

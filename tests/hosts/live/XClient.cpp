@@ -1,0 +1,190 @@
+#include "tests/hosts/live/XClient.hpp"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <fstream>
+
+namespace hosttest {
+
+namespace {
+
+// The lowest set bit of a colour mask, so a component can be shifted down to 0..255.
+int shiftOf(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+// Errors of requests on windows that have just gone are expected; Xlib's default
+// handler would end the test process.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+XClient::XClient(const std::string& displayName) {
+  display_ = XOpenDisplay(displayName.c_str());
+  XSetErrorHandler(ignoreError);
+}
+
+XClient::~XClient() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+std::optional<unsigned long> XClient::findWindow(const std::string& title) {
+  if (display_ == nullptr) return std::nullopt;
+  Window root = DefaultRootWindow(display_);
+  Window rootReturn;
+  Window parent;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display_, root, &rootReturn, &parent, &children, &count) == 0) return std::nullopt;
+  std::optional<unsigned long> found;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
+      XWindowAttributes attributes;
+      if (title == name && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+          attributes.map_state == IsViewable) {
+        found = children[i];
+      }
+      XFree(name);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+std::optional<WindowPicture> XClient::picture(unsigned long window) {
+  if (display_ == nullptr) return std::nullopt;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display_, window, &attributes) == 0) return std::nullopt;
+  XImage* image =
+      XGetImage(display_, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  WindowPicture picture;
+  picture.width = attributes.width;
+  picture.height = attributes.height;
+  picture.pixels.resize(size_t(picture.width) * picture.height);
+  int redShift = shiftOf(image->red_mask);
+  int greenShift = shiftOf(image->green_mask);
+  int blueShift = shiftOf(image->blue_mask);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      unsigned long pixel = XGetPixel(image, x, y);
+      uint32_t red = uint32_t((pixel & image->red_mask) >> redShift) & 0xFF;
+      uint32_t green = uint32_t((pixel & image->green_mask) >> greenShift) & 0xFF;
+      uint32_t blue = uint32_t((pixel & image->blue_mask) >> blueShift) & 0xFF;
+      picture.pixels[size_t(y) * picture.width + x] = red << 16 | green << 8 | blue;
+    }
+  }
+  XDestroyImage(image);
+  return picture;
+}
+
+void XClient::requestClose(unsigned long window) {
+  if (display_ == nullptr) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XFlush(display_);
+}
+
+void XClient::click(unsigned long window, unsigned int button, int x, int y) {
+  if (display_ == nullptr) return;
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.display = display_;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow(display_);
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.same_screen = True;
+    event.xbutton.button = button;
+    event.xbutton.state = type == ButtonRelease ? (Button1Mask << (button - 1)) : 0;
+    XSendEvent(display_, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+  }
+  XFlush(display_);
+}
+
+void XClient::killClient(unsigned long window) {
+  if (display_ == nullptr) return;
+  XKillClient(display_, window);
+  XSync(display_, False);
+}
+
+void XClient::destroyWindow(unsigned long window) {
+  if (display_ == nullptr) return;
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
+void XClient::sendKey(unsigned long window, const std::string& keyName) {
+  if (display_ == nullptr) return;
+  KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keyName.c_str()));
+  for (int type : {KeyPress, KeyRelease}) {
+    XEvent event{};
+    event.xkey.type = type;
+    event.xkey.display = display_;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display_);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = code;
+    XSendEvent(display_, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+  }
+  XFlush(display_);
+}
+
+void XClient::sendChord(unsigned long window, const std::vector<std::string>& keyNames) {
+  if (display_ == nullptr) return;
+  auto send = [&](int type, const std::string& name, unsigned int state) {
+    XEvent event{};
+    event.xkey.type = type;
+    event.xkey.display = display_;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display_);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.state = state;
+    event.xkey.keycode = XKeysymToKeycode(display_, XStringToKeysym(name.c_str()));
+    XSendEvent(display_, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+  };
+  auto maskOf = [](const std::string& name) -> unsigned int {
+    if (name.rfind("Control", 0) == 0) return ControlMask;
+    if (name.rfind("Alt", 0) == 0) return Mod1Mask;
+    if (name.rfind("Shift", 0) == 0) return ShiftMask;
+    return 0;
+  };
+  unsigned int state = 0;
+  for (const std::string& name : keyNames) {
+    send(KeyPress, name, state);
+    state |= maskOf(name);
+  }
+  for (auto name = keyNames.rbegin(); name != keyNames.rend(); ++name) {
+    state &= ~maskOf(*name);
+    send(KeyRelease, *name, state | maskOf(*name));
+  }
+  XFlush(display_);
+}
+
+void savePicture(const WindowPicture& picture, const std::string& path) {
+  std::ofstream file(path, std::ios::binary);
+  file << "P6\n" << picture.width << " " << picture.height << "\n255\n";
+  for (uint32_t pixel : picture.pixels) {
+    char rgb[3] = {char(pixel >> 16), char(pixel >> 8), char(pixel)};
+    file.write(rgb, 3);
+  }
+}
+
+}  // namespace hosttest

@@ -1,0 +1,179 @@
+// The GIF of a recording, read back with giflib: exact frames in the DAC's widened
+// colours, local colour tables only where the DAC differs from the first frame's, the
+// changed rectangle alone with the rest transparent, nearest-neighbour scaling, text
+// mode as the rendered text screen, and delays that add up to the recording's time.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "tests/support/GifReading.hpp"
+#include "hosts/recording/GifEncoder.hpp"
+#include "hosts/common/ScreenImage.hpp"
+#include "machine/Machine.hpp"
+
+namespace {
+
+using pctest::Gif;
+
+struct Shown {
+  pc::RecordedScreen screen;
+  uint64_t startUs;
+};
+
+Gif encode(const std::vector<Shown>& frames, uint64_t endUs, pc::RecordingSize size = {}) {
+  std::vector<uint8_t> bytes;
+  pc::GifEncoder encoder(size, frames.front().startUs, [&](const uint8_t* data, size_t count) {
+    bytes.insert(bytes.end(), data, data + count);
+    return true;
+  });
+  for (const Shown& frame : frames) encoder.add(frame.screen, frame.startUs);
+  EXPECT_TRUE(encoder.finish(endUs)) << encoder.error();
+  Gif gif = pctest::readGif(bytes);
+  EXPECT_EQ(gif.error, "");
+  return gif;
+}
+
+pc::RecordedScreen graphicsScreen(uint8_t fill = 0) {
+  pc::RecordedScreen screen;
+  screen.mode = pc::graphicsMode;
+  screen.pixels.fill(fill);
+  screen.dac = pc::defaultPalette();
+  return screen;
+}
+
+uint32_t colourOf(const pc::RecordedScreen& screen, uint8_t index) {
+  return pc::colourOf(screen.dac[index]) & 0xFFFFFF;
+}
+
+std::vector<uint32_t> expectedCanvas(const pc::RecordedScreen& screen) {
+  std::vector<uint32_t> canvas;
+  for (uint8_t index : screen.pixels) canvas.push_back(colourOf(screen, index));
+  return canvas;
+}
+
+std::vector<int> delaysOf(const Gif& gif) {
+  std::vector<int> delays;
+  for (const auto& frame : gif.frames) delays.push_back(frame.delayCs);
+  return delays;
+}
+
+TEST(GifEncoderTest, DelaysCarryTheRoundingForward) {
+  // Starts at 23, 47 and 71 ms after the first, the end at 100.4 ms: rounded 2, 5, 7
+  // and 10 hundredths, where rounding each delay alone would give 2+2+2+3 = 9.
+  std::vector<Shown> frames;
+  for (uint64_t at : {0, 23000, 47000, 71000})
+    frames.push_back({graphicsScreen(uint8_t(at / 1000)), 500000 + at});
+  Gif gif = encode(frames, 500000 + 100400);
+  EXPECT_EQ(delaysOf(gif), (std::vector<int>{2, 3, 2, 3}));
+  EXPECT_EQ(gif.totalCs(), 10);
+}
+
+TEST(GifEncoderTest, ALastFrameShorterThan20msMergesIntoTheOneBefore) {
+  std::vector<Shown> frames = {
+      {graphicsScreen(1), 0}, {graphicsScreen(2), 40000}, {graphicsScreen(3), 75000}};
+  Gif gif = encode(frames, 90000);
+  ASSERT_EQ(gif.frames.size(), 2u);
+  EXPECT_EQ(delaysOf(gif), (std::vector<int>{4, 5}));
+  EXPECT_EQ(gif.frames[1].canvas, expectedCanvas(graphicsScreen(2)));
+}
+
+TEST(GifEncoderTest, AFrameLongerThanADelayCanSayIsRepeatedUnchanged) {
+  Gif gif = encode({{graphicsScreen(1), 0}}, 1'000'000'000);  // 1000 s
+  ASSERT_EQ(gif.frames.size(), 2u);
+  EXPECT_EQ(delaysOf(gif), (std::vector<int>{65535, 100000 - 65535}));
+  EXPECT_EQ(gif.frames[1].canvas, expectedCanvas(graphicsScreen(1)));
+}
+
+TEST(GifEncoderTest, OnlyTheChangedRectangleIsStoredWithTheRestTransparent) {
+  pc::RecordedScreen first = graphicsScreen();
+  for (int i = 0; i < 256; ++i) first.pixels[i] = uint8_t(i);  // every index in use
+  pc::RecordedScreen second = first;
+  second.pixels[50 * 320 + 10] = 14;
+  second.pixels[60 * 320 + 30] = 14;
+  second.pixels[55 * 320 + 20] = 0;  // was 0 already
+  Gif gif = encode({{first, 0}, {second, 30000}}, 60000);
+  ASSERT_EQ(gif.frames.size(), 2u);
+  const pctest::GifFrame& frame = gif.frames[1];
+  EXPECT_EQ(frame.left, 10);
+  EXPECT_EQ(frame.top, 50);
+  EXPECT_EQ(frame.width, 21);
+  EXPECT_EQ(frame.height, 11);
+  EXPECT_NE(frame.transparentIndex, -1);
+  EXPECT_NE(frame.transparentIndex, 14);
+  EXPECT_FALSE(frame.localTable);
+  EXPECT_EQ(gif.frames[0].canvas, expectedCanvas(first));
+  EXPECT_EQ(frame.canvas, expectedCanvas(second));
+}
+
+TEST(GifEncoderTest, AFrameThatChangesPixelsOfEveryIndexIsStoredWhole) {
+  pc::RecordedScreen first = graphicsScreen();
+  for (int i = 0; i < 256; ++i) first.dac[i] = {uint8_t(i & 63), uint8_t(i >> 6), 0};  // 256 colours
+  pc::RecordedScreen second = first;
+  for (int i = 0; i < pc::screenBytes; ++i) {
+    first.pixels[i] = uint8_t(i);
+    second.pixels[i] = uint8_t(i + 1);
+  }
+  Gif gif = encode({{first, 0}, {second, 30000}}, 60000);
+  ASSERT_EQ(gif.frames.size(), 2u);
+  EXPECT_EQ(gif.frames[1].transparentIndex, -1);
+  EXPECT_EQ(gif.frames[1].width * gif.frames[1].height, pc::screenBytes);
+  EXPECT_EQ(gif.frames[1].canvas, expectedCanvas(second));
+}
+
+TEST(GifEncoderTest, ALocalTableWhereTheDacDiffersFromTheFirstFrames) {
+  pc::RecordedScreen first = graphicsScreen(7);
+  pc::RecordedScreen cycled = first;
+  cycled.dac[7] = {63, 0, 32};
+  Gif gif = encode({{first, 0}, {cycled, 100000}, {cycled, 200000}, {first, 300000}}, 400000);
+  ASSERT_EQ(gif.frames.size(), 4u);
+  std::vector<bool> local;
+  for (const auto& frame : gif.frames) local.push_back(frame.localTable);
+  EXPECT_EQ(local, (std::vector<bool>{false, true, true, false}));
+  // Entry 7 widened: 63 -> 255, 32 -> 130.
+  EXPECT_EQ(gif.frames[1].localColours[21], 255);
+  EXPECT_EQ(gif.frames[1].localColours[23], 130);
+  EXPECT_EQ(gif.frames[1].canvas[0], 0xFF0082u);
+  EXPECT_EQ(gif.frames[3].canvas, expectedCanvas(first));
+}
+
+TEST(GifEncoderTest, ScalesByNearestNeighbour) {
+  pc::RecordedScreen screen = graphicsScreen();
+  for (int i = 0; i < pc::screenBytes; ++i) screen.pixels[i] = uint8_t(i * 7 + i / 320);
+  Gif gif = encode({{screen, 0}}, 100000, {640, 480});
+  ASSERT_EQ(gif.width, 640);
+  ASSERT_EQ(gif.height, 480);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      uint8_t index = screen.pixels[size_t(y * 200 / 480) * 320 + x / 2];
+      ASSERT_EQ(gif.frames[0].canvas[size_t(y) * 640 + x], colourOf(screen, index)) << x << "," << y;
+    }
+  }
+}
+
+TEST(GifEncoderTest, TextModeIsTheRenderedTextScreen) {
+  pc::resetMachine();
+  pc::Machine& m = pc::machine();
+  const char* words = "Recorded text";
+  for (int i = 0; words[i] != '\0'; ++i) m.vga.textScreen.cell(3 + i, 2) = {uint8_t(words[i]), 0x1E};
+  pc::RecordedScreen screen;
+  pc::capture(m, screen);
+  pc::ScreenImage image;
+  pc::renderScreen(m, image);
+  Gif gif = encode({{screen, 0}}, 100000, {640, 200});
+  ASSERT_EQ(gif.frames.size(), 1u);
+  std::vector<uint32_t> expected;
+  for (pc::Rgb32 pixel : image.pixels) expected.push_back(pixel & 0xFFFFFF);
+  EXPECT_EQ(gif.frames[0].canvas, expected);
+}
+
+TEST(GifEncoderTest, AWriteFailureIsReported) {
+  pc::GifEncoder encoder({}, 0, [](const uint8_t*, size_t) { return false; });
+  encoder.add(graphicsScreen(), 0);
+  EXPECT_FALSE(encoder.finish(100000));
+  EXPECT_EQ(encoder.error(), "writing failed");
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/TerminalGrid.hpp"
+#include "hosts/terminal/TerminalPictureEncoder.hpp"
+
+namespace {
+
+using hostparts::TerminalGrid;
+using pc::PictureRect;
+using pc::ScreenImage;
+using pc::TerminalProtocol;
+using Strings = std::vector<std::string>;
+
+constexpr pc::Rgb32 skyBlue = 0xFF55AAFF;
+const PictureRect block{6, 0, 67, 25};  // the picture's cells in an 80x25 terminal
+
+ScreenImage uniformImage(pc::Rgb32 colour) {
+  ScreenImage image;
+  image.width = 320;
+  image.height = 200;
+  image.pixels.assign(size_t(image.width) * image.height, colour);
+  return image;
+}
+
+std::string encoded(pc::TerminalPictureEncoder& encoder, const ScreenImage& image, bool whole,
+                    const PictureRect& cells = block, pc::CellPixels cell = {}) {
+  std::string out;
+  encoder.encode(image, cells, cell, whole, out);
+  return out;
+}
+
+// The rows of the written cells, as "column,row" lists them.
+std::set<int> rowsOf(const Strings& cells) {
+  std::set<int> rows;
+  for (const std::string& cell : cells) rows.insert(std::stoi(cell.substr(cell.find(',') + 1)));
+  return rows;
+}
+
+// Every colour that the output sets, as "R;G;B" (24-bit) or "N" (256 colours).
+std::set<std::string> coloursSet(const std::string& out, const char* form) {
+  std::set<std::string> colours;
+  std::regex colour(form);
+  for (auto match = std::sregex_iterator(out.begin(), out.end(), colour); match != std::sregex_iterator(); ++match) {
+    colours.insert((*match)[2]);
+  }
+  return colours;
+}
+
+TEST(TerminalPictureEncoderTest, SymbolsFillThePicturesCellsInTheDacColour) {
+  pc::TerminalPictureEncoder encoder({TerminalProtocol::symbols, pc::SymbolSet::quadrants});
+  std::string out = encoded(encoder, uniformImage(skyBlue), true);
+  EXPECT_EQ(out.substr(0, 8), "\x1b[0m\x1b[2J");
+  TerminalGrid grid(80, 25);
+  grid.apply(out);
+  EXPECT_EQ(grid.faults(), Strings());
+  std::set<std::string> written(grid.written().begin(), grid.written().end());
+  std::set<std::string> expected;
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 6; column < 73; ++column) expected.insert(std::to_string(column) + "," + std::to_string(row));
+  }
+  EXPECT_EQ(written, expected);
+  // A uniform picture is all background (the foreground of a blank matters not).
+  EXPECT_EQ(coloursSet(out, "(48);2;(\\d+;\\d+;\\d+)"), std::set<std::string>{"85;170;255"});
+}
+
+TEST(TerminalPictureEncoderTest, SymbolsSendOnlyTheRowsThatChanged) {
+  pc::TerminalPictureEncoder encoder({TerminalProtocol::symbols, pc::SymbolSet::quadrants});
+  ScreenImage image = uniformImage(0xFF000000);
+  TerminalGrid grid(80, 25);
+  grid.apply(encoded(encoder, image, true));
+
+  grid.apply(encoded(encoder, image, false));
+  EXPECT_EQ(grid.written(), Strings()) << "an unchanged frame sends no row";
+
+  // Screen rows 80 to 87 are the eighth 8-pixel band, so the picture's row 10.
+  for (int y = 80; y < 88; ++y) {
+    for (int x = 100; x < 200; ++x) image.pixels[size_t(y) * 320 + x] = 0xFFFF5555;
+  }
+  grid.apply(encoded(encoder, image, false));
+  EXPECT_EQ(grid.faults(), Strings());
+  EXPECT_EQ(rowsOf(grid.written()), std::set<int>{10});
+
+  grid.apply(encoded(encoder, image, true));
+  EXPECT_EQ(rowsOf(grid.written()).size(), 25u) << "a whole frame sends every row";
+  // Another place (the terminal was resized) draws everything there, after clearing.
+  std::string moved = encoded(encoder, image, false, {8, 0, 64, 24});
+  EXPECT_EQ(moved.substr(0, 8), "\x1b[0m\x1b[2J");
+  TerminalGrid smaller(80, 24);
+  smaller.apply(moved);
+  EXPECT_EQ(smaller.faults(), Strings());
+  EXPECT_EQ(rowsOf(smaller.written()).size(), 24u);
+}
+
+// The rows converted again for a change show what a conversion of the whole frame
+// shows, cell for cell.
+TEST(TerminalPictureEncoderTest, ABandOfChangedRowsShowsWhatTheWholeFrameWould) {
+  ScreenImage before = uniformImage(0xFF000000);
+  for (int i = 0; i < 400; ++i) before.pixels[size_t(i * 157 % 64000)] = 0xFF55FF55;
+  ScreenImage after = before;
+  for (int y = 60; y < 75; ++y) {
+    for (int x = 30 + y; x < 50 + y; ++x) after.pixels[size_t(y) * 320 + x] = 0xFFFFFF55;
+  }
+  for (TerminalProtocol protocol : {TerminalProtocol::symbols, TerminalProtocol::colours256}) {
+    pc::TerminalPictureEncoder stepping({protocol, pc::SymbolSet::quadrants});
+    TerminalGrid stepped(80, 25);
+    stepped.apply(encoded(stepping, before, true));
+    stepped.apply(encoded(stepping, after, false));
+    EXPECT_EQ(rowsOf(stepped.written()), (std::set<int>{7, 8, 9})) << pc::nameOf(protocol);
+    pc::TerminalPictureEncoder whole({protocol, pc::SymbolSet::quadrants});
+    TerminalGrid drawn(80, 25);
+    drawn.apply(encoded(whole, after, true));
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        EXPECT_EQ(stepped.cell(column, row).character, drawn.cell(column, row).character)
+            << pc::nameOf(protocol) << " cell " << column << "," << row;
+      }
+    }
+  }
+}
+
+TEST(TerminalPictureEncoderTest, TwoHundredFiftySixColoursUseNoOthers) {
+  pc::TerminalPictureEncoder encoder({TerminalProtocol::colours256, pc::SymbolSet::halfBlocks});
+  ScreenImage image = uniformImage(0xFF0000AA);
+  for (int x = 0; x < 320; ++x) image.pixels[size_t(100) * 320 + x] = 0xFFFFFF55;
+  std::string out = encoded(encoder, image, true);
+  EXPECT_EQ(coloursSet(out, "(38|48);2;(\\d+;\\d+;\\d+)"), std::set<std::string>());
+  std::set<std::string> backgrounds = coloursSet(out, "(48);5;(\\d+)");
+  EXPECT_FALSE(backgrounds.empty());
+  for (const std::string& index : backgrounds) EXPECT_GE(std::stoi(index), 16) << "a system colour";
+  TerminalGrid grid(80, 25);
+  grid.apply(out);
+  EXPECT_EQ(grid.faults(), Strings());
+}
+
+TEST(TerminalPictureEncoderTest, ImagesArePlacedAtTheBlocksCorner) {
+  struct Case {
+    TerminalProtocol protocol;
+    pc::CellPixels cell;
+    std::string start;  // after the clearing and the move
+    std::string end;
+  } cases[] = {
+      {TerminalProtocol::sixel, {8, 16}, "\x1bP", "\x1b\\"},
+      {TerminalProtocol::sixel, {}, "\x1bP", "\x1b\\"},
+      {TerminalProtocol::kitty, {}, "\x1b_Ga=T,q=2,i=1,C=1,f=32,s=603,v=475,c=67,r=25,m=1\x1b\\", "\x1b_Gm=0\x1b\\"},
+      {TerminalProtocol::kitty,
+       {10, 20},
+       "\x1b_Ga=T,q=2,i=1,C=1,f=32,s=603,v=475,c=67,r=25,m=1\x1b\\",
+       "\x1b_Gm=0\x1b\\"},
+  };
+  for (const auto& c : cases) {
+    pc::TerminalPictureEncoder encoder({c.protocol, pc::SymbolSet::quadrants});
+    std::string out = encoded(encoder, uniformImage(skyBlue), true, block, c.cell);
+    std::string clearing = encoder.clearing();
+    ASSERT_EQ(out.substr(0, clearing.size()), clearing);
+    std::string placed = out.substr(clearing.size());
+    EXPECT_EQ(placed.substr(0, 6 + c.start.size()), "\x1b[1;7H" + c.start) << pc::nameOf(c.protocol);
+    ASSERT_GE(placed.size(), c.end.size());
+    EXPECT_EQ(placed.substr(placed.size() - c.end.size()), c.end) << pc::nameOf(c.protocol);
+    // The next frame is the image alone, drawn over the last.
+    std::string next = encoded(encoder, uniformImage(skyBlue), false, block, c.cell);
+    EXPECT_EQ(next.substr(0, 6 + c.start.size()), "\x1b[1;7H" + c.start) << pc::nameOf(c.protocol);
+  }
+}
+
+TEST(TerminalPictureEncoderTest, PixelsSentForEachProtocol) {
+  struct Case {
+    TerminalProtocol protocol;
+    pc::CellPixels cell;
+    PictureRect pixels;
+  } cases[] = {
+      {TerminalProtocol::symbols, {}, {0, 0, 536, 200}},
+      {TerminalProtocol::colours256, {9, 18}, {0, 0, 536, 200}},
+      {TerminalProtocol::sixel, {9, 18}, {0, 0, 603, 450}},
+      {TerminalProtocol::sixel, {}, {0, 0, 670, 500}},  // cells taken as 10x20
+      {TerminalProtocol::kitty, {9, 18}, {0, 0, 603, 450}},
+      {TerminalProtocol::kitty, {}, {0, 0, 603, 475}},  // at most 640x480
+      {TerminalProtocol::kitty, {30, 60}, {0, 0, 603, 475}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pc::TerminalPictureEncoder::pixelsFor(c.protocol, block, c.cell), c.pixels) << pc::nameOf(c.protocol);
+  }
+}
+
+}  // namespace

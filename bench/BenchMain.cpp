@@ -86,8 +86,8 @@ int main(int argc, char* argv[]) {
   }
 
   if (!writeOutcomes && processes > 1) {
-    std::fprintf(stderr, "Running the benchmarks in %d processes, one after another (about %d seconds)...\n",
-                 processes, processes * 15);
+    std::fprintf(stderr, "Running the benchmarks in %d processes, one after another (about %d seconds)...\n", processes,
+                 processes * 15);
     std::vector<std::vector<bench::Outcome>> outcomes(static_cast<size_t>(processes));
     for (std::vector<bench::Outcome>& process : outcomes) {
       if (!outcomesOfAnotherProcess(flags, process)) {

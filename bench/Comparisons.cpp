@@ -62,8 +62,13 @@ Comparison loopAllocations() {
     }
     return text + " (joypots and joysnap have no loop)";
   };
-  return {"every demo's loops: allocations per pass (most of them)", {"demoLoopAllocations"}, measure, 0.0,
-          Shown::count, "", note};
+  return {"every demo's loops: allocations per pass (most of them)",
+          {"demoLoopAllocations"},
+          measure,
+          0.0,
+          Shown::count,
+          "",
+          note};
 }
 
 // The share of one core that converting 60 frames a second takes.
@@ -75,7 +80,11 @@ Comparison presentationShare() {
     return Figure{*frameNs, budgetNs, *frameNs / budgetNs};
   };
   return {"presentation at 60 fps: frame + DAC conversion, share of a core (per frame)",
-          {"renderFrame"}, measure, 0.10, Shown::share, ""};
+          {"renderFrame"},
+          measure,
+          0.10,
+          Shown::share,
+          ""};
 }
 
 // delayMs(10) a hundred times: the wall time against one second.
@@ -96,8 +105,12 @@ Comparison delayCpuShare() {
     if (!cpuNs || !wallNs) return std::nullopt;
     return Figure{*cpuNs * 100, *wallNs * 100, *cpuNs / *wallNs};
   };
-  return {"delayMs(10) x100: CPU time, share of the wall time (total)", {"delayHundredTimes"}, measure, 0.02,
-          Shown::share, ""};
+  return {"delayMs(10) x100: CPU time, share of the wall time (total)",
+          {"delayHundredTimes"},
+          measure,
+          0.02,
+          Shown::share,
+          ""};
 }
 
 // The wall time of one scripted run of every demo, reported only.
@@ -115,8 +128,13 @@ Comparison scriptedRun() {
     std::string missing = runs.label("scriptedRunOfAllDemos");
     return missing.empty() ? text : text + "; " + missing;
   };
-  return {"scripted headless run of every built demo, wall time (total)", {"scriptedRunOfAllDemos"}, measure,
-          std::nullopt, Shown::ratio, "", note};
+  return {"scripted headless run of every built demo, wall time (total)",
+          {"scriptedRunOfAllDemos"},
+          measure,
+          std::nullopt,
+          Shown::ratio,
+          "",
+          note};
 }
 
 // The encoder's time for a frame, reported; the note gives the GIF's bytes a second of
@@ -131,7 +149,8 @@ Comparison gifEncoding(std::string label, std::string subject, bool withNote = f
   if (withNote) {
     note = [](const Measurements& runs) {
       std::string text = "GIF bytes a second of recording (a frame every 20 ms):";
-      for (auto [name, what] : {std::pair{"encodeBall320", "ball 320x200"}, {"encodeBall640", "ball 640x480"},
+      for (auto [name, what] : {std::pair{"encodeBall320", "ball 320x200"},
+                                {"encodeBall640", "ball 640x480"},
                                 {"encodeDacEntry320", "DAC entry 320x200"},
                                 {"encodeEveryPixel320", "every pixel 320x200"},
                                 {"encodeEveryPixel640", "every pixel 640x480"}}) {
@@ -154,8 +173,12 @@ Comparison recorderLookShare() {
     if (!lookNs) return std::nullopt;
     return Figure{*lookNs, 1e6, *lookNs / 1e6};
   };
-  return {"recording: a look at the screen each ms, share of the demo's core (per look)", {"recorderLook"},
-          measure, 0.05, Shown::share, ""};
+  return {"recording: a look at the screen each ms, share of the demo's core (per look)",
+          {"recorderLook"},
+          measure,
+          0.05,
+          Shown::share,
+          ""};
 }
 
 // A wall time against the time it must stay within.
@@ -191,7 +214,11 @@ Comparison randomSnapshotTime() {
     return Figure{*ns, std::nullopt, std::nullopt};
   };
   return {"snapshot of mode 13h, every pixel random, five files (per snapshot)",
-          {"writeSnapshotsOfRandomPixels"}, measure, std::nullopt, Shown::ratio, ""};
+          {"writeSnapshotsOfRandomPixels"},
+          measure,
+          std::nullopt,
+          Shown::ratio,
+          ""};
 }
 
 }  // namespace
@@ -199,40 +226,40 @@ Comparison randomSnapshotTime() {
 const std::vector<Comparison>& comparisons() {
   static const std::vector<Comparison> table = {
       ratio("putPixel loop vs plain byte store (per pixel)", "putPixelLoop", "plainStoreLoop", 1.2, "pixels"),
-      ratio("primitives pixel phase, headless vs bare loop (per pixel)", "primitivesPixelPhase", "barePixelPhase",
-            1.2, "pixels"),
-      ratio("primdirect pixel phase, headless vs bare loop (per pixel)", "primdirectPixelPhase", "barePixelPhase",
-            1.2, "pixels"),
+      ratio("primitives pixel phase, headless vs bare loop (per pixel)", "primitivesPixelPhase", "barePixelPhase", 1.2,
+            "pixels"),
+      ratio("primdirect pixel phase, headless vs bare loop (per pixel)", "primdirectPixelPhase", "barePixelPhase", 1.2,
+            "pixels"),
       ratio("primitives line phase, headless vs bare loop (per line)", "primitivesLinePhase", "bareLinePhase",
             std::nullopt, "lines"),
       ratio("primdirect line phase, headless vs bare loop (per line)", "primdirectLinePhase", "bareLinePhase",
             std::nullopt, "lines"),
-      ratio("primitives circle phase, headless vs bare loop (per circle)", "primitivesCirclePhase",
-            "bareCirclePhase", std::nullopt, "circles"),
-      ratio("primdirect circle phase, headless vs bare loop (per circle)", "primdirectCirclePhase",
-            "bareCirclePhase", std::nullopt, "circles"),
-      ratio("primitives drawCircle vs 720 sine/cosine + store (per point)", "primitivesDrawCircle", "bareCircles",
-            1.5, "points"),
-      ratio("primdirect drawCircle vs 720 sine/cosine + store (per point)", "primdirectDrawCircle", "bareCircles",
-            1.5, "points"),
+      ratio("primitives circle phase, headless vs bare loop (per circle)", "primitivesCirclePhase", "bareCirclePhase",
+            std::nullopt, "circles"),
+      ratio("primdirect circle phase, headless vs bare loop (per circle)", "primdirectCirclePhase", "bareCirclePhase",
+            std::nullopt, "circles"),
+      ratio("primitives drawCircle vs 720 sine/cosine + store (per point)", "primitivesDrawCircle", "bareCircles", 1.5,
+            "points"),
+      ratio("primdirect drawCircle vs 720 sine/cosine + store (per point)", "primdirectDrawCircle", "bareCircles", 1.5,
+            "points"),
       ratio("primitives drawLine, random, vs as many stores (per pixel)", "primitivesDrawLine", "bareLines",
             std::nullopt, "pixels"),
       ratio("primdirect drawLine, random, vs as many stores (per pixel)", "primdirectDrawLine", "bareLines",
             std::nullopt, "pixels"),
-      ratio("Sprite moveBy 10x10, opaque, vs copying 200 bytes (per step)", "spriteStepOpaque",
-            "copyTwoHundredBytes", std::nullopt, "steps"),
+      ratio("Sprite moveBy 10x10, opaque, vs copying 200 bytes (per step)", "spriteStepOpaque", "copyTwoHundredBytes",
+            std::nullopt, "steps"),
       ratio("Sprite moveBy 10x10, transparent, vs copying 200 bytes (per step)", "spriteStepTransparent",
             "copyTwoHundredBytes", std::nullopt, "steps"),
       ratio("ClippedSprite moveBy 10x10, opaque, vs copying 200 bytes (per step)", "clippedSpriteStepOpaque",
             "copyTwoHundredBytes", std::nullopt, "steps"),
-      ratio("ClippedSprite moveBy 10x10, transparent, vs copying 200 bytes (per step)",
-            "clippedSpriteStepTransparent", "copyTwoHundredBytes", std::nullopt, "steps"),
+      ratio("ClippedSprite moveBy 10x10, transparent, vs copying 200 bytes (per step)", "clippedSpriteStepTransparent",
+            "copyTwoHundredBytes", std::nullopt, "steps"),
       spriteAllocations(),
       loopAllocations(),
-      ratio("game-port timing read, sticks centred, vs byte + 4 bits (per pass)", "gamePortRead", "byteBitsLoop",
-            3.0, "passes"),
-      ratio("frame + DAC to 32-bit colour vs 256-entry table loop (per frame)", "renderFrame", "tableLookupFrame",
-            1.5, "frames"),
+      ratio("game-port timing read, sticks centred, vs byte + 4 bits (per pass)", "gamePortRead", "byteBitsLoop", 3.0,
+            "passes"),
+      ratio("frame + DAC to 32-bit colour vs 256-entry table loop (per frame)", "renderFrame", "tableLookupFrame", 1.5,
+            "frames"),
       presentationShare(),
       delayWallTime(),
       delayCpuShare(),

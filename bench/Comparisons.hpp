@@ -13,9 +13,9 @@
 namespace bench {
 
 struct Figure {
-  std::optional<double> subjectNs;    // time per item of the path measured
-  std::optional<double> baselineNs;   // time per item of its bare counterpart
-  std::optional<double> ratio;        // subject / baseline, or a share
+  std::optional<double> subjectNs;   // time per item of the path measured
+  std::optional<double> baselineNs;  // time per item of its bare counterpart
+  std::optional<double> ratio;       // subject / baseline, or a share
 };
 
 // How the ratio column reads: a ratio (1.50x), a share of a whole in per cent, or a
@@ -28,7 +28,7 @@ struct Comparison {
   std::function<std::optional<Figure>(const Measurements&)> measure;
   std::optional<double> limit;  // the ratio holds at or below it; none: reported only
   Shown shown = Shown::ratio;
-  std::string itemName;         // for the rate column; empty: no rate shown
+  std::string itemName;  // for the rate column; empty: no rate shown
   // A line printed under the table, when given and not empty.
   std::function<std::string(const Measurements&)> note = nullptr;
 };

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "bench/Measurements.hpp"
-#include "platform/Timing.hpp"
 #include "hosts/interactive/InteractiveHost.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Timing.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "joystick/Joystick.hpp"
 #include "bench/Measurements.hpp"
+#include "joystick/Joystick.hpp"
 #include "machine/Machine.hpp"
 
 namespace {

@@ -5,10 +5,9 @@
 // key costs, how fast a spinning demo runs against the same loop with no host, and how
 // fast it runs while the window host records it (Ctrl+Alt+F5) against not recording.
 
+#include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,11 +15,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/Keyboard.hpp"
-#include "platform/Timing.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
 #include "hosts/interactive/InteractiveHost.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Keyboard.hpp"
+#include "platform/Timing.hpp"
 
 namespace {
 
@@ -37,9 +36,7 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 // A pass of a drawing demo: one pixel set, in a colour that differs from the one it
 // had on the last sweep over the screen.
-void touchScreen(uint32_t pass) {
-  pc::machine().vga.videoWindow[pass % 64000] = uint8_t(pass / 64000 + pass);
-}
+void touchScreen(uint32_t pass) { pc::machine().vga.videoWindow[pass % 64000] = uint8_t(pass / 64000 + pass); }
 
 // Passes of a loop that changes the screen and polls the keyboard, for `seconds`.
 uint64_t spinningPasses(double seconds) {
@@ -138,8 +135,7 @@ void pressRecordingHotkey() {
 // their own, removed afterwards.
 void measureRecordingSpeed() {
   std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("host_figures." + std::to_string(getpid()));
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("host_figures." + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::filesystem::current_path(folder);
   uint64_t plainPasses = 0;

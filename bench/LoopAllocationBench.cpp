@@ -93,12 +93,11 @@ std::optional<LoopRun> runLoops(const std::filesystem::path& program, const Loop
   while ((got = read(output[0], buffer, sizeof buffer)) > 0) line.append(buffer, size_t(got));
   close(output[0]);
   int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return std::nullopt;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   LoopRun run;
   int demoStatus = 0;
-  if (std::sscanf(line.c_str(), "allocations %" SCNu64 " polls %" SCNu64 " status %d", &run.allocations,
-                  &run.polls, &demoStatus) != 3 ||
+  if (std::sscanf(line.c_str(), "allocations %" SCNu64 " polls %" SCNu64 " status %d", &run.allocations, &run.polls,
+                  &demoStatus) != 3 ||
       demoStatus != 0) {
     return std::nullopt;
   }

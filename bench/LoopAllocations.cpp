@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/AllocationCount.hpp"
-#include "platform/Program.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
+#include "platform/Program.hpp"
 
 int main(int argc, char* argv[]) {
   if (argc < 2) {

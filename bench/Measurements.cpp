@@ -62,7 +62,7 @@ std::optional<double> Measurements::counter(const std::string& name, const std::
 }
 
 std::map<std::string, double> Measurements::countersStartingWith(const std::string& name,
-                                                                const std::string& prefix) const {
+                                                                 const std::string& prefix) const {
   std::map<std::string, double> values;
   auto found = runs_.find(name);
   if (found == runs_.end()) return values;

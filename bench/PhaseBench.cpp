@@ -6,14 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BareLoops.hpp"
-#include "programs/primdirect/DirectDrawing.hpp"
-#include "platform/FarPointer.hpp"
 #include "bench/HeadlessRun.hpp"
-#include "platform/Keyboard.hpp"
 #include "bench/Measurements.hpp"
 #include "bench/Opaque.hpp"
-#include "programs/primitives/PrimitiveDrawing.hpp"
+#include "platform/FarPointer.hpp"
+#include "platform/Keyboard.hpp"
 #include "platform/Random.hpp"
+#include "programs/primdirect/DirectDrawing.hpp"
+#include "programs/primitives/PrimitiveDrawing.hpp"
 #include "video/Video.hpp"
 
 namespace {

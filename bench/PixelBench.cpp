@@ -6,8 +6,8 @@
 #include "bench/BareLoops.hpp"
 #include "bench/Measurements.hpp"
 #include "bench/RandomInput.hpp"
-#include "video/Video.hpp"
 #include "machine/Machine.hpp"
+#include "video/Video.hpp"
 
 namespace {
 

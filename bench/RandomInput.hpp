@@ -21,9 +21,7 @@ struct Circle {
   int16_t radius;
 };
 
-inline Point randomPoint(std::mt19937& random) {
-  return {int16_t(random() % 320), int16_t(random() % 200)};
-}
+inline Point randomPoint(std::mt19937& random) { return {int16_t(random() % 320), int16_t(random() % 200)}; }
 
 inline std::vector<Point> randomPoints(int count) {
   std::mt19937 random(1);

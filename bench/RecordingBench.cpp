@@ -10,15 +10,15 @@
 #include <random>
 #include <vector>
 
-#include "tests/support/BallImage.hpp"
 #include "bench/Measurements.hpp"
 #include "hosts/recording/GifEncoder.hpp"
 #include "hosts/recording/ScreenRecorder.hpp"
 #include "machine/Machine.hpp"
+#include "tests/support/BallImage.hpp"
 
 namespace {
 
-constexpr int framesPerRun = 50;               // a second of recording at a frame every 20 ms
+constexpr int framesPerRun = 50;  // a second of recording at a frame every 20 ms
 constexpr uint64_t frameUs = 20'000;
 
 pc::RecordedScreen background() {

@@ -4,7 +4,6 @@
 // counter "ms:NAME".
 
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -72,8 +71,8 @@ int runDemo(const std::filesystem::path& program, const ScriptedDemo& demo, cons
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t child;
-  int spawned = posix_spawn(&child, programText.c_str(), &actions, nullptr, arguments.data(),
-                            environmentPointers.data());
+  int spawned =
+      posix_spawn(&child, programText.c_str(), &actions, nullptr, arguments.data(), environmentPointers.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;

@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BareLoops.hpp"
-#include "programs/primdirect/DirectDrawing.hpp"
 #include "bench/Measurements.hpp"
-#include "programs/primitives/PrimitiveDrawing.hpp"
 #include "bench/RandomInput.hpp"
-#include "video/Video.hpp"
 #include "machine/Machine.hpp"
+#include "programs/primdirect/DirectDrawing.hpp"
+#include "programs/primitives/PrimitiveDrawing.hpp"
+#include "video/Video.hpp"
 
 namespace {
 
@@ -44,7 +44,8 @@ void circleLoop(benchmark::State& state) {
   setVideoMode(0x13);
   for (auto _ : state) {
     int16_t colour = 0;
-    for (const bench::Circle& circle : sampleCircles()) drawCircle(circle.centre.x, circle.centre.y, circle.radius, ++colour);
+    for (const bench::Circle& circle : sampleCircles())
+      drawCircle(circle.centre.x, circle.centre.y, circle.radius, ++colour);
     benchmark::ClobberMemory();
   }
   bench::setItemsPerIteration(state, circlesPerIteration * pointsPerCircle);

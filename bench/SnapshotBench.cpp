@@ -38,15 +38,13 @@ void writeSnapshots(benchmark::State& state, int randomBytes) {
   for (auto _ : state) {
     for (int i = 0; i < snapshotsPerBatch; ++i) {
       std::string error;
-      if (!pc::writeSnapshot(pc::machine(), folder, "s" + std::to_string(batch) + "-" + std::to_string(i), {},
-                             error)) {
+      if (!pc::writeSnapshot(pc::machine(), folder, "s" + std::to_string(batch) + "-" + std::to_string(i), {}, error)) {
         state.SkipWithError(error.c_str());
         break;
       }
     }
     state.PauseTiming();
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      std::filesystem::remove(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove(entry.path());
     ++batch;
     state.ResumeTiming();
   }

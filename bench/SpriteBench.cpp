@@ -9,14 +9,14 @@
 #include <cstring>
 
 #include "bench/AllocationCount.hpp"
-#include "tests/support/BallImage.hpp"
 #include "bench/BareLoops.hpp"
-#include "sprite/ClippedSprite.hpp"
-#include "platform/FarPointer.hpp"
 #include "bench/Measurements.hpp"
-#include "sprite/Sprite.hpp"
-#include "video/Video.hpp"
 #include "machine/Machine.hpp"
+#include "platform/FarPointer.hpp"
+#include "sprite/ClippedSprite.hpp"
+#include "sprite/Sprite.hpp"
+#include "tests/support/BallImage.hpp"
+#include "video/Video.hpp"
 
 namespace {
 

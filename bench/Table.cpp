@@ -70,9 +70,7 @@ std::string whyMissing(const Measurements& measurements, const Comparison& compa
   return "no figure";
 }
 
-std::string numberText(const std::optional<double>& value) {
-  return value ? formatted("%.17g", *value) : "-";
-}
+std::string numberText(const std::optional<double>& value) { return value ? formatted("%.17g", *value) : "-"; }
 
 std::optional<double> numberOf(const std::string& text) {
   if (text == "-") return std::nullopt;

@@ -25,14 +25,14 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/BallImage.hpp"
-#include "platform/Keyboard.hpp"
-#include "platform/Timing.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
 #include "hosts/interactive/InteractiveHost.hpp"
 #include "hosts/terminal/TerminalPictureEncoder.hpp"
 #include "hosts/terminal/TerminalPlacement.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Keyboard.hpp"
+#include "platform/Timing.hpp"
+#include "tests/support/BallImage.hpp"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Console.hpp"
 #include "fuzz/FuzzCheck.hpp"
 #include "fuzz/FuzzInput.hpp"
-#include "platform/Hardware.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Console.hpp"
+#include "platform/Hardware.hpp"
 
 namespace {
 
@@ -227,9 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         clearTextScreen();
         model.clear();
         break;
-      case 6:
-        setBiosTextOutput(input.byte() & 1);
-        break;
+      case 6: setBiosTextOutput(input.byte() & 1); break;
       case 7: {
         uint8_t choice = input.byte();
         setMode(uint8_t(((choice & 1) ? pc::graphicsMode : pc::textMode) | (choice & 0x80)));
@@ -237,9 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         before = AdapterState::of(m.vga);
         break;
       }
-      case 8:
-        setCursorShape(input.signedWord());
-        break;
+      case 8: setCursorShape(input.signedWord()); break;
     }
     checkAgainst(model, before, glyphsAllowed);
   }

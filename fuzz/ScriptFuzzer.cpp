@@ -11,12 +11,12 @@
 #include <variant>
 
 #include "fuzz/FuzzCheck.hpp"
-#include "platform/Hardware.hpp"
-#include "platform/Keyboard.hpp"
-#include "platform/Timing.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
 #include "hosts/headless/Script.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Hardware.hpp"
+#include "platform/Keyboard.hpp"
+#include "platform/Timing.hpp"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include <memory>
 #include <vector>
 
-#include "sprite/ClippedSprite.hpp"
 #include "fuzz/FuzzCheck.hpp"
 #include "fuzz/FuzzInput.hpp"
-#include "sprite/Sprite.hpp"
 #include "machine/Machine.hpp"
+#include "sprite/ClippedSprite.hpp"
+#include "sprite/Sprite.hpp"
 
 namespace {
 
@@ -81,9 +81,20 @@ struct Fields {
   uint16_t drawn, transparent, valid;
 
   explicit Fields(const Sprite& s)
-      : x(s.x), y(s.y), prevX(s.prevX), prevY(s.prevY), width(s.width), height(s.height),
-        frameCount(s.frameCount), currentFrame(s.currentFrame), frames(s.frames), ownsFrames(s.ownsFrames),
-        background(s.background), drawn(s.drawn), transparent(s.transparent), valid(s.valid) {}
+      : x(s.x),
+        y(s.y),
+        prevX(s.prevX),
+        prevY(s.prevY),
+        width(s.width),
+        height(s.height),
+        frameCount(s.frameCount),
+        currentFrame(s.currentFrame),
+        frames(s.frames),
+        ownsFrames(s.ownsFrames),
+        background(s.background),
+        drawn(s.drawn),
+        transparent(s.transparent),
+        valid(s.valid) {}
   friend bool operator==(const Fields&, const Fields&) = default;
 };
 
@@ -111,12 +122,14 @@ class SpriteSequence {
   int16_t size() {
     uint8_t kind = input_.byte();
     if (kind < 200) return int16_t(kind % 24 - 2);
+    // clang-format off
     static constexpr int16_t edges[] = {
         0, 1, -1,                                           //
         screenHeight - 1, screenHeight, screenHeight + 1,  //
         screenWidth - 1, screenWidth, screenWidth + 1,     //
         32767, -32768,
     };
+    // clang-format on
     if (kind < 240) return edges[kind % std::size(edges)];
     return input_.signedWord();
   }
@@ -193,7 +206,8 @@ class SpriteSequence {
     if (target.clipped) {
       target.sprite = std::make_unique<ClippedSprite>(width, height, count, saveBackground, ownsFrames);
       const ClippedSprite& c = target.asClipped();
-      FUZZ_CHECK(c.clipLeft == 0 && c.clipTop == 0 && c.clipRight == screenWidth - 1 && c.clipBottom == screenHeight - 1);
+      FUZZ_CHECK(c.clipLeft == 0 && c.clipTop == 0 && c.clipRight == screenWidth - 1 &&
+                 c.clipBottom == screenHeight - 1);
       FUZZ_CHECK(c.skipX == 0 && c.skipY == 0 && c.visibleWidth == 0 && c.visibleHeight == 0);
     } else {
       target.sprite = std::make_unique<Sprite>(width, height, count, saveBackground, ownsFrames);

@@ -68,8 +68,8 @@ void readPositionsByPort(bool calibrate) {
 
   // An axis that counted 0 (never dropped, or was already down) is left out from now on.
   if (calibrate) {
-    axisMask = uint8_t((joyAX != 0 ? 0x01 : 0) | (joyAY != 0 ? 0x02 : 0) | (joyBX != 0 ? 0x04 : 0) |
-                       (joyBY != 0 ? 0x08 : 0));
+    axisMask =
+        uint8_t((joyAX != 0 ? 0x01 : 0) | (joyAY != 0 ? 0x02 : 0) | (joyBX != 0 ? 0x04 : 0) | (joyBY != 0 ? 0x08 : 0));
   }
 }
 
@@ -94,6 +94,4 @@ uint16_t readButtons(uint16_t mask) {
   return uint16_t(mask & ~uint16_t(bits));
 }
 
-void readJoystickInto(uint16_t* aX, uint16_t* aY, uint16_t* bX, uint16_t* bY) {
-  readPositionsByBios(aX, aY, bX, bY);
-}
+void readJoystickInto(uint16_t* aX, uint16_t* aY, uint16_t* bX, uint16_t* bY) { readPositionsByBios(aX, aY, bX, bY); }

@@ -50,8 +50,7 @@ DacTable buildDefaultPalette() {
   for (int i = 0; i < 16; ++i) {
     uint8_t base = (i & 8) ? 21 : 0;
     uint8_t full = (i & 8) ? 63 : 42;
-    table[i] = {uint8_t((i & 4) ? full : base), uint8_t((i & 2) ? full : base),
-                uint8_t((i & 1) ? full : base)};
+    table[i] = {uint8_t((i & 4) ? full : base), uint8_t((i & 2) ? full : base), uint8_t((i & 1) ? full : base)};
   }
   table[6] = {42, 21, 0};
   // A grey ramp from black to white.

@@ -16,6 +16,7 @@ struct Drawing {
   std::array<std::string_view, 8> rows;
 };
 
+// clang-format off
 constexpr Drawing drawings[] = {
     {' ', {"........",
            "........",
@@ -778,6 +779,7 @@ constexpr Drawing drawings[] = {
            "........",
            "........"}},
 };
+// clang-format on
 
 constexpr uint8_t fullBlock = 0xDB;
 

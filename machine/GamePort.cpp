@@ -86,5 +86,4 @@ std::array<uint16_t, 4> GamePort::biosPositions() const {
   return positions;
 }
 
-
 }  // namespace pc

@@ -74,8 +74,8 @@ class GamePort {
   void releaseSeenPresses();
 
   std::array<StickState, 2> sticks_{};
-  uint8_t buttonBits_ = 0xF0;  // bits 4-7, 0 while held
-  uint8_t unseenPresses_ = 0;  // buttons pressed since the last read, as bits 4-7
+  uint8_t buttonBits_ = 0xF0;     // bits 4-7, 0 while held
+  uint8_t unseenPresses_ = 0;     // buttons pressed since the last read, as bits 4-7
   uint8_t heldBackReleases_ = 0;  // of those, the ones already let go
   // Per axis, the reads after a firing for which its bit reads 1: 0 until the port is
   // first fired, runsForever without a stick.

@@ -11,8 +11,8 @@ namespace pc {
 struct HardwareEvent {
   enum class Kind : uint8_t { PortRead, PortWrite, DisableInterrupts, EnableInterrupts, Interrupt };
   Kind kind;
-  uint16_t port = 0;   // the port, or the interrupt number for Kind::Interrupt
-  uint8_t value = 0;   // the byte moved, or AH for Kind::Interrupt
+  uint16_t port = 0;              // the port, or the interrupt number for Kind::Interrupt
+  uint8_t value = 0;              // the byte moved, or AH for Kind::Interrupt
   bool interruptsEnabled = true;  // the flag while the event happened
   friend bool operator==(const HardwareEvent&, const HardwareEvent&) = default;
 };

@@ -9,10 +9,10 @@ namespace {
 // Scan codes of the main block of the US keyboard, by the unshifted character; the
 // shifted characters share the scan code of their key.
 constexpr std::string_view scanRows[] = {
-    "1234567890-=",   // 02h..0Dh
-    "qwertyuiop[]",   // 10h..1Bh
-    "asdfghjkl;'`",   // 1Eh..29h
-    "\\zxcvbnm,./",   // 2Bh..35h
+    "1234567890-=",  // 02h..0Dh
+    "qwertyuiop[]",  // 10h..1Bh
+    "asdfghjkl;'`",  // 1Eh..29h
+    "\\zxcvbnm,./",  // 2Bh..35h
 };
 constexpr uint8_t scanRowStart[] = {0x02, 0x10, 0x1E, 0x2B};
 constexpr std::string_view unshifted = "1234567890-=[];'`\\,./";

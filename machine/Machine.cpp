@@ -13,7 +13,8 @@ uint8_t Machine::readPort(uint16_t port) {
   } else if (port == dacDataPort) {
     value = vga.dac.readData();
   }
-  if (log != nullptr) [[unlikely]] record(HardwareEvent::Kind::PortRead, port, value);
+  if (log != nullptr) [[unlikely]]
+    record(HardwareEvent::Kind::PortRead, port, value);
   return value;
 }
 

@@ -43,8 +43,7 @@ void writeCharacters(Vga& vga, uint8_t character, uint8_t attribute, uint16_t co
   for (uint16_t i = 0; i < count; ++i) {
     int cellIndex = row * TextScreen::columns + column + i;
     if (cellIndex >= TextScreen::columns * TextScreen::rows) break;
-    vga.textScreen.cell(cellIndex % TextScreen::columns, cellIndex / TextScreen::columns) =
-        {character, attribute};
+    vga.textScreen.cell(cellIndex % TextScreen::columns, cellIndex / TextScreen::columns) = {character, attribute};
   }
 }
 
@@ -69,34 +68,26 @@ void scrollUp(Vga& vga, const Registers& r) {
   for (int row = top; row <= bottom; ++row) {
     for (int column = left; column <= right; ++column) {
       int from = row + lines;
-      vga.textScreen.cell(column, row) =
-          from <= bottom ? vga.textScreen.cell(column, from) : TextCell{' ', attribute};
+      vga.textScreen.cell(column, row) = from <= bottom ? vga.textScreen.cell(column, from) : TextCell{' ', attribute};
     }
   }
 }
 
 void videoService(Vga& vga, Registers& r) {
   switch (r.ah()) {
-    case 0x00:
-      vga.setMode(r.al() & 0x7F, (r.al() & 0x80) != 0);
-      break;
+    case 0x00: vga.setMode(r.al() & 0x7F, (r.al() & 0x80) != 0); break;
     case 0x02:
       vga.cursorRow = std::min<int>(r.dh(), TextScreen::rows - 1);
       vga.cursorColumn = std::min<int>(r.dl(), TextScreen::columns - 1);
       break;
-    case 0x06:
-      scrollUp(vga, r);
-      break;
-    case 0x09:
-      writeCharacters(vga, r.al(), r.bl(), r.cx);
-      break;
+    case 0x06: scrollUp(vga, r); break;
+    case 0x09: writeCharacters(vga, r.al(), r.bl(), r.cx); break;
     case 0x0F:
       r.setAl(vga.mode);
       r.setAh(vga.mode == graphicsMode ? graphicsColumns : TextScreen::columns);
       r.setBh(0);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/Hardware.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Hardware.hpp"
 
 using pc::machine;
 using pc::TextScreen;

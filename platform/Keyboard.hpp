@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/Host.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Host.hpp"
 
 // Nonzero while a code waits to be read.
 inline int keyPending();

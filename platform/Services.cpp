@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/Machine.hpp"
 #include "platform/Hardware.hpp"
 #include "platform/Host.hpp"
 #include "platform/Keyboard.hpp"
 #include "platform/Memory.hpp"
 #include "platform/Program.hpp"
 #include "platform/Timing.hpp"
-#include "machine/Machine.hpp"
 
 using pc::machine;
 

@@ -14,8 +14,7 @@ uint16_t areaBytes(int16_t width, int16_t height) { return uint16_t(uint16_t(wid
 
 }  // namespace
 
-Sprite::Sprite(int16_t width, int16_t height, uint16_t frameCount, uint16_t saveBackground,
-               uint16_t ownsFrames)
+Sprite::Sprite(int16_t width, int16_t height, uint16_t frameCount, uint16_t saveBackground, uint16_t ownsFrames)
     : x(0),
       y(0),
       prevX(0),
@@ -212,8 +211,8 @@ FarPointer Sprite::screenAt(int16_t column, int16_t row) const {
   return videoBuffer + uint16_t((top << 8) + (top << 6) + x + column);
 }
 
-void Sprite::copyRows(FarPointer destination, uint16_t destinationStride, FarPointer source,
-                      uint16_t sourceStride, int16_t rows, int16_t columns, bool transparent) {
+void Sprite::copyRows(FarPointer destination, uint16_t destinationStride, FarPointer source, uint16_t sourceStride,
+                      int16_t rows, int16_t columns, bool transparent) {
   for (int16_t row = 0; row < rows; ++row) {
     if (transparent) {
       for (int16_t column = 0; column < columns; ++column) {

@@ -90,8 +90,8 @@ class Sprite {
   // Copies rows runs of columns bytes from source to destination, each run
   // sourceStride bytes on from the last in the source and destinationStride in the
   // destination; transparent skips the source bytes of value 0.
-  static void copyRows(FarPointer destination, uint16_t destinationStride, FarPointer source,
-                       uint16_t sourceStride, int16_t rows, int16_t columns, bool transparent);
+  static void copyRows(FarPointer destination, uint16_t destinationStride, FarPointer source, uint16_t sourceStride,
+                       int16_t rows, int16_t columns, bool transparent);
   // The part of image from its column and row, columns by rows: the screen under it saved
   // into the same place of the background buffer (if there is one), then the part shown.
   void drawPart(FarPointer image, int16_t column, int16_t row, int16_t columns, int16_t rows);

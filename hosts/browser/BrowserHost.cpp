@@ -18,17 +18,13 @@ using namespace std::chrono_literals;
 constexpr auto yieldInterval = 4ms;  // the longest the demo keeps the browser waiting
 constexpr auto mostBehind = 100ms;   // of a delay's deadline before it starts again
 
-double millisecondsOf(Pacing::Duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
-}
+double millisecondsOf(Pacing::Duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 // The one host that the page's callbacks reach; none once the run has ended.
 BrowserHost* activeHost = nullptr;
 
 // 0xFFRRGGBB as the canvas takes it: R, G, B, A in memory order.
-constexpr uint32_t rgbaOf(Rgb32 pixel) {
-  return (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
-}
+constexpr uint32_t rgbaOf(Rgb32 pixel) { return (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16; }
 
 void toRgba(const ScreenImage& image, std::vector<uint32_t>& rgba) {
   rgba.resize(image.pixels.size());
@@ -197,8 +193,7 @@ void BrowserHost::refreshScreen() {
 void BrowserHost::pointAt(double targetX, double targetY) {
   double width = 0;
   double height = 0;
-  if (emscripten_get_element_css_size(browser::canvasSelector, &width, &height) != EMSCRIPTEN_RESULT_SUCCESS)
-    return;
+  if (emscripten_get_element_css_size(browser::canvasSelector, &width, &height) != EMSCRIPTEN_RESULT_SUCCESS) return;
   PicturePosition at = positionOnPicture({0, 0, int(std::lround(width)), int(std::lround(height))},
                                          int(std::lround(targetX)), int(std::lround(targetY)));
   pointer_.x = at.x;
@@ -212,14 +207,11 @@ int BrowserHost::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* user
   BrowserKeyEvent key{event->key,          event->code,           bool(event->ctrlKey),
                       bool(event->altKey), bool(event->shiftKey), bool(event->metaKey)};
   switch (browserHotkeyOf(key)) {
-    case BrowserHotkey::toggleFullscreen:
-      browser::toggleFullscreen();
-      return true;
+    case BrowserHotkey::toggleFullscreen: browser::toggleFullscreen(); return true;
     case BrowserHotkey::screenshot:
       if (!event->repeat) host->saveScreenshot();
       return true;
-    case BrowserHotkey::none:
-      break;
+    case BrowserHotkey::none: break;
   }
   auto keystroke = keystrokeOfBrowserKey(key);
   if (!keystroke) return false;

@@ -30,11 +30,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Host.hpp"
 #include "hosts/common/Pacing.hpp"
 #include "hosts/common/ScreenImage.hpp"
 #include "hosts/common/ScreenState.hpp"
 #include "hosts/common/StickReading.hpp"
+#include "platform/Host.hpp"
 
 struct EmscriptenKeyboardEvent;
 struct EmscriptenMouseEvent;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "machine/KeyNames.hpp"
 #include "hosts/common/TextInput.hpp"
+#include "machine/KeyNames.hpp"
 
 namespace pc {
 
@@ -16,12 +16,18 @@ struct NamedKey {
 };
 
 constexpr NamedKey namedKeys[] = {
-    {"ArrowUp", "up"},     {"ArrowDown", "down"},   {"ArrowLeft", "left"},  {"ArrowRight", "right"},
-    {"Home", "home"},      {"End", "end"},          {"PageUp", "pgup"},     {"PageDown", "pgdn"},
-    {"Insert", "ins"},     {"Delete", "del"},       {"F1", "f1"},           {"F2", "f2"},
-    {"F3", "f3"},          {"F4", "f4"},            {"F5", "f5"},           {"F6", "f6"},
-    {"F7", "f7"},          {"F8", "f8"},            {"F9", "f9"},           {"F10", "f10"},
-    {"F11", "f11"},        {"F12", "f12"},          {"Enter", "enter"},     {"Escape", "esc"},
+    {"ArrowUp", "up"},     {"ArrowDown", "down"},
+    {"ArrowLeft", "left"}, {"ArrowRight", "right"},
+    {"Home", "home"},      {"End", "end"},
+    {"PageUp", "pgup"},    {"PageDown", "pgdn"},
+    {"Insert", "ins"},     {"Delete", "del"},
+    {"F1", "f1"},          {"F2", "f2"},
+    {"F3", "f3"},          {"F4", "f4"},
+    {"F5", "f5"},          {"F6", "f6"},
+    {"F7", "f7"},          {"F8", "f8"},
+    {"F9", "f9"},          {"F10", "f10"},
+    {"F11", "f11"},        {"F12", "f12"},
+    {"Enter", "enter"},    {"Escape", "esc"},
     {"Tab", "tab"},        {"Backspace", "backspace"},
 };
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/Program.hpp"
 #include "hosts/browser/BrowserHost.hpp"
+#include "platform/Program.hpp"
 
 namespace {
 

@@ -79,9 +79,7 @@ namespace pc::browser {
 void yieldToBrowser() { pcsimYieldToBrowser(); }
 void sleep(double milliseconds) { pcsimSleep(milliseconds); }
 void wakeSleep() { pcsimWakeSleep(); }
-void showPicture(const uint32_t* rgba, int width, int height) {
-  pcsimShowPicture(canvasSelector, rgba, width, height);
-}
+void showPicture(const uint32_t* rgba, int width, int height) { pcsimShowPicture(canvasSelector, rgba, width, height); }
 void offerPicture(const uint32_t* rgba, int width, int height, const char* fileName) {
   pcsimOfferPicture(rgba, width, height, fileName);
 }

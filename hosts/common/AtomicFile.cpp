@@ -16,8 +16,7 @@ namespace {
 // A temporary name beside the file: hidden, and unlikely to be taken.
 std::string temporaryNameFor(const std::string& name, std::mt19937_64& random) {
   char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
-                static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+  std::snprintf(suffix, sizeof suffix, ".%012llx.tmp", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
   return "." + name + suffix;
 }
 

@@ -87,8 +87,8 @@ bool writePng(AtomicFile& file, const ScreenImage& image) {
   }
   png_set_write_fn(png, &encoded, appendToBuffer, flushNothing);
   png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
-               palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   if (palette) png_set_PLTE(png, info, paletteEntries.data(), int(paletteEntries.size()));
   // Snapshots are written by the thousand: zlib's fastest level, packing only runs of
   // one colour and with no row filters, takes a fraction of the default's time, and the

@@ -8,8 +8,8 @@
 namespace pc {
 
 Rgb32 colourOf(const DacEntry& entry) {
-  return 0xFF000000u | uint32_t(widenDacComponent(entry.red)) << 16 |
-         uint32_t(widenDacComponent(entry.green)) << 8 | widenDacComponent(entry.blue);
+  return 0xFF000000u | uint32_t(widenDacComponent(entry.red)) << 16 | uint32_t(widenDacComponent(entry.green)) << 8 |
+         widenDacComponent(entry.blue);
 }
 
 namespace {

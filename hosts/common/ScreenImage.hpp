@@ -24,9 +24,7 @@ struct ScreenImage {
 };
 
 // A 6-bit DAC component shown in 8 bits: c << 2 | c >> 4, so 0 stays 0 and 63 is 255.
-constexpr uint8_t widenDacComponent(uint8_t component) {
-  return uint8_t((component << 2) | (component >> 4));
-}
+constexpr uint8_t widenDacComponent(uint8_t component) { return uint8_t((component << 2) | (component >> 4)); }
 
 Rgb32 colourOf(const DacEntry& entry);
 

@@ -20,7 +20,8 @@ std::optional<std::string> freeNumberedName(const std::filesystem::path& folder,
                                             const std::string& extension, const std::string& reserved) {
   for (int number = 1; number < mostNumbers; ++number) {
     std::string stem = demoName + "-" + std::to_string(number);
-    if (stem != reserved && !nameTaken(folder / (stem + ".png")) && !nameTaken(folder / (stem + ".gif"))) return stem + extension;
+    if (stem != reserved && !nameTaken(folder / (stem + ".png")) && !nameTaken(folder / (stem + ".gif")))
+      return stem + extension;
   }
   return std::nullopt;
 }

@@ -13,9 +13,9 @@
 namespace pc {
 
 struct Utf8Character {
-  size_t length = 0;                   // the bytes it takes
-  std::optional<char32_t> character;   // none for a malformed sequence
-  bool cutShort = false;               // the text ends inside it: length is the whole text
+  size_t length = 0;                  // the bytes it takes
+  std::optional<char32_t> character;  // none for a malformed sequence
+  bool cutShort = false;              // the text ends inside it: length is the whole text
 };
 
 // The character at the front of text (not empty). A byte that cannot continue a

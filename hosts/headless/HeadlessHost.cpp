@@ -136,8 +136,8 @@ void HeadlessHost::run(const TimedCommand& command) {
             stop(error, 2);
           }
         } else if constexpr (std::is_same_v<Action, RecordCommand>) {
-          Recording::Options options{outputFolder_, action.name + ".gif", {action.width, action.height},
-                                     EncoderThread::WhenFull::wait};
+          Recording::Options options{
+              outputFolder_, action.name + ".gif", {action.width, action.height}, EncoderThread::WhenFull::wait};
           std::string error;
           recording_ = Recording::start(m, clockUs_, options, error);
           if (recording_ == nullptr) stop(error, 2);

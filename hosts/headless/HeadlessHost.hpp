@@ -20,9 +20,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/Host.hpp"
-#include "hosts/recording/Recording.hpp"
 #include "hosts/headless/Script.hpp"
+#include "hosts/recording/Recording.hpp"
+#include "platform/Host.hpp"
 
 namespace pc {
 

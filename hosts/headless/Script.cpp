@@ -116,8 +116,7 @@ uint64_t durationUs(const std::string& text) {
     }
     break;
   }
-  throw LineError{"bad duration " + quotedForMessage(text) +
-                  " (a number with us, ms or s, such as 500us, 10ms, 2s)"};
+  throw LineError{"bad duration " + quotedForMessage(text) + " (a number with us, ms or s, such as 500us, 10ms, 2s)"};
 }
 
 Stick stickNamed(const std::string& text) {
@@ -139,8 +138,8 @@ int buttonIndex(const std::string& text) {
 bool isSafeSnapshotName(const std::string& name) {
   if (name.empty() || name.size() > 100 || name[0] == '.') return false;
   for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-              c == '_' || c == '.';
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
     if (!ok) return false;
   }
   return true;
@@ -170,8 +169,7 @@ std::pair<int, int> recordingSize(const std::string& text) {
     }
   }
   throw LineError{"bad recording size " + quotedForMessage(text) + " (WIDTHxHEIGHT from 1x1 to " +
-                  std::to_string(maxRecordingWidth) + "x" + std::to_string(maxRecordingHeight) +
-                  ", such as 640x480)"};
+                  std::to_string(maxRecordingWidth) + "x" + std::to_string(maxRecordingHeight) + ", such as 640x480)"};
 }
 
 void expectArguments(const std::vector<std::string>& words, size_t count) {
@@ -234,8 +232,7 @@ void readLine(const std::vector<std::string>& words, int line, Script& script, u
   } else if (command == "record") {
     if (words.size() != 2 && words.size() != 3) throw LineError{"'record' takes a name and then maybe a size"};
     std::string name = checkedName(words[1], "recording");
-    auto [width, height] =
-        words.size() == 3 ? recordingSize(words[2]) : std::pair<int, int>{screenWidth, screenHeight};
+    auto [width, height] = words.size() == 3 ? recordingSize(words[2]) : std::pair<int, int>{screenWidth, screenHeight};
     if (recording) throw LineError{"a recording is running already ('stop' it first)"};
     recording = true;
     timed(RecordCommand{name, width, height});

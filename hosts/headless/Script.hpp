@@ -72,7 +72,7 @@ struct ScriptError {
 };
 
 // The limits of a script: past them the run stops before the demo starts.
-inline constexpr size_t maxScriptBytes = size_t(64) << 20;   // 64 MiB
+inline constexpr size_t maxScriptBytes = size_t(64) << 20;      // 64 MiB
 inline constexpr size_t maxScriptLineBytes = size_t(64) << 10;  // 64 KiB, without the line end
 inline constexpr const char* scriptTooLong = "the script is longer than 64 MiB";
 inline constexpr const char* lineTooLong = "the line is longer than 64 KiB";

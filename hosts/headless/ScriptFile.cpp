@@ -15,9 +15,7 @@
 namespace pc {
 
 std::variant<std::string, ScriptError> readScriptFile(const std::string& path) {
-  auto cannotRead = [](const std::string& reason) {
-    return ScriptError{0, "cannot read the script: " + reason};
-  };
+  auto cannotRead = [](const std::string& reason) { return ScriptError{0, "cannot read the script: " + reason}; };
   int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) return cannotRead(std::strerror(errno));
   struct stat status {};
@@ -55,8 +53,7 @@ std::variant<std::string, ScriptError> readScriptFile(const std::string& path) {
     if (text.size() > maxScriptBytes) {
       ::close(file);
       // The line on which the limit falls.
-      return ScriptError{1 + int(std::count(text.begin(), text.begin() + maxScriptBytes, '\n')),
-                         scriptTooLong};
+      return ScriptError{1 + int(std::count(text.begin(), text.begin() + maxScriptBytes, '\n')), scriptTooLong};
     }
   }
   ::close(file);

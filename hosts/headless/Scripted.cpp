@@ -1,5 +1,7 @@
 #include "hosts/headless/Scripted.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,10 +9,9 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
-#include "platform/Program.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
+#include "platform/Program.hpp"
 
 namespace pc {
 

@@ -57,16 +57,16 @@ bool writeSnapshot(const Machine& machine, const std::filesystem::path& folder, 
     const char* extension;
     const std::string* bytes;  // none for the picture
   };
-  const std::array<Part, 5> parts{{{".png", nullptr}, {".vram", &vram}, {".dac", &dac}, {".txt", &text},
-                                    {".json", &json}}};
+  const std::array<Part, 5> parts{
+      {{".png", nullptr}, {".vram", &vram}, {".dac", &dac}, {".txt", &text}, {".json", &json}}};
   // Every file is written in full, and its name found free of links, before any takes
   // its name, so a failure leaves an earlier snapshot of the name as it was.
   std::array<std::unique_ptr<AtomicFile>, parts.size()> files;
   for (size_t i = 0; i < parts.size(); ++i) {
     files[i] = std::make_unique<AtomicFile>(folder, name + parts[i].extension);
     AtomicFile& file = *files[i];
-    bool written = parts[i].bytes == nullptr ? writePng(file, image)
-                                             : file.write(parts[i].bytes->data(), parts[i].bytes->size());
+    bool written =
+        parts[i].bytes == nullptr ? writePng(file, image) : file.write(parts[i].bytes->data(), parts[i].bytes->size());
     if (!written || !file.nameFree()) {
       error = "cannot write " + file.error();
       return false;

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Program.hpp"
 #include "hosts/interactive/InteractiveHost.hpp"
+#include "platform/Program.hpp"
 
 namespace pc {
 

@@ -9,9 +9,9 @@
 #include <ctime>
 
 #include "hosts/common/DeferredSignals.hpp"
-#include "hosts/window/DisplayWatch.hpp"
 #include "hosts/common/Screenshot.hpp"
 #include "hosts/common/TextInput.hpp"
+#include "hosts/window/DisplayWatch.hpp"
 #include "hosts/window/WindowKeys.hpp"
 #include "machine/Machine.hpp"
 
@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr RecordingSize hotkeyRecordingSize{640, 480};  // 4:3
-constexpr auto recordingLookInterval = 1ms;  // while the demo polls
+constexpr auto recordingLookInterval = 1ms;             // while the demo polls
 
 // How long the terminal has to answer what it can draw: its answer to the device
 // attributes ends the wait, and every terminal gives one, so only one that says nothing
@@ -224,8 +224,7 @@ void InteractiveHost::finish() {
 
 void InteractiveHost::stopIfNoKeyCanArrive() {
   if (window_ != nullptr || terminal_.keysCanArrive()) return;
-  std::fprintf(stderr,
-               "%s: waits for a key, but none can arrive (no window, no terminal, standard input ended)\n",
+  std::fprintf(stderr, "%s: waits for a key, but none can arrive (no window, no terminal, standard input ended)\n",
                demoName_.c_str());
   throw RunStopped{noKeysStatus};
 }
@@ -280,9 +279,7 @@ PictureRect InteractiveHost::mouseCells() const {
 void InteractiveHost::handleEvent(const SDL_Event& event) {
   KeyboardBuffer& keyboard = machine().keyboard;
   switch (event.type) {
-    case SDL_QUIT:
-      windowClosed_ = true;
-      break;
+    case SDL_QUIT: windowClosed_ = true; break;
     case SDL_KEYDOWN: {
       if (window_ == nullptr) break;
       switch (hotkeyOf(event.key.keysym)) {
@@ -430,8 +427,11 @@ void InteractiveHost::tell(const std::string& message) {
   // On a terminal that shows the text screen, below its 25 rows (or on the last one),
   // the cursor left where it was: a line of its own would break into the picture.
   if (terminal_.mirroring() && isatty(STDERR_FILENO)) {
-    std::fprintf(stderr, "\x1b" "7\x1b[26;1H\x1b[7m%s: %s\x1b[0m\x1b[K\x1b" "8", demoName_.c_str(),
-                 message.c_str());
+    std::fprintf(stderr,
+                 "\x1b"
+                 "7\x1b[26;1H\x1b[7m%s: %s\x1b[0m\x1b[K\x1b"
+                 "8",
+                 demoName_.c_str(), message.c_str());
   } else {
     std::fprintf(stderr, "%s: %s\n", demoName_.c_str(), message.c_str());
   }

@@ -34,18 +34,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/Host.hpp"
-#include "hosts/interactive/DisplaySettings.hpp"
-#include "hosts/window/Gamepads.hpp"
 #include "hosts/common/Pacing.hpp"
-#include "hosts/recording/Recording.hpp"
 #include "hosts/common/ScreenImage.hpp"
 #include "hosts/common/ScreenState.hpp"
-#include "hosts/terminal/Terminal.hpp"
 #include "hosts/common/TerminalMirror.hpp"
+#include "hosts/interactive/DisplaySettings.hpp"
+#include "hosts/recording/Recording.hpp"
+#include "hosts/terminal/Terminal.hpp"
 #include "hosts/terminal/TerminalMouse.hpp"
 #include "hosts/terminal/TerminalPicture.hpp"
+#include "hosts/window/Gamepads.hpp"
 #include "hosts/window/Window.hpp"
+#include "platform/Host.hpp"
 
 namespace pc {
 

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "hosts/main/InteractiveLoader.hpp"
 #include "hosts/headless/Scripted.hpp"
+#include "hosts/main/InteractiveLoader.hpp"
 
 int main(int argc, char* argv[]) {
   const char* script = std::getenv("PCSIM_SCRIPT");

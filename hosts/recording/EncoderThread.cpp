@@ -7,8 +7,7 @@
 
 namespace pc {
 
-EncoderThread::EncoderThread(RecordingSize size, uint64_t startUs, GifEncoder::Output output,
-                             WhenFull whenFull)
+EncoderThread::EncoderThread(RecordingSize size, uint64_t startUs, GifEncoder::Output output, WhenFull whenFull)
     : slots_(std::make_unique<Slot[]>(slotCount)),
       whenFull_(whenFull),
       lastStartUs_(startUs),

@@ -24,7 +24,7 @@ struct TerminalState {
   int terminal = -1;  // the terminal whose modes are changed
   termios original{};
   termios raw{};
-  volatile sig_atomic_t rawWanted = 0;     // raw keys while in the foreground
+  volatile sig_atomic_t rawWanted = 0;  // raw keys while in the foreground
   volatile sig_atomic_t rawActive = 0;
   volatile sig_atomic_t screenWanted = 0;  // the alternate screen while in the foreground
   volatile sig_atomic_t screenActive = 0;
@@ -52,9 +52,9 @@ constexpr char deleteKittyImages[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 // Every signal whose default action ends the process (the real-time ones are added at
 // run time). SIGTSTP stops it and SIGWINCH is a resize; the others are ignored by
 // default or cannot be caught.
-constexpr int endingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, SIGFPE,
-                                 SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGSTKFLT,
-                                 SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+constexpr int endingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+                                 SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                                 SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
 // Input still arriving when the run ends (the rest of a long paste, a held key's
 // repeats) is read and dropped until the terminal has been quiet this long, for at
@@ -136,7 +136,7 @@ void takeTerminal() {
 }
 
 void setHandler(int signalNumber, void (*handler)(int)) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   // No other handler runs while one does: an ending signal's handler gives the
   // terminal back and ends the process before a stop could take the terminal again.
@@ -181,7 +181,7 @@ void onResize(int) { state.redrawNeeded = 1; }
 
 // Installs the handler unless the signal is ignored (as nohup leaves SIGHUP).
 void handle(int signalNumber, void (*handler)(int)) {
-  struct sigaction current{};
+  struct sigaction current {};
   if (sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
   setHandler(signalNumber, handler);
   state.handled[signalNumber] = true;
@@ -407,9 +407,7 @@ void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
   pendingInput_ += held;
 }
 
-std::array<int, 2> Terminal::inputDescriptors() const {
-  return {state.rawActive ? terminal_ : -1, stream_};
-}
+std::array<int, 2> Terminal::inputDescriptors() const { return {state.rawActive ? terminal_ : -1, stream_}; }
 
 void Terminal::end() {
   std::lock_guard lock(output_);

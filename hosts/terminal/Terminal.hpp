@@ -34,11 +34,11 @@
 #include <utility>
 #include <vector>
 
-#include "machine/KeyboardBuffer.hpp"
-#include "machine/TextScreen.hpp"
 #include "hosts/common/TerminalMirror.hpp"
 #include "hosts/terminal/TerminalPlacement.hpp"
 #include "hosts/terminal/TerminalReports.hpp"
+#include "machine/KeyboardBuffer.hpp"
+#include "machine/TextScreen.hpp"
 
 namespace pc {
 
@@ -109,9 +109,9 @@ class Terminal {
   bool holdIfForeground();
 
   bool outputIsTerminal_ = false;
-  int terminal_ = -1;  // the terminal keys are read from: standard input or /dev/tty
+  int terminal_ = -1;         // the terminal keys are read from: standard input or /dev/tty
   bool ownTerminal_ = false;  // terminal_ was opened here (/dev/tty)
-  int stream_ = -1;    // standard input that is not a terminal, until it ends
+  int stream_ = -1;           // standard input that is not a terminal, until it ends
   bool mirroring_ = false;
   bool shownKnown_ = false;
   TextPicture shown_;

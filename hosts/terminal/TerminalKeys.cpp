@@ -45,10 +45,12 @@ std::optional<Keystroke> csiKey(std::string_view parameters, char final) {
     number = std::min(number * 10 + (c - '0'), maxParameter);
   }
   switch (number) {
-    case 1: case 7: return named("home");
+    case 1:
+    case 7: return named("home");
     case 2: return named("ins");
     case 3: return named("del");
-    case 4: case 8: return named("end");
+    case 4:
+    case 8: return named("end");
     case 5: return named("pgup");
     case 6: return named("pgdn");
     case 11: return named("f1");
@@ -80,7 +82,8 @@ std::optional<Keystroke> controlKey(uint8_t byte) {
   switch (byte) {
     case '\r': return named("enter");
     case '\t': return named("tab");
-    case 0x08: case 0x7F: return named("backspace");
+    case 0x08:
+    case 0x7F: return named("backspace");
     default: break;
   }
   if (byte >= 1 && byte <= 26) {

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "hosts/terminal/LatestFrame.hpp"
 #include "hosts/common/ScreenImage.hpp"
+#include "hosts/terminal/LatestFrame.hpp"
 #include "hosts/terminal/Terminal.hpp"
 #include "hosts/terminal/TerminalPictureEncoder.hpp"
 #include "hosts/terminal/TerminalPlacement.hpp"

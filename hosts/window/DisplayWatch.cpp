@@ -21,8 +21,8 @@ ErrorHandler previousErrorHandler = nullptr;
 bool windowGone = false;
 
 int onError(Display* display, XErrorEvent* error) {
-  bool aboutTheWindow = error->resourceid == watchedWindow &&
-                        (error->error_code == BadWindow || error->error_code == BadDrawable);
+  bool aboutTheWindow =
+      error->resourceid == watchedWindow && (error->error_code == BadWindow || error->error_code == BadDrawable);
   if (aboutTheWindow) {
     windowGone = true;
     return 0;
@@ -46,8 +46,7 @@ void watchX11Display(const std::string& demoName) {
   void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (xlib == nullptr) return;
   auto setErrorHandler = reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
-  auto setIoErrorHandler =
-      reinterpret_cast<IoErrorHandler (*)(IoErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  auto setIoErrorHandler = reinterpret_cast<IoErrorHandler (*)(IoErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
   syncDisplay = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(xlib, "XSync"));
   if (setErrorHandler != nullptr && setIoErrorHandler != nullptr && syncDisplay != nullptr) {
     lostMessage = demoName + ": lost the connection to the display\n";

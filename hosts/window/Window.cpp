@@ -2,9 +2,9 @@
 
 #include <SDL_syswm.h>
 
-#include "hosts/window/DisplayWatch.hpp"
-
 #include <algorithm>
+
+#include "hosts/window/DisplayWatch.hpp"
 
 namespace pc {
 
@@ -30,8 +30,8 @@ std::unique_ptr<Window> Window::open(const std::string& title, std::string& erro
   int width;
   int height;
   startSize(width, height);
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                        height, SDL_WINDOW_RESIZABLE);
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                        SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
     error = SDL_GetError();
     return nullptr;
@@ -79,9 +79,9 @@ void Window::show(const ScreenImage& image) {
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   } else {
     // A frame buffer of another layout: SDL converts while it scales.
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgb32*>(image.pixels.data()), image.width,
-                                                             image.height, 32, image.width * int(sizeof(Rgb32)),
-                                                             SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgb32*>(image.pixels.data()), image.width, image.height, 32,
+                                           image.width * int(sizeof(Rgb32)), SDL_PIXELFORMAT_ARGB8888);
     if (source == nullptr) return;
     SDL_BlitScaled(source, nullptr, surface, &target);
     SDL_FreeSurface(source);
@@ -143,8 +143,7 @@ bool Window::handle(const SDL_Event& event) {
       }
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

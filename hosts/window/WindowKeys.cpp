@@ -14,22 +14,26 @@ struct NamedScancode {
 };
 
 constexpr NamedScancode extendedKeys[] = {
-    {SDL_SCANCODE_UP, "up"},       {SDL_SCANCODE_DOWN, "down"},     {SDL_SCANCODE_LEFT, "left"},
-    {SDL_SCANCODE_RIGHT, "right"}, {SDL_SCANCODE_HOME, "home"},     {SDL_SCANCODE_END, "end"},
-    {SDL_SCANCODE_PAGEUP, "pgup"}, {SDL_SCANCODE_PAGEDOWN, "pgdn"}, {SDL_SCANCODE_INSERT, "ins"},
-    {SDL_SCANCODE_DELETE, "del"},  {SDL_SCANCODE_F1, "f1"},         {SDL_SCANCODE_F2, "f2"},
-    {SDL_SCANCODE_F3, "f3"},       {SDL_SCANCODE_F4, "f4"},         {SDL_SCANCODE_F5, "f5"},
-    {SDL_SCANCODE_F6, "f6"},       {SDL_SCANCODE_F7, "f7"},         {SDL_SCANCODE_F8, "f8"},
-    {SDL_SCANCODE_F9, "f9"},       {SDL_SCANCODE_F10, "f10"},       {SDL_SCANCODE_F11, "f11"},
-    {SDL_SCANCODE_F12, "f12"},     {SDL_SCANCODE_RETURN, "enter"},  {SDL_SCANCODE_ESCAPE, "esc"},
-    {SDL_SCANCODE_TAB, "tab"},     {SDL_SCANCODE_BACKSPACE, "backspace"},
+    {SDL_SCANCODE_UP, "up"},        {SDL_SCANCODE_DOWN, "down"},
+    {SDL_SCANCODE_LEFT, "left"},    {SDL_SCANCODE_RIGHT, "right"},
+    {SDL_SCANCODE_HOME, "home"},    {SDL_SCANCODE_END, "end"},
+    {SDL_SCANCODE_PAGEUP, "pgup"},  {SDL_SCANCODE_PAGEDOWN, "pgdn"},
+    {SDL_SCANCODE_INSERT, "ins"},   {SDL_SCANCODE_DELETE, "del"},
+    {SDL_SCANCODE_F1, "f1"},        {SDL_SCANCODE_F2, "f2"},
+    {SDL_SCANCODE_F3, "f3"},        {SDL_SCANCODE_F4, "f4"},
+    {SDL_SCANCODE_F5, "f5"},        {SDL_SCANCODE_F6, "f6"},
+    {SDL_SCANCODE_F7, "f7"},        {SDL_SCANCODE_F8, "f8"},
+    {SDL_SCANCODE_F9, "f9"},        {SDL_SCANCODE_F10, "f10"},
+    {SDL_SCANCODE_F11, "f11"},      {SDL_SCANCODE_F12, "f12"},
+    {SDL_SCANCODE_RETURN, "enter"}, {SDL_SCANCODE_ESCAPE, "esc"},
+    {SDL_SCANCODE_TAB, "tab"},      {SDL_SCANCODE_BACKSPACE, "backspace"},
 };
 
 // The keypad's cursor keys, which type digits with Num Lock on.
 constexpr NamedScancode keypadCursorKeys[] = {
-    {SDL_SCANCODE_KP_8, "up"},   {SDL_SCANCODE_KP_2, "down"}, {SDL_SCANCODE_KP_4, "left"},
-    {SDL_SCANCODE_KP_6, "right"}, {SDL_SCANCODE_KP_7, "home"}, {SDL_SCANCODE_KP_1, "end"},
-    {SDL_SCANCODE_KP_9, "pgup"}, {SDL_SCANCODE_KP_3, "pgdn"}, {SDL_SCANCODE_KP_0, "ins"},
+    {SDL_SCANCODE_KP_8, "up"},       {SDL_SCANCODE_KP_2, "down"}, {SDL_SCANCODE_KP_4, "left"},
+    {SDL_SCANCODE_KP_6, "right"},    {SDL_SCANCODE_KP_7, "home"}, {SDL_SCANCODE_KP_1, "end"},
+    {SDL_SCANCODE_KP_9, "pgup"},     {SDL_SCANCODE_KP_3, "pgdn"}, {SDL_SCANCODE_KP_0, "ins"},
     {SDL_SCANCODE_KP_PERIOD, "del"},
 };
 

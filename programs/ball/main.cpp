@@ -13,8 +13,8 @@
 #include "platform/Keyboard.hpp"
 #include "platform/Program.hpp"
 #include "platform/Random.hpp"
-#include "sprite/Sprite.hpp"
 #include "platform/Timing.hpp"
+#include "sprite/Sprite.hpp"
 #include "video/Video.hpp"
 
 namespace {

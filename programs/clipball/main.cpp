@@ -14,8 +14,8 @@
 #include "platform/Keyboard.hpp"
 #include "platform/Program.hpp"
 #include "platform/Random.hpp"
-#include "sprite/ClippedSprite.hpp"
 #include "platform/Timing.hpp"
+#include "sprite/ClippedSprite.hpp"
 #include "video/Video.hpp"
 
 namespace {

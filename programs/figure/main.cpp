@@ -6,9 +6,9 @@
 // (steeper than 45 degrees, so with gaps between its pixels) and two red lines, one
 // level and one rising gently, on black.
 
-#include "programs/figure/FigureLine.hpp"
 #include "platform/Keyboard.hpp"
 #include "platform/Program.hpp"
+#include "programs/figure/FigureLine.hpp"
 #include "video/Video.hpp"
 
 int demoMain(int, char*[]) {

@@ -1,7 +1,7 @@
 #include "programs/joymon/MonitorScreen.hpp"
 
-#include "platform/Console.hpp"
 #include "joystick/Joystick.hpp"
+#include "platform/Console.hpp"
 
 void showPositions() {
   moveCursor(1, 1);

@@ -7,11 +7,11 @@
 // X and Y; rows 6-9 a line for each button held down. Without joystick A it stops at
 // once with a message and status 1.
 
-#include "platform/Console.hpp"
 #include "joystick/Joystick.hpp"
+#include "platform/Console.hpp"
 #include "platform/Keyboard.hpp"
-#include "programs/joymon/MonitorScreen.hpp"
 #include "platform/Program.hpp"
+#include "programs/joymon/MonitorScreen.hpp"
 
 int demoMain(int argc, char* argv[]) {
   usePort = (argc > 1 && argv[1][0] == '1') ? 1 : 0;

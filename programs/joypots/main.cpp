@@ -11,8 +11,8 @@
 
 #include "platform/Console.hpp"
 #include "platform/Hardware.hpp"
-#include "programs/joypots/OneShotCount.hpp"
 #include "platform/Program.hpp"
+#include "programs/joypots/OneShotCount.hpp"
 
 int demoMain(int, char*[]) {
   clearTextScreen();

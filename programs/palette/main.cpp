@@ -7,9 +7,9 @@
 // Screen: "Hello Palette World!" and a prompt on black, a second prompt once the
 // cycling starts, all three in the changing colour.
 
+#include "palette/Palette.hpp"
 #include "platform/Console.hpp"
 #include "platform/Keyboard.hpp"
-#include "palette/Palette.hpp"
 #include "platform/Program.hpp"
 #include "platform/Random.hpp"
 #include "platform/Timing.hpp"

@@ -8,12 +8,12 @@
 
 #include <cstdint>
 
-#include "programs/primdirect/DirectDrawing.hpp"
 #include "platform/FarPointer.hpp"
 #include "platform/Keyboard.hpp"
 #include "platform/Memory.hpp"
 #include "platform/Program.hpp"
 #include "platform/Random.hpp"
+#include "programs/primdirect/DirectDrawing.hpp"
 #include "video/Video.hpp"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "platform/Keyboard.hpp"
-#include "programs/primitives/PrimitiveDrawing.hpp"
 #include "platform/Program.hpp"
 #include "platform/Random.hpp"
+#include "programs/primitives/PrimitiveDrawing.hpp"
 #include "video/Video.hpp"
 
 int demoMain(int, char*[]) {

@@ -1,7 +1,5 @@
 // The joystick module against the emulated game port and BIOS joystick service.
 
-#include "joystick/Joystick.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "joystick/Joystick.hpp"
 #include "machine/GamePort.hpp"
 #include "machine/Machine.hpp"
 
@@ -89,18 +88,30 @@ INSTANTIATE_TEST_SUITE_P(
         PortReadCase{"NotCalibratedYet", StickAt{0.5, 0.5}, StickAt{0.5, 0.5}, 0, 0x00, {0, 0, 0, 0}, 0x00, 1},
         // Joystick A alone: B's bits hold the loop to the bound, then leave the mask.
         PortReadCase{"OnlyACalibrating", StickAt{0.5, 0.25}, {}, 1, 0x00, {half, quarter, 0, 0}, 0x03, 65536},
-        PortReadCase{"OnlyAWithItsMask", StickAt{0.5, 0.25}, {}, 0, 0x03, {half, quarter, 0, 0}, 0x03,
-                     size_t(half) + 1},
-        PortReadCase{"BothCalibrating", StickAt{0.5, 0.25}, StickAt{1.0, 0.0}, 1, 0x00, {half, quarter, full, least},
-                     0x0F, size_t(full) + 1},
+        PortReadCase{
+            "OnlyAWithItsMask", StickAt{0.5, 0.25}, {}, 0, 0x03, {half, quarter, 0, 0}, 0x03, size_t(half) + 1},
+        PortReadCase{"BothCalibrating",
+                     StickAt{0.5, 0.25},
+                     StickAt{1.0, 0.0},
+                     1,
+                     0x00,
+                     {half, quarter, full, least},
+                     0x0F,
+                     size_t(full) + 1},
         // The smallest count an attached axis gives still keeps it in the mask.
         PortReadCase{"OnlyBAtTopLeft", {}, StickAt{0.0, 0.0}, 1, 0x00, {0, 0, least, least}, 0x0C, 65536},
         // Axes outside the mask are not counted, whatever their bits read.
-        PortReadCase{"MaskWithOneAxis", StickAt{0.5, 0.25}, StickAt{1.0, 1.0}, 0, 0x04, {0, 0, full, 0}, 0x04,
-                     size_t(full) + 1},
+        PortReadCase{
+            "MaskWithOneAxis", StickAt{0.5, 0.25}, StickAt{1.0, 1.0}, 0, 0x04, {0, 0, full, 0}, 0x04, size_t(full) + 1},
         // Calibrating ignores the mask left before and times all four axes again.
-        PortReadCase{"RecalibratingWidensMask", StickAt{0.25, 0.5}, StickAt{0.5, 0.25}, 1, 0x01,
-                     {quarter, half, half, quarter}, 0x0F, size_t(half) + 1}),
+        PortReadCase{"RecalibratingWidensMask",
+                     StickAt{0.25, 0.5},
+                     StickAt{0.5, 0.25},
+                     1,
+                     0x01,
+                     {quarter, half, half, quarter},
+                     0x0F,
+                     size_t(half) + 1}),
     [](const ::testing::TestParamInfo<PortReadCase>& info) { return info.param.name; });
 
 TEST_F(JoystickTest, TimingLoopRunsWithInterruptsDisabledFromTheFiringWrite) {
@@ -112,9 +123,9 @@ TEST_F(JoystickTest, TimingLoopRunsWithInterruptsDisabledFromTheFiringWrite) {
 
   // Bits 2-3 read 1 (no stick B) but lie outside the mask; bits 4-7 are the buttons, up.
   const pc::HardwareLog expected = {
-      {Kind::DisableInterrupts, 0, 0, true},     {Kind::PortWrite, gamePort, 0x00, false},
-      {Kind::PortRead, gamePort, 0xFF, false},   {Kind::PortRead, gamePort, 0xFF, false},
-      {Kind::PortRead, gamePort, 0xFD, false},   {Kind::PortRead, gamePort, 0xFC, false},
+      {Kind::DisableInterrupts, 0, 0, true},   {Kind::PortWrite, gamePort, 0x00, false},
+      {Kind::PortRead, gamePort, 0xFF, false}, {Kind::PortRead, gamePort, 0xFF, false},
+      {Kind::PortRead, gamePort, 0xFD, false}, {Kind::PortRead, gamePort, 0xFC, false},
       {Kind::EnableInterrupts, 0, 0, false},
   };
   EXPECT_EQ(log, expected);
@@ -229,14 +240,13 @@ TEST_P(ButtonRead, GivesTheAskedForButtonsThatAreHeld) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ButtonRead,
-    ::testing::Combine(
-        ::testing::Values(ButtonCase{"NoneHeld", 0xF0, {false, false, false, false}, 0x00},
-                          ButtonCase{"A2Held", 0xF0, {false, true, false, false}, 0x20},
-                          ButtonCase{"A2HeldAskingForA1", 0x10, {false, true, false, false}, 0x00},
-                          ButtonCase{"AllHeld", 0xF0, {true, true, true, true}, 0xF0},
-                          ButtonCase{"B1HeldAskingForB", 0xC0, {true, false, true, false}, 0x40},
-                          ButtonCase{"HighBitsComeBack", 0xAB80, {false, false, false, true}, 0xAB80}),
-        ::testing::Values(uint8_t(0), uint8_t(1))),
+    ::testing::Combine(::testing::Values(ButtonCase{"NoneHeld", 0xF0, {false, false, false, false}, 0x00},
+                                         ButtonCase{"A2Held", 0xF0, {false, true, false, false}, 0x20},
+                                         ButtonCase{"A2HeldAskingForA1", 0x10, {false, true, false, false}, 0x00},
+                                         ButtonCase{"AllHeld", 0xF0, {true, true, true, true}, 0xF0},
+                                         ButtonCase{"B1HeldAskingForB", 0xC0, {true, false, true, false}, 0x40},
+                                         ButtonCase{"HighBitsComeBack", 0xAB80, {false, false, false, true}, 0xAB80}),
+                       ::testing::Values(uint8_t(0), uint8_t(1))),
     [](const auto& info) {
       return std::get<0>(info.param).name + (std::get<1>(info.param) != 0 ? "ByPort" : "ByBios");
     });

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Hardware.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Hardware.hpp"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST_F(DacTest, DefaultPaletteHasTheTextColours) {
   struct Case {
     int index;
     pc::DacEntry colour;
-  } cases[] = {{0, {0, 0, 0}},    {1, {0, 0, 42}},   {2, {0, 42, 0}},  {4, {42, 0, 0}},
+  } cases[] = {{0, {0, 0, 0}},    {1, {0, 0, 42}},    {2, {0, 42, 0}},   {4, {42, 0, 0}},
                {7, {42, 42, 42}}, {14, {63, 63, 21}}, {15, {63, 63, 63}}};
   for (const Case& c : cases) EXPECT_EQ(entry(c.index), c.colour) << "entry " << c.index;
   for (int i = 0; i < 256; ++i) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Hardware.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Hardware.hpp"
 
 namespace {
 
@@ -101,12 +101,12 @@ TEST_F(GamePortTest, APressIsHeldUntilAReadHasSeenIt) {
     const char* steps;
     std::vector<std::string> seen;
   } cases[] = {
-      {"p1 r1 . .", {"1", "-"}},                // a click between two reads: seen once
-      {"p1 r1 b .", {"1", "-"}},                // the BIOS's read sees it too
-      {"p1 . r1 .", {"1", "-"}},                // seen before the release: let go at once
-      {"p1 r1 p1 . .", {"1", "1"}},             // pressed again: still held
-      {"p1 r1 p4 r4 . .", {"14", "-"}},         // two quick clicks of two buttons
-      {"p2 . . r2 .", {"2", "2", "-"}},         // a long press is as long as it is
+      {"p1 r1 . .", {"1", "-"}},                  // a click between two reads: seen once
+      {"p1 r1 b .", {"1", "-"}},                  // the BIOS's read sees it too
+      {"p1 . r1 .", {"1", "-"}},                  // seen before the release: let go at once
+      {"p1 r1 p1 . .", {"1", "1"}},               // pressed again: still held
+      {"p1 r1 p4 r4 . .", {"14", "-"}},           // two quick clicks of two buttons
+      {"p2 . . r2 .", {"2", "2", "-"}},           // a long press is as long as it is
       {"r3 . p3 r3 p3 r3 . .", {"-", "3", "-"}},  // two clicks before a read: one press
   };
   for (const Case& c : cases) {

@@ -6,9 +6,9 @@
 #include <array>
 #include <cstring>
 
-#include "platform/Memory.hpp"
-#include "palette/Palette.hpp"
 #include "machine/Machine.hpp"
+#include "palette/Palette.hpp"
+#include "platform/Memory.hpp"
 
 namespace {
 
@@ -81,8 +81,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetPaletteEntryTest, ::testing::ValuesIn(entryCa
 
 TEST_F(PaletteTest, setPaletteEntryWritesIndexThenRedGreenBlueWithInterruptsMasked) {
   setPaletteEntry(0x1FF, 0xFF804100);  // components are passed as they are, unmasked
-  HardwareLog expected = {disable(), portWrite(writeIndexPort, 0xFF), portWrite(dataPort, 0xFF),
-                          portWrite(dataPort, 0x80), portWrite(dataPort, 0x41), enable()};
+  HardwareLog expected = {disable(),
+                          portWrite(writeIndexPort, 0xFF),
+                          portWrite(dataPort, 0xFF),
+                          portWrite(dataPort, 0x80),
+                          portWrite(dataPort, 0x41),
+                          enable()};
   EXPECT_EQ(log, expected);
   EXPECT_TRUE(pc::machine().interruptsEnabled);
 }
@@ -112,10 +116,10 @@ TEST_F(PaletteTest, everyOperationLeavesInterruptsEnabledEvenIfTheyWereDisabledB
 TEST_F(PaletteTest, setPaletteWritesIndexOnceThen768BytesRedGreenBlueFromTheBufferBytes) {
   uint8_t bytes[1024];
   for (int i = 0; i < 256; ++i) {
-    bytes[4 * i + 0] = 0x3F;  // ignored
-    bytes[4 * i + 1] = uint8_t(i % 64);         // blue
-    bytes[4 * i + 2] = uint8_t((i + 1) % 64);   // green
-    bytes[4 * i + 3] = uint8_t((i + 2) % 64);   // red
+    bytes[4 * i + 0] = 0x3F;                   // ignored
+    bytes[4 * i + 1] = uint8_t(i % 64);        // blue
+    bytes[4 * i + 2] = uint8_t((i + 1) % 64);  // green
+    bytes[4 * i + 3] = uint8_t((i + 2) % 64);  // red
   }
   DacColor buffer[256];
   std::memcpy(buffer, bytes, sizeof bytes);

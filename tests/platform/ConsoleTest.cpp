@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/Console.hpp"
-#include "video/Video.hpp"
 #include "machine/Font.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Console.hpp"
+#include "video/Video.hpp"
 
 namespace {
 
@@ -20,9 +20,7 @@ class ConsoleTest : public ::testing::Test {
     }
     return text;
   }
-  std::pair<int, int> cursor() {
-    return {pc::machine().vga.cursorColumn + 1, pc::machine().vga.cursorRow + 1};
-  }
+  std::pair<int, int> cursor() { return {pc::machine().vga.cursorColumn + 1, pc::machine().vga.cursorRow + 1}; }
   static std::string padded(std::string text) {
     text.resize(80, ' ');
     return text;

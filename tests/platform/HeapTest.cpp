@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Memory.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Memory.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/Keyboard.hpp"
 #include "machine/KeyNames.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Keyboard.hpp"
 
 namespace {
 
@@ -27,8 +27,8 @@ TEST_F(KeyboardTest, AnExtendedKeyGivesZeroThenItsScanCode) {
   struct Case {
     const char* name;
     int scanCode;
-  } cases[] = {{"up", 0x48}, {"down", 0x50}, {"left", 0x4B}, {"right", 0x4D}, {"home", 0x47},
-               {"end", 0x4F}, {"pgup", 0x49}, {"pgdn", 0x51}, {"ins", 0x52},  {"del", 0x53},
+  } cases[] = {{"up", 0x48},  {"down", 0x50}, {"left", 0x4B}, {"right", 0x4D}, {"home", 0x47},
+               {"end", 0x4F}, {"pgup", 0x49}, {"pgdn", 0x51}, {"ins", 0x52},   {"del", 0x53},
                {"f1", 0x3B},  {"f10", 0x44},  {"f11", 0x85},  {"f12", 0x86}};
   for (const Case& c : cases) {
     type(c.name);

@@ -51,7 +51,8 @@ ChildRunResult runChild(const ChildRunOptions& options) {
     pollfd readable{errorPipe[0], POLLIN, 0};
     poll(&readable, 1, 20);
     char buffer[4096];
-    for (ssize_t n; (n = read(errorPipe[0], buffer, sizeof buffer)) > 0;) result.standardError.append(buffer, size_t(n));
+    for (ssize_t n; (n = read(errorPipe[0], buffer, sizeof buffer)) > 0;)
+      result.standardError.append(buffer, size_t(n));
     if (wait4(child, &status, WNOHANG, &usage) == child) break;
     if (std::chrono::steady_clock::now() > deadline) {
       result.timedOut = true;

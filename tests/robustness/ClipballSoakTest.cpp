@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/BallImage.hpp"
-#include "tests/robustness/ChildRun.hpp"
-#include "platform/Random.hpp"
-#include "tests/support/ScriptRun.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Random.hpp"
+#include "tests/robustness/ChildRun.hpp"
+#include "tests/support/BallImage.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace {
 
@@ -122,10 +122,10 @@ long peakMemoryKb(int runMinutes) {
   fs::path report = folder / "peak.txt";
   // Through the launcher: the peak of a child of this process would count this
   // process's own memory, shared with it until it starts the demo.
-  robustness::ChildRunResult run = robustness::runChild(
-      {{PEAK_MEMORY_RUN, report.string(), pctest::demoPath("clipball").string()},
-       {{"PCSIM_SCRIPT", script.string()}, {"PCSIM_OUT", folder.string()}},
-       folder});
+  robustness::ChildRunResult run =
+      robustness::runChild({{PEAK_MEMORY_RUN, report.string(), pctest::demoPath("clipball").string()},
+                            {{"PCSIM_SCRIPT", script.string()}, {"PCSIM_OUT", folder.string()}},
+                            folder});
   EXPECT_EQ(run.exitStatus, 0) << run.standardError;
   long peakKb = 0;
   EXPECT_TRUE(std::ifstream(report) >> peakKb) << "no peak reported";

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "platform/Memory.hpp"
-#include "palette/Palette.hpp"
 #include "machine/Machine.hpp"
+#include "palette/Palette.hpp"
+#include "platform/Memory.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "machine/Machine.hpp"
 #include "sprite/ClippedSprite.hpp"
 #include "sprite/Sprite.hpp"
-#include "machine/Machine.hpp"
 
 namespace {
 
@@ -239,27 +239,24 @@ TEST_P(SpriteFault, EveryAllocationFailingInTurnIsReportedAndLeavesASafeSprite) 
 }
 
 constexpr SpriteShape shapes[] = {
-    {"OwnedWithBackground", false, 12, 9, 3, 1, 1},
-    {"BorrowedWithBackground", false, 10, 10, 2, 1, 0},
-    {"OwnedWithoutBackground", false, 7, 5, 2, 0, 1},
-    {"ClippedOwnedWithBackground", true, 12, 9, 3, 1, 1},
+    {"OwnedWithBackground", false, 12, 9, 3, 1, 1},           {"BorrowedWithBackground", false, 10, 10, 2, 1, 0},
+    {"OwnedWithoutBackground", false, 7, 5, 2, 0, 1},         {"ClippedOwnedWithBackground", true, 12, 9, 3, 1, 1},
     {"ClippedBorrowedWithBackground", true, 10, 10, 2, 1, 0},
 };
 
 std::vector<FaultCase> faultCases() {
   std::vector<FaultCase> cases;
   for (const SpriteShape& shape : shapes) {
-    for (Operation operation : {Operation::Construct, Operation::Copy, Operation::Assign, Operation::Resize,
-                                Operation::SetFrameCount}) {
+    for (Operation operation :
+         {Operation::Construct, Operation::Copy, Operation::Assign, Operation::Resize, Operation::SetFrameCount}) {
       cases.push_back({shape, operation});
     }
   }
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryShapeAndOperation, SpriteFault, testing::ValuesIn(faultCases()),
-                         [](const auto& info) {
-                           return std::string(operationName(info.param.operation)) + info.param.shape.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryShapeAndOperation, SpriteFault, testing::ValuesIn(faultCases()), [](const auto& info) {
+  return std::string(operationName(info.param.operation)) + info.param.shape.name;
+});
 
 }  // namespace

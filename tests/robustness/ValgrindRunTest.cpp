@@ -2,11 +2,11 @@
 // access, no use of uninitialised memory, no definitely lost block.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "tests/robustness/ChildRun.hpp"
 #include "tests/robustness/DemoScripts.hpp"

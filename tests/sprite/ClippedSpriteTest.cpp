@@ -2,15 +2,14 @@
 // every edge, the clamping of the clip rectangle, the background saved and restored at
 // the same buffer bytes, and the clip results kept from draw to erase.
 
-#include "sprite/ClippedSprite.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "tests/sprite/ScreenFixture.hpp"
 #include "machine/Machine.hpp"
+#include "sprite/ClippedSprite.hpp"
+#include "tests/sprite/ScreenFixture.hpp"
 
 namespace {
 
@@ -34,10 +33,10 @@ void PrintTo(const ClipCase& c, std::ostream* out) { *out << "(" << c.x << ", " 
 // A 10 x 10 sprite against the default rectangle. Where the horizontal clip ends the
 // operation, the vertical results keep their initial 0.
 const ClipCase clipCases[] = {
-    {-9, 50, 9, 0, 1, 10},   {-10, 50, 10, 0, 0, 0},  {310, 50, 0, 0, 10, 10}, {311, 50, 0, 0, 9, 10},
-    {320, 50, 0, 0, 0, 10},  {321, 50, 0, 0, 0, 0},   {50, -9, 0, 9, 10, 1},   {50, -10, 0, 10, 10, 0},
-    {50, 190, 0, 0, 10, 10}, {50, 191, 0, 0, 10, 9},  {50, 200, 0, 0, 10, 0},  {50, 201, 0, 0, 10, 0},
-    {-5, -5, 5, 5, 5, 5},    {315, 195, 0, 0, 5, 5},  {0, 0, 0, 0, 10, 10},    {-32768, 50, 32767, 0, 0, 0},
+    {-9, 50, 9, 0, 1, 10},   {-10, 50, 10, 0, 0, 0},   {310, 50, 0, 0, 10, 10}, {311, 50, 0, 0, 9, 10},
+    {320, 50, 0, 0, 0, 10},  {321, 50, 0, 0, 0, 0},    {50, -9, 0, 9, 10, 1},   {50, -10, 0, 10, 10, 0},
+    {50, 190, 0, 0, 10, 10}, {50, 191, 0, 0, 10, 9},   {50, 200, 0, 0, 10, 0},  {50, 201, 0, 0, 10, 0},
+    {-5, -5, 5, 5, 5, 5},    {315, 195, 0, 0, 5, 5},   {0, 0, 0, 0, 10, 10},    {-32768, 50, 32767, 0, 0, 0},
     {32760, 50, 0, 0, 0, 0}, {50, 32760, 0, 0, 10, 0},
 };
 
@@ -118,9 +117,8 @@ TEST_F(ClippedSpriteTest, SetClipRectClampsToTheScreen) {
     Rect stored;
   };
   const Clamp clamps[] = {
-      {-5, -5, 400, 300, {0, 0, 319, 199}}, {10, 20, 0, 0, {10, 20, 319, 199}},
-      {0, 0, 319, 100, {0, 0, 319, 100}},   {0, 0, 150, 250, {0, 0, 150, 199}},
-      {0, 0, 320, 200, {0, 0, 319, 199}},   {-1, -1, -1, -1, {0, 0, 319, 199}},
+      {-5, -5, 400, 300, {0, 0, 319, 199}}, {10, 20, 0, 0, {10, 20, 319, 199}}, {0, 0, 319, 100, {0, 0, 319, 100}},
+      {0, 0, 150, 250, {0, 0, 150, 199}},   {0, 0, 320, 200, {0, 0, 319, 199}}, {-1, -1, -1, -1, {0, 0, 319, 199}},
       {1, 1, 1, 1, {1, 1, 1, 1}},           {400, 300, 5, 5, {400, 300, 5, 5}},
   };
   ClippedSprite sprite(10, 10, 1, 1, 0);

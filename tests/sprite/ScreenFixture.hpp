@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FarPointer.hpp"
 #include "machine/Machine.hpp"
+#include "platform/FarPointer.hpp"
 
 namespace spritetest {
 

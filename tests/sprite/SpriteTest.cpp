@@ -2,16 +2,15 @@
 // patterned screen, 16-bit wrap-around, frames, owned and borrowed images through copy,
 // assignment and destruction, and allocation failures injected one by one.
 
-#include "sprite/Sprite.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "tests/sprite/ScreenFixture.hpp"
 #include "machine/Machine.hpp"
+#include "sprite/Sprite.hpp"
+#include "tests/sprite/ScreenFixture.hpp"
 
 namespace {
 
@@ -38,10 +37,10 @@ struct SizeCase {
 };
 
 const SizeCase sizeCases[] = {
-    {10, 10, 2, 1, 1, 10, 10, 3, 300},          {400, 300, 1, 1, 1, 320, 200, 2, 128000},
-    {320, 200, 2, 0, 1, 320, 200, 2, 128000},   {7, 3, 4, 1, 0, 7, 3, 1, 21},
-    {-5, 10, 2, 1, 1, 0, 10, 0, 0},             {10, 0, 1, 1, 1, 10, 0, 0, 0},
-    {10, -3, 3, 1, 0, 10, 0, 0, 0},             {0, 0, 0, 1, 1, 0, 0, 0, 0},
+    {10, 10, 2, 1, 1, 10, 10, 3, 300},        {400, 300, 1, 1, 1, 320, 200, 2, 128000},
+    {320, 200, 2, 0, 1, 320, 200, 2, 128000}, {7, 3, 4, 1, 0, 7, 3, 1, 21},
+    {-5, 10, 2, 1, 1, 0, 10, 0, 0},           {10, 0, 1, 1, 1, 10, 0, 0, 0},
+    {10, -3, 3, 1, 0, 10, 0, 0, 0},           {0, 0, 0, 1, 1, 0, 0, 0, 0},
 };
 
 TEST_F(SpriteTest, ConstructionClampsTheSizeAndAllocatesZeroFilledBuffers) {
@@ -188,8 +187,7 @@ TEST_F(SpriteTest, WithoutAnImageDrawCountsAsDrawnAndEraseCopiesTheUntouchedBuff
   EXPECT_EQ(sprite.drawn, 1);
   EXPECT_EQ(firstDifference(window(), before), "same");
   sprite.erase();
-  EXPECT_EQ(firstDifference(window(), withImage(before, std::vector<uint8_t>(100, 0), 10, 10, 20, 20, false)),
-            "same");
+  EXPECT_EQ(firstDifference(window(), withImage(before, std::vector<uint8_t>(100, 0), 10, 10, 20, 20, false)), "same");
 }
 
 TEST_F(SpriteTest, AnAllZeroImageLeavesTheScreenButStillSavesTheBackground) {

@@ -58,8 +58,7 @@ struct ScriptRun {
 
 // Runs build/bin/DEMO with the script text and the given arguments; a run that takes
 // longer than a minute of wall time is killed and reported with status -1.
-ScriptRun runDemo(const std::string& demo, const std::string& script,
-                  const std::vector<std::string>& arguments = {});
+ScriptRun runDemo(const std::string& demo, const std::string& script, const std::vector<std::string>& arguments = {});
 
 // Limits of the demo's process, for runs that meet a full disk.
 struct RunLimits {

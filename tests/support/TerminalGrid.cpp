@@ -4,8 +4,7 @@
 
 namespace hostparts {
 
-TerminalGrid::TerminalGrid(int columns, int rows)
-    : columns_(columns), rows_(rows), cells_(size_t(columns) * rows) {}
+TerminalGrid::TerminalGrid(int columns, int rows) : columns_(columns), rows_(rows), cells_(size_t(columns) * rows) {}
 
 void TerminalGrid::apply(std::string_view output) {
   written_.clear();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "machine/Machine.hpp"
 #include "platform/Hardware.hpp"
 #include "video/Video.hpp"
-#include "machine/Machine.hpp"
 
 namespace {
 
@@ -49,9 +49,8 @@ TEST_F(VideoTest, PutPixelAddressesTheWindowInSixteenBits) {
     uint16_t offset;
     uint8_t stored;
   } cases[] = {
-      {0, 0, 1, 0, 1},         {319, 199, 2, 63999, 2}, {320, 5, 3, 6 * 320, 3},
-      {0, 200, 4, 64000, 4},   {-1, 0, 5, 65535, 5},    {10, 10, 300, 3210, 44},
-      {0, 205, 6, 64, 6},  // 205 * 320 = 65600 wraps to 64
+      {0, 0, 1, 0, 1},      {319, 199, 2, 63999, 2}, {320, 5, 3, 6 * 320, 3}, {0, 200, 4, 64000, 4},
+      {-1, 0, 5, 65535, 5}, {10, 10, 300, 3210, 44}, {0, 205, 6, 64, 6},  // 205 * 320 = 65600 wraps to 64
   };
   for (const Case& c : cases) {
     window().fill(0);

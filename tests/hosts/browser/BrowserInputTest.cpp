@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "tests/support/KeystrokePrinting.hpp"
 #include "hosts/browser/BrowserInput.hpp"
+#include "tests/support/KeystrokePrinting.hpp"
 
 namespace {
 

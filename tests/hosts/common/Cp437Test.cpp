@@ -12,8 +12,8 @@ TEST(Cp437Test, EveryCodeButZeroComesBackFromTheCharacterThatShowsIt) {
   for (int code = 1; code < 256; ++code) {
     char32_t character = pc::cp437ToUnicode(uint8_t(code));
     EXPECT_TRUE(seen.insert(character).second) << "code " << code << " shares its character";
-    EXPECT_EQ(pc::unicodeToCp437(character), uint8_t(code)) << "code " << code << " U+" << std::hex
-                                                             << uint32_t(character);
+    EXPECT_EQ(pc::unicodeToCp437(character), uint8_t(code))
+        << "code " << code << " U+" << std::hex << uint32_t(character);
   }
 }
 
@@ -27,11 +27,10 @@ TEST(Cp437Test, KnownCodesShowTheirGlyphs) {
     uint8_t code;
     char32_t character;
   } cases[] = {
-      {0x01, U'\u263A'}, {0x03, U'\u2665'}, {0x07, U'\u2022'}, {0x0D, U'\u266A'}, {0x14, U'\u00B6'},
-      {0x15, U'\u00A7'}, {0x1A, U'\u2192'}, {0x1F, U'\u25BC'}, {0x20, U' '},      {0x41, U'A'},
-      {0x7E, U'~'},      {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0x82, U'\u00E9'}, {0x9E, U'\u20A7'},
-      {0xB0, U'\u2591'}, {0xB3, U'\u2502'}, {0xC9, U'\u2554'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'},
-      {0xE3, U'\u03C0'}, {0xF8, U'\u00B0'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
+      {0x01, U'\u263A'}, {0x03, U'\u2665'}, {0x07, U'\u2022'}, {0x0D, U'\u266A'}, {0x14, U'\u00B6'}, {0x15, U'\u00A7'},
+      {0x1A, U'\u2192'}, {0x1F, U'\u25BC'}, {0x20, U' '},      {0x41, U'A'},      {0x7E, U'~'},      {0x7F, U'\u2302'},
+      {0x80, U'\u00C7'}, {0x82, U'\u00E9'}, {0x9E, U'\u20A7'}, {0xB0, U'\u2591'}, {0xB3, U'\u2502'}, {0xC9, U'\u2554'},
+      {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xE3, U'\u03C0'}, {0xF8, U'\u00B0'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
   };
   for (const Case& c : cases) EXPECT_EQ(pc::cp437ToUnicode(c.code), c.character) << "code " << int(c.code);
 }

@@ -16,17 +16,17 @@ TEST(PictureLayoutTest, PictureInWindowsOfKnownSizes) {
     int height;
     PictureRect picture;
   } cases[] = {
-      {960, 720, {0, 0, 960, 720}},      // exactly 4:3
-      {1280, 720, {160, 0, 960, 720}},   // wide: bars left and right
-      {800, 800, {0, 100, 800, 600}},    // square: bars top and bottom
-      {320, 240, {0, 0, 320, 240}},      //
-      {640, 400, {53, 0, 533, 400}},     // width rounded, height filled
+      {960, 720, {0, 0, 960, 720}},     // exactly 4:3
+      {1280, 720, {160, 0, 960, 720}},  // wide: bars left and right
+      {800, 800, {0, 100, 800, 600}},   // square: bars top and bottom
+      {320, 240, {0, 0, 320, 240}},     //
+      {640, 400, {53, 0, 533, 400}},    // width rounded, height filled
       {1280, 721, {159, 0, 961, 721}},
       {1920, 1080, {240, 0, 1440, 1080}},
-      {1, 1, {0, 0, 1, 1}},              // never empty
+      {1, 1, {0, 0, 1, 1}},  // never empty
       {2, 1, {0, 0, 1, 1}},
       {1, 1000, {0, 499, 1, 1}},
-      {1001, 751, {0, 0, 1001, 751}},    // odd sizes all but 4:3
+      {1001, 751, {0, 0, 1001, 751}},  // odd sizes all but 4:3
       {1023, 767, {0, 0, 1023, 767}},
       {641, 481, {0, 0, 641, 481}},
       {999, 999, {0, 125, 999, 749}},

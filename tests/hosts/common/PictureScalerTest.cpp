@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "tests/support/NumberedImage.hpp"
 #include "hosts/common/PictureScaler.hpp"
+#include "tests/support/NumberedImage.hpp"
 
 namespace {
 
@@ -51,13 +51,12 @@ TEST(PictureScalerTest, EveryTargetPixelIsTheSourcePixelUnderItsCorner) {
     int imageHeight;
     PictureRect target;
   } cases[] = {
-      {4, 3, {5, 2, 12, 9}},     // whole multiples
-      {4, 3, {3, 1, 10, 7}},     // fractions on both axes
-      {5, 2, {0, 0, 5, 2}},      // one to one
-      {7, 5, {6, 4, 3, 2}},      // smaller than the source
-      {3, 3, {1, 1, 1, 1}},      // one pixel
-      {320, 200, {2, 3, 40, 30}},
-      {320, 200, {20, 10, 533, 400}},
+      {4, 3, {5, 2, 12, 9}},  // whole multiples
+      {4, 3, {3, 1, 10, 7}},  // fractions on both axes
+      {5, 2, {0, 0, 5, 2}},   // one to one
+      {7, 5, {6, 4, 3, 2}},   // smaller than the source
+      {3, 3, {1, 1, 1, 1}},   // one pixel
+      {320, 200, {2, 3, 40, 30}}, {320, 200, {20, 10, 533, 400}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.imageWidth << "x" << c.imageHeight << " into " << c.target.width << "x"

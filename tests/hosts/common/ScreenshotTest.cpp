@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/NumberedImage.hpp"
 #include "hosts/common/Screenshot.hpp"
+#include "tests/support/NumberedImage.hpp"
 
 namespace {
 

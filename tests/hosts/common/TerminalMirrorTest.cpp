@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TerminalGrid.hpp"
 #include "hosts/common/TerminalMirror.hpp"
+#include "tests/support/TerminalGrid.hpp"
 
 namespace {
 
@@ -29,9 +29,8 @@ void put(TextPicture& picture, int column, int row, uint8_t character, uint8_t a
 // (blue, green, cyan, red, magenta, brown) differs from ANSI's (red, green, yellow,
 // blue, magenta, cyan); the bright foreground is the 90s.
 const std::map<uint8_t, std::string> renditionOf = {
-    {0x07, "0"},       {0x1E, "0;93;44"}, {0x4F, "0;97;41"}, {0x70, "0;30;47"}, {0x02, "0;32;40"},
-    {0x03, "0;36;40"}, {0x05, "0;35;40"}, {0x09, "0;94;40"}, {0x0C, "0;91;40"}, {0x60, "0;30;43"},
-    {0x8F, "0;97;40"},
+    {0x07, "0"},       {0x1E, "0;93;44"}, {0x4F, "0;97;41"}, {0x70, "0;30;47"}, {0x02, "0;32;40"}, {0x03, "0;36;40"},
+    {0x05, "0;35;40"}, {0x09, "0;94;40"}, {0x0C, "0;91;40"}, {0x60, "0;30;43"}, {0x8F, "0;97;40"},
 };
 
 // The grid shows the picture's cells in the terminal's part of the screen (a terminal
@@ -263,7 +262,8 @@ TEST(TerminalMirrorTest, PlainTextIsTheRowsFromTheFirstToTheLastNonBlankTrimmed)
       {"one row", {{0, 0, "Hello", 0x07}}, "Hello\n"},
       {"leading blanks kept, trailing cut", {{2, 3, "Hi  there", 0x07}}, "   Hi  there\n"},
       {"blank rows between kept", {{2, 2, "top", 0x07}, {5, 0, "bottom", 0x1E}}, "  top\n\n\nbottom\n"},
-      {"the first and the last row", {{0, 0, "a", 0x07}, {24, 79, "z", 0x07}},
+      {"the first and the last row",
+       {{0, 0, "a", 0x07}, {24, 79, "z", 0x07}},
        "a\n" + std::string(23, '\n') + std::string(79, ' ') + "z\n"},
       {"the PC's characters in UTF-8", {{1, 0, "\xdb\x01\x82\xb0", 0x07}}, "\u2588\u263a\u00e9\u2591\n"},
   };
@@ -271,7 +271,8 @@ TEST(TerminalMirrorTest, PlainTextIsTheRowsFromTheFirstToTheLastNonBlankTrimmed)
     pc::TextScreen screen;
     for (const Row& row : c.rows) {
       std::string text = row.text;
-      for (size_t i = 0; i < text.size(); ++i) screen.cell(row.column + int(i), row.row) = {uint8_t(text[i]), row.attribute};
+      for (size_t i = 0; i < text.size(); ++i)
+        screen.cell(row.column + int(i), row.row) = {uint8_t(text[i]), row.attribute};
     }
     EXPECT_EQ(pc::plainTextLines(screen), c.lines) << c.what;
   }

@@ -7,11 +7,11 @@
 #include <variant>
 #include <vector>
 
+#include "hosts/headless/HeadlessHost.hpp"
+#include "machine/Machine.hpp"
 #include "platform/Host.hpp"
 #include "platform/Keyboard.hpp"
 #include "platform/Timing.hpp"
-#include "hosts/headless/HeadlessHost.hpp"
-#include "machine/Machine.hpp"
 
 namespace {
 

@@ -74,8 +74,7 @@ TEST_P(SomethingInTheWay, OfEachFileOfASnapshotIsAnErrorNamingItAndNothingIsWrit
     auto result = run.start("wait 1ms\nsnap shot\nkey x\n");
     EXPECT_EQ(result.exitStatus, 2) << extension;
     std::string reason = GetParam().link ? "is a symbolic link, which is not followed" : "Is a directory";
-    EXPECT_EQ(result.standardError,
-              run.script.string() + ": cannot write " + target.string() + ": " + reason + "\n");
+    EXPECT_EQ(result.standardError, run.script.string() + ": cannot write " + target.string() + ": " + reason + "\n");
     EXPECT_EQ(contentsOf(outside), "not the demo's");
     // No file of the snapshot took its name and no temporary file is left: only the
     // thing in the way, as it was, and the exit snapshot.
@@ -105,8 +104,8 @@ TEST(OutputFiles, AFullDiskLeavesTheEarlierSnapshotIntactAndNoPartialFile) {
   // 60000 bytes take the picture but not the 65536 bytes of video memory.
   auto second = run.start("wait 5ms\nkey x\n", {60000});
   EXPECT_EQ(second.exitStatus, 2);
-  EXPECT_EQ(second.standardError, run.script.string() + ": cannot write " + (run.out / "exit.vram").string() +
-                                      ": File too large\n");
+  EXPECT_EQ(second.standardError,
+            run.script.string() + ": cannot write " + (run.out / "exit.vram").string() + ": File too large\n");
   EXPECT_EQ(filesIn(run.out), earlier);
 }
 
@@ -126,9 +125,9 @@ TEST(OutputFiles, TheExitNameIsTheHostsOwn) {
   OutputRun run;
   auto result = run.start("wait 1ms\nsnap exit\nkey x\n");
   EXPECT_EQ(result.exitStatus, 2);
-  EXPECT_EQ(result.standardError,
-            run.script.string() +
-                ":2: the snapshot name 'exit' is the host's own, for the snapshot at the end of the run\n");
+  EXPECT_EQ(
+      result.standardError,
+      run.script.string() + ":2: the snapshot name 'exit' is the host's own, for the snapshot at the end of the run\n");
   EXPECT_TRUE(fs::is_empty(run.out));
 }
 

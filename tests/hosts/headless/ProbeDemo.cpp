@@ -17,8 +17,8 @@ int demoMain(int argc, char* argv[]) {
   writeText("probe");
   void* nearBlock = nearAllocate(1000);
   FarPointer farBlock = farAllocateZeroed(1, 1000);
-  printText("|near %s|far %s|vga %d %d|port %u", nearBlock ? "ok" : "null", farBlock.isNull() ? "null" : "ok",
-            graphics, modeSeen, unsigned(inPort(0x201)));
+  printText("|near %s|far %s|vga %d %d|port %u", nearBlock ? "ok" : "null", farBlock.isNull() ? "null" : "ok", graphics,
+            modeSeen, unsigned(inPort(0x201)));
   Registers r;
   r.setAh(0x84);
   r.dx = 1;

@@ -98,8 +98,7 @@ TEST(RecordingRun, ARecordingThatSigtermInterruptsIsStillWhole) {
   std::ofstream(folder / "long.script") << "record long\nwait 1ms\nkey a\nwait 72000s\nkey x\n";
   hosttest::ProcessOptions options;
   options.arguments = {pctest::demoPath("ball").string()};
-  options.setVariables = {{"PCSIM_SCRIPT", (folder / "long.script").string()},
-                          {"PCSIM_OUT", folder.string()}};
+  options.setVariables = {{"PCSIM_SCRIPT", (folder / "long.script").string()}, {"PCSIM_OUT", folder.string()}};
   options.errorFile = folder / "errors";
   hosttest::ChildProcess demo(options);
   ASSERT_TRUE(demo.started());

@@ -68,8 +68,7 @@ TEST(ScriptFiles, OverTheSizeLimitsTheRunStopsNamingTheLine) {
   for (int i = 0; i < 64 * 1024; ++i) longScript += commentLine;  // exactly 64 MiB
   std::string longLine = "key a\nwait 1ms\n# " + std::string(64 * 1024, 'x') + "\nkey b\n";
   Case cases[] = {
-      {"a script of 64 MiB and a line more", longScript + "key a\n", 65537,
-       "the script is longer than 64 MiB"},
+      {"a script of 64 MiB and a line more", longScript + "key a\n", 65537, "the script is longer than 64 MiB"},
       {"a line of 64 KiB and a byte more", longLine, 3, "the line is longer than 64 KiB"},
   };
   for (const Case& c : cases) {
@@ -78,8 +77,7 @@ TEST(ScriptFiles, OverTheSizeLimitsTheRunStopsNamingTheLine) {
     std::ofstream(script, std::ios::binary) << c.text;
     auto run = pctest::runDemoWith("figure", script.string(), (folder / "out").string());
     EXPECT_EQ(run.exitStatus, 2) << c.name;
-    EXPECT_EQ(run.standardError, script.string() + ":" + std::to_string(c.line) + ": " + c.message + "\n")
-        << c.name;
+    EXPECT_EQ(run.standardError, script.string() + ":" + std::to_string(c.line) + ": " + c.message + "\n") << c.name;
     EXPECT_FALSE(fs::exists(folder / "out" / "exit.json")) << c.name;
     fs::remove_all(folder);
   }
@@ -108,8 +106,7 @@ TEST(ScriptFiles, ARunOutScriptEndsAtTheFirstOfTheVirtualAndTheRealBound) {
     auto run = pctest::runDemo(c.demo, c.script);
     EXPECT_EQ(run.exitStatus, 124) << c.demo;
     EXPECT_EQ(run.standardError, (run.folder / "run.script").string() +
-                                     ": the script has run out and the demo still runs " + c.bound +
-                                     " later\n")
+                                     ": the script has run out and the demo still runs " + c.bound + " later\n")
         << c.demo;
     EXPECT_EQ(run.snapshot("exit").number("exitStatus"), 124) << c.demo;
   }

@@ -145,10 +145,12 @@ TEST(ScriptTest, ErrorMessagesQuoteTokensShortAndHarmless) {
       {"\x1b]0;owned\x07\x1b[31mred", "'\\x1B]0;owned\\x07\\x1B[31mred'"},
       {std::string("a\0b", 3), "'a\\x00b'"},
       {"del\x7f", "'del\\x7F'"},
-      {"caf\xc3\xa9 \xe2\x98\xba", "'caf\xc3\xa9 \xe2\x98\xba'"},              // UTF-8 stays readable
-      {"c1\xc2\x9b" "31m", "'c1\\xC2\\x9B31m'"},                               // a C1 control (CSI)
-      {"bad\xff\xc3(\xe2\x82", "'bad\\xFF\\xC3(\\xE2\\x82'"},                   // not UTF-8
-      {"over\xc0\xaf\xed\xa0\x80", "'over\\xC0\\xAF\\xED\\xA0\\x80'"},           // overlong, surrogate
+      {"caf\xc3\xa9 \xe2\x98\xba", "'caf\xc3\xa9 \xe2\x98\xba'"},  // UTF-8 stays readable
+      {"c1\xc2\x9b"
+       "31m",
+       "'c1\\xC2\\x9B31m'"},                                                          // a C1 control (CSI)
+      {"bad\xff\xc3(\xe2\x82", "'bad\\xFF\\xC3(\\xE2\\x82'"},                         // not UTF-8
+      {"over\xc0\xaf\xed\xa0\x80", "'over\\xC0\\xAF\\xED\\xA0\\x80'"},                // overlong, surrogate
       {std::string(59, 'c') + "\x01\x02", "'" + std::string(59, 'c') + "\\x01...'"},  // an escape is one
   };
   for (const Case& c : cases) {
@@ -160,8 +162,8 @@ TEST(ScriptTest, EveryRepeatedTokenIsQuotedSafely) {
   std::string bad = "\x1b[2J" + std::string(100, 'z');
   std::string quoted = pc::quotedForMessage(bad);
   ASSERT_EQ(quoted, "'\\x1B[2J" + std::string(56, 'z') + "...'");
-  for (const std::string& line : {bad, "wait " + bad, "nearheap " + bad, "stick " + bad + " 0 0", "stick A " + bad + " 0",
-                                  "press " + bad, "key " + bad, "snap " + bad, bad + " 1 2"}) {
+  for (const std::string& line : {bad, "wait " + bad, "nearheap " + bad, "stick " + bad + " 0 0",
+                                  "stick A " + bad + " 0", "press " + bad, "key " + bad, "snap " + bad, bad + " 1 2"}) {
     auto result = pc::parseScript(line + "\n");
     auto* error = std::get_if<pc::ScriptError>(&result);
     ASSERT_NE(error, nullptr) << line;

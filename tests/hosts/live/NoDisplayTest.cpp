@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "tests/hosts/live/ChildProcess.hpp"
-#include "tests/support/ScriptRun.hpp"
 #include "tests/hosts/live/VirtualDisplay.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace hosttest {
 namespace {
@@ -88,9 +88,10 @@ TEST_P(NoDisplayTest, ADemoWaitingForAKeyThatCannotArriveEnds) {
     std::optional<int> status = figure.waitForExit(20s);
     ASSERT_TRUE(status.has_value()) << "figure still waits for a key";
     EXPECT_EQ(*status, 124);
-    EXPECT_NE(readWholeFile(folder_ / "err")
-                  .find("figure: waits for a key, but none can arrive (no window, no terminal, standard input ended)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        readWholeFile(folder_ / "err")
+            .find("figure: waits for a key, but none can arrive (no window, no terminal, standard input ended)\n"),
+        std::string::npos)
         << readWholeFile(folder_ / "err");
   }
 }

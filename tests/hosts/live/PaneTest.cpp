@@ -28,12 +28,9 @@ void PaneTest::startPaneScript(const std::string& setupLines, const std::string&
                         << "trap : INT\n"
                         << "ulimit -c 0\n"
                         << "unset PCSIM_SCRIPT PCSIM_OUT WAYLAND_DISPLAY DISPLAY PCSIM_DISPLAY PCSIM_TERMINAL_FPS\n"
-                        << setupLines
-                        << "stty -a > stty-before.txt\n"
-                        << runLines
-                        << "stty -a > stty-after.txt\n"
-                        << afterLines
-                        << "echo $status > status.tmp && mv status.tmp status.txt\n"
+                        << setupLines << "stty -a > stty-before.txt\n"
+                        << runLines << "stty -a > stty-after.txt\n"
+                        << afterLines << "echo $status > status.tmp && mv status.tmp status.txt\n"
                         << "exec sleep 600\n";
   tmux_ = std::make_unique<TmuxServer>(folder_, script);
   ASSERT_TRUE(tmux_->started()) << "tmux did not start: " << tmux_->startError();
@@ -55,8 +52,7 @@ std::optional<pid_t> PaneTest::demoPid(const std::string& demo) {
   std::vector<pid_t> children;
   bool found = eventually([&] {
     children = pctest::childrenOf(*shell);
-    return children.size() == 1 &&
-           readWholeFile("/proc/" + std::to_string(children.front()) + "/comm") == demo + "\n";
+    return children.size() == 1 && readWholeFile("/proc/" + std::to_string(children.front()) + "/comm") == demo + "\n";
   });
   if (!found) return std::nullopt;
   return children.front();

@@ -25,8 +25,7 @@ class PaneTest : public ::testing::Test {
   // The script runs in bash, with no display and none of the project's settings
   // unless setupLines gives them; runLines run the demo and set `status`; afterLines
   // run once the terminal's settings after the run are noted.
-  void startPaneScript(const std::string& setupLines, const std::string& runLines,
-                       const std::string& afterLines = "");
+  void startPaneScript(const std::string& setupLines, const std::string& runLines, const std::string& afterLines = "");
   // The lines that run the demo, its standard error into demo.err.
   static std::string demoRunLines(const std::string& demo);
 

@@ -19,9 +19,9 @@
 #include "tests/hosts/live/ChildProcess.hpp"
 #include "tests/hosts/live/PaneColours.hpp"
 #include "tests/hosts/live/PaneTest.hpp"
+#include "tests/hosts/live/TmuxServer.hpp"
 #include "tests/support/ProcessTable.hpp"
 #include "tests/support/ScriptRun.hpp"
-#include "tests/hosts/live/TmuxServer.hpp"
 
 namespace hosttest {
 namespace {
@@ -172,7 +172,8 @@ TEST_P(TerminalPictureMatchTest, PaneShowsThePictureWhereTheSnapshotHasIt) {
     if (std::filesystem::exists(folder_ / "status.txt")) return true;
     std::set<Rgb> colours = coloursShown();
     return !std::includes(coloursBefore.begin(), coloursBefore.end(), colours.begin(), colours.end());
-  })) << GetParam().demo << " shows no change after a key";
+  })) << GetParam().demo
+      << " shows no change after a key";
   if (!std::filesystem::exists(folder_ / "status.txt")) tmux_->sendKeys("x");
   std::optional<int> status = waitForExitStatus();
   ASSERT_TRUE(status.has_value()) << GetParam().demo << " still runs after keys";

@@ -13,13 +13,13 @@
 #include <thread>
 
 #include "tests/hosts/live/ChildProcess.hpp"
-#include "tests/support/GifReading.hpp"
 #include "tests/hosts/live/PaneTest.hpp"
-#include "tests/support/ProcessTable.hpp"
-#include "tests/support/ScriptRun.hpp"
 #include "tests/hosts/live/TmuxServer.hpp"
 #include "tests/hosts/live/VirtualDisplay.hpp"
 #include "tests/hosts/live/XClient.hpp"
+#include "tests/support/GifReading.hpp"
+#include "tests/support/ProcessTable.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace hosttest {
 namespace {
@@ -142,33 +142,22 @@ TEST_P(TerminalSignalTest, GivesTheTerminalBackWhenASignalEndsTheRun) {
 }
 
 // Every signal whose default action ends the process.
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest,
-                         ::testing::Values(EndingSignal{"CtrlC", SIGINT, "C-c"},
-                                           EndingSignal{"CtrlBackslash", SIGQUIT, "C-\\"},
-                                           EndingSignal{"Sigterm", SIGTERM, nullptr},
-                                           EndingSignal{"Sighup", SIGHUP, nullptr},
-                                           EndingSignal{"Sigquit", SIGQUIT, nullptr},
-                                           EndingSignal{"Sigusr1", SIGUSR1, nullptr},
-                                           EndingSignal{"Sigusr2", SIGUSR2, nullptr},
-                                           EndingSignal{"Sigalrm", SIGALRM, nullptr},
-                                           EndingSignal{"Sigvtalrm", SIGVTALRM, nullptr},
-                                           EndingSignal{"Sigprof", SIGPROF, nullptr},
-                                           EndingSignal{"Sigxcpu", SIGXCPU, nullptr},
-                                           EndingSignal{"Sigxfsz", SIGXFSZ, nullptr},
-                                           EndingSignal{"Sigpwr", SIGPWR, nullptr},
-                                           EndingSignal{"Sigsys", SIGSYS, nullptr},
-                                           EndingSignal{"Sigtrap", SIGTRAP, nullptr},
-                                           EndingSignal{"Sigbus", SIGBUS, nullptr},
-                                           EndingSignal{"Sigfpe", SIGFPE, nullptr},
-                                           EndingSignal{"Sigill", SIGILL, nullptr},
-                                           EndingSignal{"Sigsegv", SIGSEGV, nullptr},
-                                           EndingSignal{"Sigabrt", SIGABRT, nullptr},
-                                           EndingSignal{"Sigpipe", SIGPIPE, nullptr},
-                                           EndingSignal{"Sigio", SIGIO, nullptr},
-                                           EndingSignal{"Sigstkflt", SIGSTKFLT, nullptr},
-                                           EndingSignal{"Sigrtmin", SIGRTMIN, nullptr},
-                                           EndingSignal{"Sigrtmax", SIGRTMAX, nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, TerminalSignalTest,
+    ::testing::Values(EndingSignal{"CtrlC", SIGINT, "C-c"}, EndingSignal{"CtrlBackslash", SIGQUIT, "C-\\"},
+                      EndingSignal{"Sigterm", SIGTERM, nullptr}, EndingSignal{"Sighup", SIGHUP, nullptr},
+                      EndingSignal{"Sigquit", SIGQUIT, nullptr}, EndingSignal{"Sigusr1", SIGUSR1, nullptr},
+                      EndingSignal{"Sigusr2", SIGUSR2, nullptr}, EndingSignal{"Sigalrm", SIGALRM, nullptr},
+                      EndingSignal{"Sigvtalrm", SIGVTALRM, nullptr}, EndingSignal{"Sigprof", SIGPROF, nullptr},
+                      EndingSignal{"Sigxcpu", SIGXCPU, nullptr}, EndingSignal{"Sigxfsz", SIGXFSZ, nullptr},
+                      EndingSignal{"Sigpwr", SIGPWR, nullptr}, EndingSignal{"Sigsys", SIGSYS, nullptr},
+                      EndingSignal{"Sigtrap", SIGTRAP, nullptr}, EndingSignal{"Sigbus", SIGBUS, nullptr},
+                      EndingSignal{"Sigfpe", SIGFPE, nullptr}, EndingSignal{"Sigill", SIGILL, nullptr},
+                      EndingSignal{"Sigsegv", SIGSEGV, nullptr}, EndingSignal{"Sigabrt", SIGABRT, nullptr},
+                      EndingSignal{"Sigpipe", SIGPIPE, nullptr}, EndingSignal{"Sigio", SIGIO, nullptr},
+                      EndingSignal{"Sigstkflt", SIGSTKFLT, nullptr}, EndingSignal{"Sigrtmin", SIGRTMIN, nullptr},
+                      EndingSignal{"Sigrtmax", SIGRTMAX, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An ending signal followed at once by Ctrl+Z: the stop must not take the terminal
 // again while the first signal gives it back and ends the run.

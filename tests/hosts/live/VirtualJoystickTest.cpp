@@ -13,11 +13,11 @@
 #include <array>
 #include <memory>
 
-#include "tests/hosts/live/ChildProcess.hpp"
-#include "platform/Hardware.hpp"
-#include "platform/Timing.hpp"
 #include "hosts/interactive/InteractiveHost.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Hardware.hpp"
+#include "platform/Timing.hpp"
+#include "tests/hosts/live/ChildProcess.hpp"
 
 namespace hosttest {
 namespace {

@@ -9,18 +9,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <memory>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "tests/hosts/live/ChildProcess.hpp"
+#include "tests/hosts/live/VirtualDisplay.hpp"
+#include "tests/hosts/live/XClient.hpp"
 #include "tests/support/GifReading.hpp"
 #include "tests/support/ProcessTable.hpp"
 #include "tests/support/ScriptRun.hpp"
-#include "tests/hosts/live/VirtualDisplay.hpp"
-#include "tests/hosts/live/XClient.hpp"
 
 namespace hosttest {
 namespace {

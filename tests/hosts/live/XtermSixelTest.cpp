@@ -13,10 +13,10 @@
 
 #include "tests/hosts/live/ChildProcess.hpp"
 #include "tests/hosts/live/PaneColours.hpp"
-#include "tests/support/ProcessTable.hpp"
-#include "tests/support/ScriptRun.hpp"
 #include "tests/hosts/live/VirtualDisplay.hpp"
 #include "tests/hosts/live/XClient.hpp"
+#include "tests/support/ProcessTable.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace hosttest {
 namespace {

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/GifReading.hpp"
 #include "hosts/recording/EncoderThread.hpp"
+#include "tests/support/GifReading.hpp"
 
 namespace {
 

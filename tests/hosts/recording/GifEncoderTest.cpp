@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/GifReading.hpp"
-#include "hosts/recording/GifEncoder.hpp"
 #include "hosts/common/ScreenImage.hpp"
+#include "hosts/recording/GifEncoder.hpp"
 #include "machine/Machine.hpp"
+#include "tests/support/GifReading.hpp"
 
 namespace {
 
@@ -64,16 +64,14 @@ TEST(GifEncoderTest, DelaysCarryTheRoundingForward) {
   // Starts at 23, 47 and 71 ms after the first, the end at 100.4 ms: rounded 2, 5, 7
   // and 10 hundredths, where rounding each delay alone would give 2+2+2+3 = 9.
   std::vector<Shown> frames;
-  for (uint64_t at : {0, 23000, 47000, 71000})
-    frames.push_back({graphicsScreen(uint8_t(at / 1000)), 500000 + at});
+  for (uint64_t at : {0, 23000, 47000, 71000}) frames.push_back({graphicsScreen(uint8_t(at / 1000)), 500000 + at});
   Gif gif = encode(frames, 500000 + 100400);
   EXPECT_EQ(delaysOf(gif), (std::vector<int>{2, 3, 2, 3}));
   EXPECT_EQ(gif.totalCs(), 10);
 }
 
 TEST(GifEncoderTest, ALastFrameShorterThan20msMergesIntoTheOneBefore) {
-  std::vector<Shown> frames = {
-      {graphicsScreen(1), 0}, {graphicsScreen(2), 40000}, {graphicsScreen(3), 75000}};
+  std::vector<Shown> frames = {{graphicsScreen(1), 0}, {graphicsScreen(2), 40000}, {graphicsScreen(3), 75000}};
   Gif gif = encode(frames, 90000);
   ASSERT_EQ(gif.frames.size(), 2u);
   EXPECT_EQ(delaysOf(gif), (std::vector<int>{4, 5}));

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/KeystrokePrinting.hpp"
-#include "machine/KeyNames.hpp"
 #include "hosts/terminal/TerminalKeys.hpp"
+#include "machine/KeyNames.hpp"
 #include "machine/Keys.hpp"
+#include "tests/support/KeystrokePrinting.hpp"
 
 namespace {
 
@@ -31,11 +31,11 @@ TEST(TerminalKeysTest, PrintableCharactersCarryTheScanCodeOfTheirUsKey) {
     char character;
     uint8_t scanCode;
   } cases[] = {
-      {'a', 0x1E}, {'A', 0x1E}, {'q', 0x10}, {'p', 0x19}, {'l', 0x26}, {'z', 0x2C}, {'m', 0x32},
-      {'1', 0x02}, {'!', 0x02}, {'0', 0x0B}, {')', 0x0B}, {'-', 0x0C}, {'_', 0x0C}, {'=', 0x0D},
-      {'+', 0x0D}, {'[', 0x1A}, {'{', 0x1A}, {']', 0x1B}, {'}', 0x1B}, {';', 0x27}, {':', 0x27},
+      {'a', 0x1E},  {'A', 0x1E}, {'q', 0x10}, {'p', 0x19}, {'l', 0x26},  {'z', 0x2C}, {'m', 0x32},
+      {'1', 0x02},  {'!', 0x02}, {'0', 0x0B}, {')', 0x0B}, {'-', 0x0C},  {'_', 0x0C}, {'=', 0x0D},
+      {'+', 0x0D},  {'[', 0x1A}, {'{', 0x1A}, {']', 0x1B}, {'}', 0x1B},  {';', 0x27}, {':', 0x27},
       {'\'', 0x28}, {'"', 0x28}, {'`', 0x29}, {'~', 0x29}, {'\\', 0x2B}, {'|', 0x2B}, {',', 0x33},
-      {'<', 0x33}, {'.', 0x34}, {'>', 0x34}, {'/', 0x35}, {'?', 0x35}, {' ', 0x39},
+      {'<', 0x33},  {'.', 0x34}, {'>', 0x34}, {'/', 0x35}, {'?', 0x35},  {' ', 0x39},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(keysOf(std::string(1, c.character)), Keys({{uint8_t(c.character), c.scanCode}}))
@@ -81,10 +81,9 @@ TEST(TerminalKeysTest, Utf8CharactersOfThePcCharacterSetTypeTheirCode) {
     const char* bytes;
     uint8_t code;
   } cases[] = {
-      {"\u00c7", 0x80}, {"\u00fc", 0x81}, {"\u00e9", 0x82}, {"\u00a3", 0x9C}, {"\u00f1", 0xA4},
-      {"\u00df", 0xE1}, {"\u03c0", 0xE3}, {"\u00b0", 0xF8}, {"\u00b2", 0xFD}, {"\u00a0", 0xFF},
-      {"\u2591", 0xB0}, {"\u2588", 0xDB}, {"\u2554", 0xC9}, {"\u00a7", 0x15}, {"\u00b6", 0x14},
-      {"\u263a", 0x01}, {"\u2302", 0x7F},
+      {"\u00c7", 0x80}, {"\u00fc", 0x81}, {"\u00e9", 0x82}, {"\u00a3", 0x9C}, {"\u00f1", 0xA4}, {"\u00df", 0xE1},
+      {"\u03c0", 0xE3}, {"\u00b0", 0xF8}, {"\u00b2", 0xFD}, {"\u00a0", 0xFF}, {"\u2591", 0xB0}, {"\u2588", 0xDB},
+      {"\u2554", 0xC9}, {"\u00a7", 0x15}, {"\u00b6", 0x14}, {"\u263a", 0x01}, {"\u2302", 0x7F},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(keysOf(c.bytes), Keys({{c.code, 0}})) << c.bytes;
@@ -112,25 +111,69 @@ struct ExtendedCase {
 // console send, with and without modifiers.
 constexpr ExtendedCase extendedCases[] = {
     // xterm, normal cursor mode
-    {"\x1b[A", 0x48}, {"\x1b[B", 0x50}, {"\x1b[D", 0x4B}, {"\x1b[C", 0x4D}, {"\x1b[H", 0x47}, {"\x1b[F", 0x4F},
+    {"\x1b[A", 0x48},
+    {"\x1b[B", 0x50},
+    {"\x1b[D", 0x4B},
+    {"\x1b[C", 0x4D},
+    {"\x1b[H", 0x47},
+    {"\x1b[F", 0x4F},
     // application cursor mode and VT100 function keys
-    {"\x1bOA", 0x48}, {"\x1bOB", 0x50}, {"\x1bOD", 0x4B}, {"\x1bOC", 0x4D}, {"\x1bOH", 0x47}, {"\x1bOF", 0x4F},
-    {"\x1bOP", 0x3B}, {"\x1bOQ", 0x3C}, {"\x1bOR", 0x3D}, {"\x1bOS", 0x3E},
+    {"\x1bOA", 0x48},
+    {"\x1bOB", 0x50},
+    {"\x1bOD", 0x4B},
+    {"\x1bOC", 0x4D},
+    {"\x1bOH", 0x47},
+    {"\x1bOF", 0x4F},
+    {"\x1bOP", 0x3B},
+    {"\x1bOQ", 0x3C},
+    {"\x1bOR", 0x3D},
+    {"\x1bOS", 0x3E},
     // xterm with Shift, Alt, Ctrl
-    {"\x1b[1;5A", 0x48}, {"\x1b[1;2B", 0x50}, {"\x1b[1;3D", 0x4B}, {"\x1b[1;6C", 0x4D}, {"\x1b[1;5H", 0x47},
-    {"\x1b[1;2F", 0x4F}, {"\x1b[1;2P", 0x3B}, {"\x1b[1;5S", 0x3E}, {"\x1b[2;5~", 0x52}, {"\x1b[3;5~", 0x53},
-    {"\x1b[5;3~", 0x49}, {"\x1b[6;2~", 0x51}, {"\x1b[15;2~", 0x3F}, {"\x1b[24;5~", 0x86},
+    {"\x1b[1;5A", 0x48},
+    {"\x1b[1;2B", 0x50},
+    {"\x1b[1;3D", 0x4B},
+    {"\x1b[1;6C", 0x4D},
+    {"\x1b[1;5H", 0x47},
+    {"\x1b[1;2F", 0x4F},
+    {"\x1b[1;2P", 0x3B},
+    {"\x1b[1;5S", 0x3E},
+    {"\x1b[2;5~", 0x52},
+    {"\x1b[3;5~", 0x53},
+    {"\x1b[5;3~", 0x49},
+    {"\x1b[6;2~", 0x51},
+    {"\x1b[15;2~", 0x3F},
+    {"\x1b[24;5~", 0x86},
     // modified function keys in the SS3 form of older terminals
-    {"\x1bO5P", 0x3B}, {"\x1bO1;2Q", 0x3C},
+    {"\x1bO5P", 0x3B},
+    {"\x1bO1;2Q", 0x3C},
     // VT220 editing keys and function keys
-    {"\x1b[1~", 0x47}, {"\x1b[2~", 0x52}, {"\x1b[3~", 0x53}, {"\x1b[4~", 0x4F}, {"\x1b[5~", 0x49},
-    {"\x1b[6~", 0x51}, {"\x1b[15~", 0x3F}, {"\x1b[17~", 0x40}, {"\x1b[18~", 0x41}, {"\x1b[19~", 0x42},
-    {"\x1b[20~", 0x43}, {"\x1b[21~", 0x44}, {"\x1b[23~", 0x85}, {"\x1b[24~", 0x86},
+    {"\x1b[1~", 0x47},
+    {"\x1b[2~", 0x52},
+    {"\x1b[3~", 0x53},
+    {"\x1b[4~", 0x4F},
+    {"\x1b[5~", 0x49},
+    {"\x1b[6~", 0x51},
+    {"\x1b[15~", 0x3F},
+    {"\x1b[17~", 0x40},
+    {"\x1b[18~", 0x41},
+    {"\x1b[19~", 0x42},
+    {"\x1b[20~", 0x43},
+    {"\x1b[21~", 0x44},
+    {"\x1b[23~", 0x85},
+    {"\x1b[24~", 0x86},
     // rxvt
-    {"\x1b[7~", 0x47}, {"\x1b[8~", 0x4F}, {"\x1b[11~", 0x3B}, {"\x1b[12~", 0x3C}, {"\x1b[13~", 0x3D},
+    {"\x1b[7~", 0x47},
+    {"\x1b[8~", 0x4F},
+    {"\x1b[11~", 0x3B},
+    {"\x1b[12~", 0x3C},
+    {"\x1b[13~", 0x3D},
     {"\x1b[14~", 0x3E},
     // the Linux console
-    {"\x1b[[A", 0x3B}, {"\x1b[[B", 0x3C}, {"\x1b[[C", 0x3D}, {"\x1b[[D", 0x3E}, {"\x1b[[E", 0x3F},
+    {"\x1b[[A", 0x3B},
+    {"\x1b[[B", 0x3C},
+    {"\x1b[[C", 0x3D},
+    {"\x1b[[D", 0x3E},
+    {"\x1b[[E", 0x3F},
 };
 
 TEST(TerminalKeysTest, EscapeSequencesOfExtendedKeysAreTwoCodeKeys) {
@@ -179,7 +222,9 @@ TEST(TerminalKeysTest, LoneEscWaitsUntilTheTerminalIsQuiet) {
 }
 
 TEST(TerminalKeysTest, EscFollowedByAnOrdinaryCharacterIsEscThenTheCharacter) {
-  EXPECT_EQ(keysOf("\x1b" "a"), Keys({esc, typed('a')}));
+  EXPECT_EQ(keysOf("\x1b"
+                   "a"),
+            Keys({esc, typed('a')}));
   EXPECT_EQ(keysOf("\x1b\x1b"), Keys({esc, esc}));
   EXPECT_EQ(keysOf("\x1b\x1b[A"), Keys({esc, extended(0x48)}));
   EXPECT_EQ(keysOf("\x1b\r"), Keys({esc, {0x0D, 0x1C}}));
@@ -269,12 +314,10 @@ TEST(TerminalKeysTest, CtrlAltF5IsTheHostsRecordingKeyAndTypesNothing) {
     std::vector<std::string> keys;
     int toggles;
   } cases[] = {
-      {"\x1b[15;7~", {}, 1},
-      {"a\x1b[15;7~b\x1b[15;7~", {"a", "b"}, 2},
-      {"\x1b[15~", {"f5"}, 0},    // F5
-      {"\x1b[15;5~", {"f5"}, 0},  // Ctrl+F5
-      {"\x1b[15;3~", {"f5"}, 0},  // Alt+F5
-      {"\x1b[17;7~", {"f6"}, 0},  // Ctrl+Alt+F6
+      {"\x1b[15;7~", {}, 1},     {"a\x1b[15;7~b\x1b[15;7~", {"a", "b"}, 2}, {"\x1b[15~", {"f5"}, 0},  // F5
+      {"\x1b[15;5~", {"f5"}, 0},                                                                      // Ctrl+F5
+      {"\x1b[15;3~", {"f5"}, 0},                                                                      // Alt+F5
+      {"\x1b[17;7~", {"f6"}, 0},                                                                      // Ctrl+Alt+F6
   };
   for (const Case& c : cases) {
     std::string input = c.input;

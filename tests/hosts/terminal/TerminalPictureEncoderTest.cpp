@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TerminalGrid.hpp"
 #include "hosts/terminal/TerminalPictureEncoder.hpp"
+#include "tests/support/TerminalGrid.hpp"
 
 namespace {
 

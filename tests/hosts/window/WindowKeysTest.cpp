@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "tests/support/KeystrokePrinting.hpp"
 #include "hosts/window/WindowKeys.hpp"
+#include "tests/support/KeystrokePrinting.hpp"
 
 namespace {
 
@@ -121,8 +121,7 @@ TEST(WindowKeysTest, HotkeysOfTheWindow) {
       {"Alt+keypad Enter", keysym(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_LALT), Hotkey::toggleFullscreen},
       {"Alt+Enter, Num Lock on", keysym(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT | KMOD_NUM),
        Hotkey::toggleFullscreen},
-      {"Alt+Shift+Enter", keysym(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT | KMOD_LSHIFT),
-       Hotkey::toggleFullscreen},
+      {"Alt+Shift+Enter", keysym(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT | KMOD_LSHIFT), Hotkey::toggleFullscreen},
       {"Ctrl+F5", keysym(SDL_SCANCODE_F5, SDLK_F5, KMOD_LCTRL), Hotkey::screenshot},
       {"right Ctrl+F5", keysym(SDL_SCANCODE_F5, SDLK_F5, KMOD_RCTRL), Hotkey::screenshot},
       {"Ctrl+F5, Caps Lock on", keysym(SDL_SCANCODE_F5, SDLK_F5, KMOD_LCTRL | KMOD_CAPS), Hotkey::screenshot},

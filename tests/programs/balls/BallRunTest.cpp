@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/BallImage.hpp"
-#include "platform/Random.hpp"
-#include "tests/support/ScriptRun.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Random.hpp"
+#include "tests/support/BallImage.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace {
 
@@ -195,13 +195,13 @@ struct Shortage {
 
 class BallRunWithoutMemory : public testing::TestWithParam<std::tuple<Program, Shortage>> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    BothPrograms, BallRunWithoutMemory,
-    testing::Combine(testing::Values(ball, clipball),
-                     testing::Values(Shortage{"NoBackgroundBuffer", "farheap 50"}, Shortage{"NoFrameTable", "nearheap 3"})),
-    [](const testing::TestParamInfo<std::tuple<Program, Shortage>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(BothPrograms, BallRunWithoutMemory,
+                         testing::Combine(testing::Values(ball, clipball),
+                                          testing::Values(Shortage{"NoBackgroundBuffer", "farheap 50"},
+                                                          Shortage{"NoFrameTable", "nearheap 3"})),
+                         [](const testing::TestParamInfo<std::tuple<Program, Shortage>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 // The one-frame table is one far pointer: 4 bytes of the PC's near heap, whatever the
 // host stores for it.
@@ -246,8 +246,8 @@ TEST(ClipballEdges, OnlyTheOnScreenPartShowsAndTheBackgroundIsWholeOnceTheBallIs
     bool outOfSight;
   };
   const Moment moments[] = {
-      {105, {205, -5}, false}, {111, {211, -11}, true}, {215, {315, 93}, false}, {221, {321, 99}, true},
-      {317, {225, 195}, false}, {323, {219, 201}, true}, {547, {-5, 1}, false},  {553, {-11, 7}, true},
+      {105, {205, -5}, false},  {111, {211, -11}, true}, {215, {315, 93}, false}, {221, {321, 99}, true},
+      {317, {225, 195}, false}, {323, {219, 201}, true}, {547, {-5, 1}, false},   {553, {-11, 7}, true},
   };
   std::vector<long> steps;
   for (const Moment& m : moments) steps.push_back(m.steps);

@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "tests/support/ScriptRun.hpp"
-#include "tests/programs/diagnostics/TextRow.hpp"
 #include "machine/GamePort.hpp"
+#include "tests/programs/diagnostics/TextRow.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace {
 
@@ -29,8 +29,8 @@ TEST_P(JoyPots, ShowsTheOneShotCounts) {
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;
   pctest::Snapshot exit = run.snapshot("exit");
 
-  const char* labels[] = {"Joystick A's X-axis = ", "Joystick A's Y-axis = ", "Joystick B's X-axis = ",
-                          "Joystick B's Y-axis = "};
+  const char* labels[] = {
+      "Joystick A's X-axis = ", "Joystick A's Y-axis = ", "Joystick B's X-axis = ", "Joystick B's Y-axis = "};
   std::string last;
   for (int row = 1; row <= 25; ++row) {
     std::string expected(80, ' ');
@@ -51,7 +51,8 @@ const PotsCase potsCases[] = {
     {"NothingAttachedAfterAnEarlierFiring", "portfired\ncursor 30 20\n", {0, 0, 0, 0}},
     {"StickAOnly", "stick A 0.5 0.25\n", {500, 250, 0, 0}},
     {"StickBOnly", "stick B 1 0.75\n", {0, 0, pc::oneShotReads(1.0), pc::oneShotReads(0.75)}},
-    {"BothSticks", "stick A 0.5 0.5\nstick B 0.1 0.9\n",
+    {"BothSticks",
+     "stick A 0.5 0.5\nstick B 0.1 0.9\n",
      {pc::oneShotReads(0.5), pc::oneShotReads(0.5), pc::oneShotReads(0.1), pc::oneShotReads(0.9)}},
     {"TopLeftCountsOne", "stick A 0 0\nstick B 0 0\npress A1\n", {1, 1, 1, 1}},
 };

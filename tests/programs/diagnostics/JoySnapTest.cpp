@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ScriptRun.hpp"
 #include "tests/programs/diagnostics/TextRow.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace {
 
@@ -40,6 +40,7 @@ TEST_P(JoySnap, ReportsEachBitInASentence) {
   EXPECT_EQ(exit.number("cursorVisible"), 1);
 }
 
+// clang-format off
 const SnapCase snapCases[] = {
     {"AllBitsSet", "portfired\ncursor 5 3\n", 5, 3,
      {"Capacitor for Joystick A's X-axis is not charged.",
@@ -82,6 +83,7 @@ const SnapCase snapCases[] = {
       "Button 1 on Joystick B is not pressed.",
       "Button 2 on Joystick B is pressed."}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Scripts, JoySnap, testing::ValuesIn(snapCases),
                          [](const testing::TestParamInfo<SnapCase>& info) { return info.param.name; });

@@ -6,9 +6,9 @@
 #include <ostream>
 #include <utility>
 
-#include "programs/joypots/OneShotCount.hpp"
 #include "machine/HardwareLog.hpp"
 #include "machine/Machine.hpp"
+#include "programs/joypots/OneShotCount.hpp"
 
 namespace {
 

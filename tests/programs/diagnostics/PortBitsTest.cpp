@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/ScriptRun.hpp"
 #include "tests/programs/diagnostics/TextRow.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace {
 
@@ -90,12 +90,14 @@ const LiveRowCase liveRowCases[] = {
     {"EveryButtonHeld",
      "press A1\npress A2\npress B1\npress B2\nwait 1ms\nsnap held\n",
      {{"held", "0 0 0 0 0 0 0 0 "}}},
-    {"ButtonsOfStickB", "wait 1ms\npress B2\nwait 1ms\nsnap b2\npress B1\nrelease B2\nwait 1ms\nsnap b1\n",
+    {"ButtonsOfStickB",
+     "wait 1ms\npress B2\nwait 1ms\nsnap b2\npress B1\nrelease B2\nwait 1ms\nsnap b1\n",
      {{"b2", "0 1 1 1 0 0 0 0 "}, {"b1", "1 0 1 1 0 0 0 0 "}}},
     {"SticksAttachedButNeverFired",
      "stick A 0.5 0.5\nstick B 0.5 0.5\nwait 2ms\nsnap idle\n",
      {{"idle", "1 1 1 1 0 0 0 0 "}}},
-    {"FiredWithNoStickNeverRunsOut", "portfired\nwait 1ms\nsnap early\nwait 10ms\nsnap late\n",
+    {"FiredWithNoStickNeverRunsOut",
+     "portfired\nwait 1ms\nsnap early\nwait 10ms\nsnap late\n",
      {{"early", "1 1 1 1 1 1 1 1 "}, {"late", "1 1 1 1 1 1 1 1 "}}},
     {"FiredWithStickARunsOutOnlyForA",
      "portfired\nstick A 1 1\nwait 100us\nsnap early\nwait 2ms\nsnap late\n",

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ScriptRun.hpp"
 #include "machine/GamePort.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace {
 
@@ -40,8 +40,7 @@ class JoymonArgument : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(JoymonArgument, FirstCharacterOneSelectsTheGamePort) {
   const ArgumentCase& c = GetParam();
-  pctest::ScriptRun run =
-      pctest::runDemo("joymon", "stick A 0.5 0.25\nwait 1ms\nsnap live\nkey x\n", c.arguments);
+  pctest::ScriptRun run = pctest::runDemo("joymon", "stick A 0.5 0.25\nwait 1ms\nsnap live\nkey x\n", c.arguments);
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;
 
   pctest::Snapshot live = run.snapshot("live");
@@ -53,13 +52,10 @@ TEST_P(JoymonArgument, FirstCharacterOneSelectsTheGamePort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JoymonArgument,
-                         ::testing::Values(ArgumentCase{"One", {"1"}, true},
-                                           ArgumentCase{"OneTwo", {"12"}, true},
+                         ::testing::Values(ArgumentCase{"One", {"1"}, true}, ArgumentCase{"OneTwo", {"12"}, true},
                                            ArgumentCase{"OneThenOthers", {"1", "2"}, true},
-                                           ArgumentCase{"Two", {"2"}, false},
-                                           ArgumentCase{"TwoOne", {"21"}, false},
-                                           ArgumentCase{"Empty", {""}, false},
-                                           ArgumentCase{"None", {}, false}),
+                                           ArgumentCase{"Two", {"2"}, false}, ArgumentCase{"TwoOne", {"21"}, false},
+                                           ArgumentCase{"Empty", {""}, false}, ArgumentCase{"None", {}, false}),
                          [](const ::testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });
 
 struct AbortCase {
@@ -88,8 +84,7 @@ TEST_P(JoymonAbort, WritesTheMessageAtTheCursorAndLeavesTheScreenAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JoymonAbort,
-                         ::testing::Values(AbortCase{"NothingByPort", "", {"1"}},
-                                           AbortCase{"NothingByBios", "", {}},
+                         ::testing::Values(AbortCase{"NothingByPort", "", {"1"}}, AbortCase{"NothingByBios", "", {}},
                                            AbortCase{"OnlyBByPort", "stick B 0.5 0.5\n", {"1"}},
                                            AbortCase{"OnlyBByBios", "stick B 0.5 0.5\n", {}}),
                          [](const ::testing::TestParamInfo<AbortCase>& info) { return info.param.name; });
@@ -108,9 +103,9 @@ TEST_P(JoymonPositions, GamePortShowsTheOneShotCounts) {
   pctest::ScriptRun run = pctest::runDemo("joymon", script, {"1"});
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;
 
-  expectRows(run.snapshot("live"), 1,
-             positionRows(pc::oneShotReads(c.aX), pc::oneShotReads(c.aY), pc::oneShotReads(c.bX),
-                          pc::oneShotReads(c.bY)));
+  expectRows(
+      run.snapshot("live"), 1,
+      positionRows(pc::oneShotReads(c.aX), pc::oneShotReads(c.aY), pc::oneShotReads(c.bX), pc::oneShotReads(c.bY)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JoymonPositions,
@@ -118,9 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, JoymonPositions,
                                            PositionCase{0.125, 0.75, 0.333, 0.999}));
 
 TEST(Joymon, OnlyJoystickAByPortShowsZerosForB) {
-  pctest::ScriptRun run =
-      pctest::runDemo("joymon", "stick A 0.25 0.75\nwait 1ms\nsnap first\nstick A 1 0\nwait 1ms\nsnap moved\nkey x\n",
-                      {"1"});
+  pctest::ScriptRun run = pctest::runDemo(
+      "joymon", "stick A 0.25 0.75\nwait 1ms\nsnap first\nstick A 1 0\nwait 1ms\nsnap moved\nkey x\n", {"1"});
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;
 
   expectRows(run.snapshot("first"), 1, positionRows(pc::oneShotReads(0.25), pc::oneShotReads(0.75), 0, 0));

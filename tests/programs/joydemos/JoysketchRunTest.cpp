@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ScriptRun.hpp"
 #include "machine/GamePort.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace {
 
@@ -59,8 +59,8 @@ TEST(Joysketch, ButtonTwoPressedLaterEndsIt) {
 }
 
 TEST(Joysketch, TraceFollowsTheStick) {
-  pctest::ScriptRun run =
-      pctest::runDemo("joysketch", "stick A 0 0\nwait 1ms\nstick A 1 0\nwait 1ms\nstick A 1 1\nwait 1ms\nsnap s\nkey x\n");
+  pctest::ScriptRun run = pctest::runDemo(
+      "joysketch", "stick A 0 0\nwait 1ms\nstick A 1 0\nwait 1ms\nstick A 1 1\nwait 1ms\nsnap s\nkey x\n");
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;
 
   std::vector<Point> expected = {biosPoint(0, 0), biosPoint(1, 0), biosPoint(1, 1)};
@@ -93,19 +93,18 @@ std::string pressesOf(int count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JoysketchColour,
-    ::testing::Values(ColourCase{"NoPress", "", 1},
-                      ColourCase{"HeldAtStart", "press A1\n", 2},
+    ::testing::Values(ColourCase{"NoPress", "", 1}, ColourCase{"HeldAtStart", "press A1\n", 2},
                       ColourCase{"HeldOverManyPasses", "wait 1ms\npress A1\nwait 2ms\n", 2},
-                      ColourCase{"ReleasedAndPressedAgain", "press A1\nwait 1ms\nrelease A1\nwait 1ms\npress A1\nwait 1ms\n", 3},
-                      ColourCase{"ThreePresses", pressesOf(3), 4},
-                      ColourCase{"To255", pressesOf(254), 255},
-                      ColourCase{"255StepsTo0", pressesOf(255), 0},
-                      ColourCase{"AndOnTo1", pressesOf(256), 1}),
+                      ColourCase{"ReleasedAndPressedAgain",
+                                 "press A1\nwait 1ms\nrelease A1\nwait 1ms\npress A1\nwait 1ms\n", 3},
+                      ColourCase{"ThreePresses", pressesOf(3), 4}, ColourCase{"To255", pressesOf(254), 255},
+                      ColourCase{"255StepsTo0", pressesOf(255), 0}, ColourCase{"AndOnTo1", pressesOf(256), 1}),
     [](const ::testing::TestParamInfo<ColourCase>& info) { return info.param.name; });
 
 TEST(Joysketch, EachStretchKeepsTheColourOfItsPress) {
   pctest::ScriptRun run = pctest::runDemo(
-      "joysketch", "stick A 0 0\nwait 1ms\npress A1\nstick A 1 0\nwait 1ms\nrelease A1\nstick A 1 1\nwait 1ms\nsnap s\nkey x\n");
+      "joysketch",
+      "stick A 0 0\nwait 1ms\npress A1\nstick A 1 0\nwait 1ms\nrelease A1\nstick A 1 1\nwait 1ms\nsnap s\nkey x\n");
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;
 
   pctest::Snapshot s = run.snapshot("s");

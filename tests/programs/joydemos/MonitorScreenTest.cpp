@@ -1,13 +1,12 @@
 // joymon's live rows drawn on a fresh machine's text screen.
 
-#include "programs/joymon/MonitorScreen.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "joystick/Joystick.hpp"
 #include "machine/Machine.hpp"
+#include "programs/joymon/MonitorScreen.hpp"
 
 namespace {
 
@@ -51,8 +50,8 @@ TEST_P(ShowPositions, ShowsEachValueAsSigned16BitFollowedByTwoSpaces) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShowPositions,
                          ::testing::Values(PositionsCase{0, 1, 500, 1000, {"0", "1", "500", "1000"}},
-                                           PositionsCase{32767, 32768, 65535, 40000,
-                                                         {"32767", "-32768", "-1", "-25536"}}));
+                                           PositionsCase{
+                                               32767, 32768, 65535, 40000, {"32767", "-32768", "-1", "-25536"}}));
 
 TEST(ShowButtons, WritesEachHeldButtonsLineAndBlanksTheOthers) {
   pc::resetMachine();

@@ -1,10 +1,9 @@
 // joysketch's pixel at a reported position, wrapped onto the screen.
 
-#include "programs/joysketch/SketchPlot.hpp"
-
 #include <gtest/gtest.h>
 
 #include "machine/Machine.hpp"
+#include "programs/joysketch/SketchPlot.hpp"
 
 namespace {
 
@@ -30,8 +29,8 @@ TEST_P(PlotWrapped, SetsExactlyThePixelAtThePositionModuloTheScreen) {
 
 // Positions past 32767 are unsigned: taken as signed they would land off the screen.
 INSTANTIATE_TEST_SUITE_P(Cases, PlotWrapped,
-                         ::testing::Values(PlotCase{0, 0, 0, 0}, PlotCase{319, 199, 319, 199},
-                                           PlotCase{320, 200, 0, 0}, PlotCase{330, 450, 10, 50},
-                                           PlotCase{65535, 65535, 255, 135}, PlotCase{32768, 32768, 128, 168}));
+                         ::testing::Values(PlotCase{0, 0, 0, 0}, PlotCase{319, 199, 319, 199}, PlotCase{320, 200, 0, 0},
+                                           PlotCase{330, 450, 10, 50}, PlotCase{65535, 65535, 255, 135},
+                                           PlotCase{32768, 32768, 128, 168}));
 
 }  // namespace

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Random.hpp"
-#include "tests/support/ScriptRun.hpp"
 #include "machine/Dac.hpp"
 #include "machine/Font.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Random.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace {
 
@@ -53,8 +53,8 @@ void expectScreen(const Snapshot& actual, const std::vector<uint8_t>& expected) 
   ASSERT_EQ(actual.vram.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     if (actual.vram[i] != expected[i]) {
-      ADD_FAILURE() << "first differing pixel (" << i % 320 << ", " << i / 320 << "): "
-                    << int(actual.vram[i]) << " instead of " << int(expected[i]);
+      ADD_FAILURE() << "first differing pixel (" << i % 320 << ", " << i / 320 << "): " << int(actual.vram[i])
+                    << " instead of " << int(expected[i]);
       return;
     }
   }
@@ -71,9 +71,7 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c) {
   return out << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
 }
 
-Rgb dacEntry(const Snapshot& s, int index) {
-  return {s.dac[3 * index], s.dac[3 * index + 1], s.dac[3 * index + 2]};
-}
+Rgb dacEntry(const Snapshot& s, int index) { return {s.dac[3 * index], s.dac[3 * index + 1], s.dac[3 * index + 2]}; }
 
 Rgb defaultEntry(int index) {
   const pc::DacEntry& e = pc::defaultPalette()[index];
@@ -144,7 +142,8 @@ TEST(PaletteDemo, keysTypedBeforeStartDoNotEndTheFirstWait) {
 }
 
 TEST(PaletteDemo, cyclingChangesOnlyEntry7AndNeverVideoMemory) {
-  auto run = runDemo("palette", "wait 1ms\nkey a\nwait 250ms\nsnap c1\nwait 100ms\nsnap c2\nwait 100ms\nsnap c3\nkey b\n");
+  auto run =
+      runDemo("palette", "wait 1ms\nkey a\nwait 250ms\nsnap c1\nwait 100ms\nsnap c2\nwait 100ms\nsnap c3\nkey b\n");
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;
   std::vector<uint8_t> screen = screenWith({hello, pressToStart, pressToEnd}, 7);
   std::vector<Rgb> seen;

@@ -8,10 +8,10 @@
 #include <string>
 #include <variant>
 
-#include "platform/Program.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
 #include "hosts/headless/Script.hpp"
 #include "machine/Machine.hpp"
+#include "platform/Program.hpp"
 
 namespace {
 
@@ -26,7 +26,8 @@ TEST(PaletteDemoKeys, bothKeysAreDrainedWholeBeforeTheDemoEnds) {
   for (const KeyCase& c : keyCases) {
     SCOPED_TRACE(std::string(c.firstKey) + ", " + c.secondKey);
     pc::resetMachine();
-    auto parsed = pc::parseScript(std::string("wait 1ms\nkey ") + c.firstKey + "\nwait 250ms\nkey " + c.secondKey + "\n");
+    auto parsed =
+        pc::parseScript(std::string("wait 1ms\nkey ") + c.firstKey + "\nwait 250ms\nkey " + c.secondKey + "\n");
     ASSERT_TRUE(std::holds_alternative<pc::Script>(parsed));
     // The script takes no snapshots, so nothing is written to the output folder.
     pc::HeadlessHost host(std::get<pc::Script>(parsed), "keys", std::filesystem::temp_directory_path());

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "machine/Machine.hpp"
+#include "platform/Random.hpp"
 #include "programs/primdirect/DirectDrawing.hpp"
 #include "programs/primitives/PrimitiveDrawing.hpp"
-#include "platform/Random.hpp"
 #include "tests/support/ScriptRun.hpp"
-#include "machine/Machine.hpp"
 
 namespace {
 

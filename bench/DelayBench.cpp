@@ -18,7 +18,7 @@ constexpr uint16_t delayMsEach = 10;
 
 void delayHundredTimes(benchmark::State& state) {
   pc::resetMachine();
-  pc::InteractiveHost host("pcsim_bench");
+  pc::InteractiveHost host(pc::machine(), pc::pollsWithoutHost, "pcsim_bench");
   pc::setHost(&host);
   for (auto _ : state) {
     for (int i = 0; i < delays; ++i) delayMs(delayMsEach);

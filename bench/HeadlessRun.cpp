@@ -18,7 +18,7 @@ HeadlessRun::HeadlessRun() : emptyScript_(std::get<pc::Script>(pc::parseScript("
 HeadlessRun::~HeadlessRun() { pc::setHost(nullptr); }
 
 void HeadlessRun::install() {
-  host_.emplace(emptyScript_, "benchmark", ".");
+  host_.emplace(pc::machine(), emptyScript_, "benchmark", ".");
   pc::setHost(&*host_);
   host_->start();
 }

@@ -106,7 +106,7 @@ void measureKeyWait() {
 // away from the headless host counts the polls it had lent as made (up to about 2150 s
 // of its clock), so the script lasts the longest a script may: a day.
 void measureSpinningSpeed(pc::InteractiveHost& host) {
-  pc::HeadlessHost headless(std::get<pc::Script>(pc::parseScript("wait 86400s\n")), "figures",
+  pc::HeadlessHost headless(pc::machine(), std::get<pc::Script>(pc::parseScript("wait 86400s\n")), "figures",
                             std::filesystem::temp_directory_path());
   uint64_t headlessPasses = 0;
   uint64_t windowPasses = 0;
@@ -162,7 +162,7 @@ void measureRecordingSpeed() {
 
 int main() {
   pc::resetMachine();
-  pc::InteractiveHost host("host_figures");
+  pc::InteractiveHost host(pc::machine(), pc::pollsWithoutHost, "host_figures");
   pc::setHost(&host);
   if (!host.openGraphics()) {
     std::fprintf(stderr, "host_figures: no window can be opened (no display?)\n");
@@ -177,6 +177,6 @@ int main() {
   measureSpinningSpeed(host);
   measureRecordingSpeed();
   pc::setHost(nullptr);
-  host.finish();
+  host.finish(0);
   return 0;
 }

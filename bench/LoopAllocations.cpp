@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
   for (int i = 2; i < argc; ++i) demoArguments.push_back(argv[i]);
   demoArguments.push_back(nullptr);
 
-  pc::HeadlessHost host(std::move(std::get<pc::Script>(parsed)), "loop", ".");
+  pc::HeadlessHost host(pc::machine(), std::move(std::get<pc::Script>(parsed)), "loop", ".");
   pc::setHost(&host);
   int status;
   uint64_t before = bench::allocationsSoFar();

@@ -179,7 +179,7 @@ int spin(const char* resultPath) {
   pc::resetMachine();
   std::string result;
   {
-    pc::InteractiveHost host("terminal_figures");
+    pc::InteractiveHost host(pc::machine(), pc::pollsWithoutHost, "terminal_figures");
     pc::setHost(&host);
     if (!host.openGraphics()) {
       std::fprintf(stderr, "terminal_figures: no terminal to draw in\n");
@@ -187,7 +187,7 @@ int spin(const char* resultPath) {
     }
     pc::machine().vga.setMode(pc::graphicsMode, false);
     delayMs(200);
-    pc::HeadlessHost headless(std::get<pc::Script>(pc::parseScript("wait 86400s\n")), "figures",
+    pc::HeadlessHost headless(pc::machine(), std::get<pc::Script>(pc::parseScript("wait 86400s\n")), "figures",
                               std::filesystem::temp_directory_path());
     uint64_t headlessPasses = 0;
     uint64_t terminalPasses = 0;
@@ -203,7 +203,7 @@ int spin(const char* resultPath) {
                   graphics != nullptr ? graphics : "chosen", 100.0 * double(terminalPasses) / double(headlessPasses));
     result = line;
     pc::setHost(nullptr);
-    host.finish();
+    host.finish(0);
   }
   std::FILE* file = std::fopen(resultPath, "w");
   if (file == nullptr) return 1;

@@ -23,13 +23,11 @@ function(pcsim_add_program name)
     return()
   endif()
   target_link_libraries(${name} PRIVATE ${DEMO_LIBRARIES} pcsim_main)
-  # The interactive module is loaded at run time and uses the program's machine,
-  # services and headless host parts: all of them linked in whole and exported. It is
+  # The interactive module is loaded at run time and uses the program's machine (see
+  # hosts/interactive/InteractiveModule.hpp): all of it linked in and exported. It is
   # loaded from the program's folder, or else through the run path.
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON
     BUILD_RPATH $<TARGET_FILE_DIR:pcsim_interactive_module>)
-  foreach(library pcsim_machine pcsim_platform pcsim_host_common pcsim_host_files pcsim_recording pcsim_headless)
-    set_property(TARGET ${name} PROPERTY LINK_LIBRARY_OVERRIDE_${library} WHOLE_ARCHIVE)
-  endforeach()
+  set_property(TARGET ${name} PROPERTY LINK_LIBRARY_OVERRIDE_pcsim_machine WHOLE_ARCHIVE)
   add_dependencies(${name} pcsim_interactive_module)
 endfunction()

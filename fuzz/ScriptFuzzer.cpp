@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t endUs = script.endUs;
   pc::ScriptSetup setup = script.setup;
   pc::resetMachine();
-  pc::HeadlessHost host(std::move(script), "fuzz", {});
+  pc::HeadlessHost host(pc::machine(), std::move(script), "fuzz", {});
   pc::setHost(&host);
   try {
     host.start();

@@ -21,6 +21,14 @@ class Host {
  public:
   virtual ~Host() = default;
 
+  // The demo is about to start: put the host's start conditions into effect.
+  virtual void start() {}
+  // The demo has ended with exitStatus (or a RunStopped ended it): show its last
+  // picture, write what the run leaves, give back what the host took. Returns the
+  // process's exit status: exitStatus, or the host's own when what the run leaves could
+  // not be written.
+  virtual int finish(int exitStatus) { return exitStatus; }
+
   // keyPending or readKey was called: take in input, move time on.
   virtual void pollInput() {}
   // readKey found no key: wait until one arrives (or the run ends).
@@ -45,7 +53,7 @@ inline Host& host() { return *detail::currentHost; }
 void setHost(Host* newHost);
 
 // Thrown by a host to end the demo's run early (a script that ran out, a window that
-// was closed); the platform's main() catches it and exits with the status.
+// was closed); runDemo (hosts/common/RunDemo.hpp) catches it and ends with the status.
 struct RunStopped {
   int exitStatus;
 };

@@ -47,16 +47,16 @@ int screenshotCount = 0;
 
 }  // namespace
 
-void saveBrowserScreenshot(const std::string& demoName) {
+void saveBrowserScreenshot(const Machine& machine, const std::string& demoName) {
   ScreenImage image;
-  renderScreen(machine(), image);
+  renderScreen(machine, image);
   ScreenImage shaped = aspectCorrectImage(image);
   for (Rgb32& pixel : shaped.pixels) pixel = rgbaOf(pixel);
   std::string fileName = demoName + "-" + std::to_string(++screenshotCount) + ".png";
   browser::offerPicture(shaped.pixels.data(), shaped.width, shaped.height, fileName.c_str());
 }
 
-BrowserHost::BrowserHost(std::string demoName) : demoName_(std::move(demoName)) {
+BrowserHost::BrowserHost(Machine& machine, std::string demoName) : machine_(machine), demoName_(std::move(demoName)) {
   activeHost = this;
   pointer_.attached = true;
   Clock::time_point now = pacing_.now();
@@ -97,7 +97,7 @@ void BrowserHost::pollInput() {
   lentPolls_ = pollsWithoutHost = pacing_.pollStride() - 1;
   demoRanSinceFrame_ = true;
   yieldIfDue(now);
-  if (pacing_.idle(now) && !machine().keyboard.pending()) {
+  if (pacing_.idle(now) && !machine_.keyboard.pending()) {
     browser::sleep(millisecondsOf(Pacing::idlePollSleep));
     takeInput();
     nextYieldAt_ = pacing_.now() + yieldInterval;
@@ -106,7 +106,7 @@ void BrowserHost::pollInput() {
 
 void BrowserHost::waitForInput() {
   demoRanSinceFrame_ = true;
-  while (!machine().keyboard.pending()) {
+  while (!machine_.keyboard.pending()) {
     browser::sleep(millisecondsOf(Pacing::waitStep));
     takeInput();
   }
@@ -135,13 +135,14 @@ void BrowserHost::delay(uint16_t milliseconds) {
   delays_ += 1;
 }
 
-void BrowserHost::finish(int exitStatus) {
+int BrowserHost::finish(int exitStatus) {
   demoRanSinceFrame_ = true;
   refreshScreen();
   publishCounts();
   activeHost = nullptr;
   emscripten_html5_remove_all_event_listeners();
   browser::reportEnd(exitStatus);
+  return exitStatus;
 }
 
 void BrowserHost::yieldIfDue(Clock::time_point now) {
@@ -174,14 +175,14 @@ void BrowserHost::applySticks() {
     a.button1 = pointerButtons_[0] || touchButtons_[0].held;
     a.button2 = pointerButtons_[1] || touchButtons_[1].held;
   }
-  applyStickReading(machine().gamePort, Stick::A, a);
-  applyStickReading(machine().gamePort, Stick::B, pads[1]);
+  applyStickReading(machine_.gamePort, Stick::A, a);
+  applyStickReading(machine_.gamePort, Stick::B, pads[1]);
 }
 
 void BrowserHost::refreshScreen() {
   if (!demoRanSinceFrame_) return;
   demoRanSinceFrame_ = false;
-  const Machine& m = machine();
+  const Machine& m = machine_;
   if (shownState_.matches(m)) return;
   shownState_.take(m);
   pacing_.screenChanged(pacing_.now());
@@ -215,7 +216,7 @@ int BrowserHost::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* user
   }
   auto keystroke = keystrokeOfBrowserKey(key);
   if (!keystroke) return false;
-  machine().keyboard.push(keystroke->character, keystroke->scanCode);
+  host->machine_.keyboard.push(keystroke->character, keystroke->scanCode);
   browser::wakeSleep();
   return !browserKeepsKey(key);
 }

@@ -44,13 +44,13 @@ namespace pc {
 
 // The machine's picture at 4:3, as Ctrl+F5 gives it in the window, offered for
 // download as NAME-N.png, N counting from 1 in the page.
-void saveBrowserScreenshot(const std::string& demoName);
+void saveBrowserScreenshot(const Machine& machine, const std::string& demoName);
 
 class BrowserHost : public Host {
  public:
   using Clock = Pacing::Clock;
 
-  explicit BrowserHost(std::string demoName);
+  BrowserHost(Machine& machine, std::string demoName);
   ~BrowserHost() override;
   BrowserHost(const BrowserHost&) = delete;
   BrowserHost& operator=(const BrowserHost&) = delete;
@@ -61,9 +61,9 @@ class BrowserHost : public Host {
 
   // The run has ended: the last picture shown, the page told the status, the input
   // let go.
-  void finish(int exitStatus);
+  int finish(int exitStatus) override;
 
-  void saveScreenshot() { saveBrowserScreenshot(demoName_); }
+  void saveScreenshot() { saveBrowserScreenshot(machine_, demoName_); }
 
  private:
   static int onKeyDown(int eventType, const EmscriptenKeyboardEvent* event, void* host);
@@ -81,6 +81,7 @@ class BrowserHost : public Host {
   void pointAt(double targetX, double targetY);
   void publishCounts();
 
+  Machine& machine_;
   std::string demoName_;
   bool running_ = true;
   ScreenState shownState_;

@@ -6,29 +6,20 @@
 #include <string>
 
 #include "hosts/browser/BrowserHost.hpp"
-#include "platform/Program.hpp"
+#include "hosts/common/RunDemo.hpp"
+#include "machine/Machine.hpp"
 
 namespace {
-
-std::string demoNameOf(const char* program) {
-  std::string name = program != nullptr ? program : "demo";
-  size_t slash = name.find_last_of('/');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
 
 std::string runningDemo = "demo";
 
 }  // namespace
 
 // The page's screenshot button; it works after the demo has ended too.
-extern "C" EMSCRIPTEN_KEEPALIVE void pcsimScreenshot() { pc::saveBrowserScreenshot(runningDemo); }
+extern "C" EMSCRIPTEN_KEEPALIVE void pcsimScreenshot() { pc::saveBrowserScreenshot(pc::machine(), runningDemo); }
 
 int main(int argc, char* argv[]) {
-  runningDemo = demoNameOf(argc > 0 ? argv[0] : nullptr);
-  pc::BrowserHost host(runningDemo);
-  pc::setHost(&host);
-  int status = demoMain(argc, argv);
-  pc::setHost(nullptr);
-  host.finish(status);
-  return status;
+  runningDemo = pc::demoNameOf(argc, argv);
+  pc::BrowserHost host(pc::machine(), runningDemo);
+  return pc::runDemo(host, argc, argv);
 }

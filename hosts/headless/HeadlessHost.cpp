@@ -10,13 +10,16 @@
 
 namespace pc {
 
-HeadlessHost::HeadlessHost(Script script, std::string scriptName, std::filesystem::path outputFolder)
-    : script_(std::move(script)), scriptName_(std::move(scriptName)), outputFolder_(std::move(outputFolder)) {}
+HeadlessHost::HeadlessHost(Machine& machine, Script script, std::string scriptName, std::filesystem::path outputFolder)
+    : machine_(machine),
+      script_(std::move(script)),
+      scriptName_(std::move(scriptName)),
+      outputFolder_(std::move(outputFolder)) {}
 
 HeadlessHost::~HeadlessHost() = default;
 
 void HeadlessHost::start() {
-  Machine& m = machine();
+  Machine& m = machine_;
   const ScriptSetup& setup = script_.setup;
   m.vga.hasMode13h = !setup.noVga;
   if (setup.nearHeapBytes) m.nearHeap.setCapacity(*setup.nearHeapBytes);
@@ -34,17 +37,17 @@ void HeadlessHost::start() {
   if (setup.portFired) m.gamePort.fire();
 }
 
-bool HeadlessHost::finish(int exitStatus) {
+int HeadlessHost::finish(int exitStatus) {
   countLentPolls();
   std::string error;
   bool recorded = finishRecording(error);
   if (!recorded) std::fprintf(stderr, "%s: %s\n", scriptName_.c_str(), error.c_str());
   endByPendingSignal();
-  if (!writeSnapshot(machine(), outputFolder_, exitSnapshotName, {clockUs_, exitStatus}, error)) {
+  if (!writeSnapshot(machine_, outputFolder_, exitSnapshotName, {clockUs_, exitStatus}, error)) {
     std::fprintf(stderr, "%s: %s\n", scriptName_.c_str(), error.c_str());
-    return false;
+    return filesNotWrittenStatus;
   }
-  return recorded;
+  return recorded ? exitStatus : filesNotWrittenStatus;
 }
 
 void HeadlessHost::handleEvents() {
@@ -54,7 +57,7 @@ void HeadlessHost::handleEvents() {
 }
 
 void HeadlessHost::observeScreen() {
-  recording_->observe(machine(), clockUs_);
+  recording_->observe(machine_, clockUs_);
   nextObservationUs_ = clockUs_ + recordingPollUs;
   if (int signalNumber = DeferredSignals::pending()) throw RunStopped{128 + signalNumber};
 }
@@ -69,13 +72,13 @@ bool HeadlessHost::finishRecording(std::string& error) {
 void HeadlessHost::waitForInput() {
   countLentPolls();
   if (recording_) observeScreen();
-  while (!machine().keyboard.pending() && next_ < script_.commands.size()) {
+  while (!machine_.keyboard.pending() && next_ < script_.commands.size()) {
     const TimedCommand& command = script_.commands[next_++];
     if (command.timeUs > clockUs_) clockUs_ = command.timeUs;
     run(command);
   }
   runDueCommands();
-  if (!machine().keyboard.pending()) {
+  if (!machine_.keyboard.pending()) {
     stop("the script has run out and the demo waits for a key that will never come", 124);
   }
   lendPolls();
@@ -93,7 +96,7 @@ void HeadlessHost::delay(uint16_t milliseconds) {
 void HeadlessHost::lendPolls() {
   constexpr uint64_t mostLent = uint64_t(INT32_MAX);
   uint64_t untilDue = nextEventUs_ > clockUs_ ? nextEventUs_ - clockUs_ : 0;
-  if (machine().keyboard.pending()) untilDue = 0;
+  if (machine_.keyboard.pending()) untilDue = 0;
   lentPolls_ = pollsWithoutHost = int32_t(std::min(untilDue, mostLent));
 }
 
@@ -116,7 +119,7 @@ void HeadlessHost::planNextEvent() {
 }
 
 void HeadlessHost::run(const TimedCommand& command) {
-  Machine& m = machine();
+  Machine& m = machine_;
   std::visit(
       [&](const auto& action) {
         using Action = std::decay_t<decltype(action)>;

@@ -34,15 +34,17 @@ class HeadlessHost : public Host {
   // virtual time (a thousand polls), so a busy demo pays for it almost nothing.
   static constexpr uint64_t realTimeCheckUs = 1000;
   static constexpr uint64_t recordingPollUs = 1000;
+  // The status of a run whose snapshot or recording could not be written.
+  static constexpr int filesNotWrittenStatus = 2;
 
-  HeadlessHost(Script script, std::string scriptName, std::filesystem::path outputFolder);
+  HeadlessHost(Machine& machine, Script script, std::string scriptName, std::filesystem::path outputFolder);
   ~HeadlessHost() override;
 
   // Puts the setup commands and the commands at time 0 into effect on the machine.
-  void start();
+  void start() override;
   // Finishes a recording still open and writes the snapshot `exit` with the demo's exit
-  // status; false if it could not. A run stopped by a signal ends by that signal here.
-  bool finish(int exitStatus);
+  // status; status 2 if it could not. A run stopped by a signal ends by that signal here.
+  int finish(int exitStatus) override;
 
   // While no key waits, the polls before the next command is due are lent to
   // keyPending, so this runs only when one is due (or the run overran), when a loan of
@@ -82,6 +84,7 @@ class HeadlessHost : public Host {
   }
   void lendPolls();
 
+  Machine& machine_;
   Script script_;
   std::string scriptName_;
   std::filesystem::path outputFolder_;

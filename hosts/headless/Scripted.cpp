@@ -10,8 +10,9 @@
 #include <string>
 #include <system_error>
 
+#include "hosts/common/RunDemo.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
-#include "platform/Program.hpp"
+#include "machine/Machine.hpp"
 
 namespace pc {
 
@@ -57,18 +58,8 @@ int runScripted(const char* scriptPath, int argc, char* argv[]) {
     return setupFailed;
   }
 
-  HeadlessHost host(std::move(std::get<Script>(parsed)), scriptPath, folder);
-  setHost(&host);
-  int status;
-  try {
-    host.start();
-    status = demoMain(argc, argv);
-  } catch (const RunStopped& stopped) {
-    status = stopped.exitStatus;
-  }
-  bool written = host.finish(status);
-  setHost(nullptr);
-  return written ? status : setupFailed;
+  HeadlessHost host(machine(), std::move(std::get<Script>(parsed)), scriptPath, folder);
+  return runDemo(host, argc, argv);
 }
 
 }  // namespace pc

@@ -50,8 +50,8 @@ timespec timespecOf(std::chrono::nanoseconds duration) {
 
 }  // namespace
 
-InteractiveHost::InteractiveHost(std::string demoName)
-    : demoName_(std::move(demoName)), terminal_(machine().vga.textScreen) {
+InteractiveHost::InteractiveHost(Machine& machine, int32_t& lentPolls, std::string demoName)
+    : machine_(machine), lentPolls_(lentPolls), demoName_(std::move(demoName)), terminal_(machine_.vga.textScreen) {
   // Ctrl+C must reach the terminal's handler rather than become a quit event; the
   // controllers must be read whichever window has the focus, or with none at all.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -68,7 +68,7 @@ InteractiveHost::InteractiveHost(std::string demoName)
   std::vector<std::string> problems;
   settings_ = readDisplaySettings(std::getenv, problems);
   for (const std::string& problem : problems) std::fprintf(stderr, "%s: %s\n", demoName_.c_str(), problem.c_str());
-  startPicture_ = textPictureOf(machine());
+  startPicture_ = textPictureOf(machine_);
   pacing_.start(pacing_.now());
 }
 
@@ -88,8 +88,8 @@ void InteractiveHost::pollInput() {
   service(now, Pacing::TimePoint::max());
   // At a frame rate below ten a second, frames alone would not see the changes often
   // enough to tell a working demo from a waiting one.
-  if (pacing_.idle(now) && !shownState_.matches(machine())) pacing_.screenChanged(now);
-  if (pacing_.idle(now) && !machine().keyboard.pending()) {
+  if (pacing_.idle(now) && !shownState_.matches(machine_)) pacing_.screenChanged(now);
+  if (pacing_.idle(now) && !machine_.keyboard.pending()) {
     stopIfNoKeyCanArrive();
     bool inputWaiting = sleepUntil(nextWake(now, Pacing::idlePollSleep));
     service(pacing_.now(), Pacing::TimePoint::max(), inputWaiting);
@@ -99,7 +99,7 @@ void InteractiveHost::pollInput() {
 
 void InteractiveHost::lendPolls() {
   // Only while no key waits: a lent poll finds none (Keyboard.hpp).
-  pollsWithoutHost = machine().keyboard.pending() ? 0 : pacing_.pollStride() - 1;
+  lentPolls_ = machine_.keyboard.pending() ? 0 : pacing_.pollStride() - 1;
 }
 
 void InteractiveHost::waitForInput() {
@@ -110,7 +110,7 @@ void InteractiveHost::waitForInput() {
   for (;;) {
     Pacing::TimePoint now = pacing_.now();
     service(now, Pacing::TimePoint::max(), inputWaiting);
-    if (machine().keyboard.pending()) {
+    if (machine_.keyboard.pending()) {
       lendPolls();
       return;
     }
@@ -210,7 +210,7 @@ bool InteractiveHost::openTerminalPicture() {
   return true;
 }
 
-void InteractiveHost::finish() {
+int InteractiveHost::finish(int exitStatus) {
   std::string outcome = finishRecording();
   picture_.reset();
   window_.reset();
@@ -220,6 +220,7 @@ void InteractiveHost::finish() {
   // Told on the terminal given back, where it stays.
   if (!outcome.empty()) tell(outcome);
   endByPendingSignal();
+  return exitStatus;
 }
 
 void InteractiveHost::stopIfNoKeyCanArrive() {
@@ -242,7 +243,7 @@ void InteractiveHost::service(Pacing::TimePoint now, Pacing::TimePoint presentDe
 }
 
 void InteractiveHost::takeInput(Pacing::TimePoint now) {
-  terminal_.readKeys(machine().keyboard, now);
+  terminal_.readKeys(machine_.keyboard, now);
   for (int toggles = terminal_.takeRecordingToggles(); toggles > 0; --toggles) toggleRecording();
   terminal_.takeMouseReports(mouseReports_);
   if (!mouseReports_.empty()) terminalMouse_.take(mouseReports_, mouseCells());
@@ -266,9 +267,9 @@ void InteractiveHost::applySticks() {
   } else if (!a.attached && terminal_.canReportMouse()) {
     a = terminalMouse_.reading(demoTurns_);
   }
-  applyStickReading(machine().gamePort, Stick::A, a);
+  applyStickReading(machine_.gamePort, Stick::A, a);
   StickReading b = gamepads_ != nullptr ? gamepads_->takeReading(1) : StickReading{};
-  applyStickReading(machine().gamePort, Stick::B, b);
+  applyStickReading(machine_.gamePort, Stick::B, b);
 }
 
 PictureRect InteractiveHost::mouseCells() const {
@@ -277,7 +278,7 @@ PictureRect InteractiveHost::mouseCells() const {
 }
 
 void InteractiveHost::handleEvent(const SDL_Event& event) {
-  KeyboardBuffer& keyboard = machine().keyboard;
+  KeyboardBuffer& keyboard = machine_.keyboard;
   switch (event.type) {
     case SDL_QUIT: windowClosed_ = true; break;
     case SDL_KEYDOWN: {
@@ -316,7 +317,7 @@ void InteractiveHost::refreshScreen(Pacing::TimePoint now) {
   bool needsRedraw = outputNeedsRedraw();
   if (!demoRanSinceRefresh_ && !needsRedraw) return;
   demoRanSinceRefresh_ = false;
-  const Machine& m = machine();
+  const Machine& m = machine_;
   bool changed = !shownState_.matches(m);
   if (changed) {
     shownState_.take(m);
@@ -377,7 +378,7 @@ bool InteractiveHost::sleepToDeadline(Pacing::TimePoint deadline) {
 
 void InteractiveHost::saveScreenshot() {
   ScreenImage image;
-  renderScreen(machine(), image);
+  renderScreen(machine_, image);
   std::string error;
   // A recording still being written keeps its number.
   std::string reserved = recording_ != nullptr ? recording_->path().stem().string() : "";
@@ -399,7 +400,7 @@ void InteractiveHost::toggleRecording() {
     Recording::Options options{".", *name, hotkeyRecordingSize, EncoderThread::WhenFull::refuse, false};
     recordingStart_ = pacing_.now();
     nextRecordingLook_ = recordingStart_ + recordingLookInterval;
-    recording_ = Recording::start(machine(), 0, options, error);
+    recording_ = Recording::start(machine_, 0, options, error);
   } else {
     error = "no free recording name is left";
   }
@@ -441,7 +442,7 @@ void InteractiveHost::tell(const std::string& message) {
 void InteractiveHost::lookAtScreen(Pacing::TimePoint now, bool always) {
   if (recording_ == nullptr || (!always && now < nextRecordingLook_)) return;
   auto sinceStart = std::chrono::duration_cast<std::chrono::microseconds>(now - recordingStart_);
-  recording_->observe(machine(), uint64_t(std::max<int64_t>(sinceStart.count(), 0)));
+  recording_->observe(machine_, uint64_t(std::max<int64_t>(sinceStart.count(), 0)));
   nextRecordingLook_ = now + recordingLookInterval;
   if (int signalNumber = DeferredSignals::pending()) throw RunStopped{128 + signalNumber};
 }

@@ -56,7 +56,8 @@ class InteractiveHost : public Host {
   // standard input at its end) ends with the status of a run that timed out.
   static constexpr int noKeysStatus = 124;
 
-  explicit InteractiveHost(std::string demoName);
+  // lentPolls is the services' count of polls lent to keyPending (Host.hpp).
+  InteractiveHost(Machine& machine, int32_t& lentPolls, std::string demoName);
   ~InteractiveHost() override;
 
   void pollInput() override;
@@ -66,7 +67,7 @@ class InteractiveHost : public Host {
 
   // The run has ended: the window closed, the terminal given back, and the text screen
   // left where it stays visible (as plain lines after the shell's own output).
-  void finish();
+  int finish(int exitStatus) override;
 
  private:
   // Takes in input when due (or when input is waiting), and shows a frame when due and
@@ -108,6 +109,8 @@ class InteractiveHost : public Host {
   void lookAtScreen(Pacing::TimePoint now, bool always);
   std::string windowTitle() const;
 
+  Machine& machine_;
+  int32_t& lentPolls_;
   std::string demoName_;
   Terminal terminal_;
   bool sdlReady_ = false;

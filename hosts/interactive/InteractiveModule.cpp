@@ -1,8 +1,11 @@
-// The entry point of the interactive module: a demo's main() loads the module for an
-// interactive run and calls this, by its plain C name.
+// The entry point of the interactive module (InteractiveModule.hpp).
 
-#include "hosts/interactive/Interactive.hpp"
+#include "hosts/interactive/InteractiveModule.hpp"
 
-extern "C" __attribute__((visibility("default"))) int pcsimRunInteractive(int argc, char* argv[]) {
-  return pc::runInteractive(argc, argv);
+#include "hosts/interactive/InteractiveHost.hpp"
+
+extern "C" __attribute__((visibility("default"))) pc::Host* pcsimOpenInteractiveHost(
+    const InteractiveModuleContext* context) {
+  if (context == nullptr || context->version != interactiveModuleVersion) return nullptr;
+  return new pc::InteractiveHost(*context->machine, *context->lentPolls, context->demoName);
 }

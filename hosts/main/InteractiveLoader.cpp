@@ -5,8 +5,15 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <system_error>
 #include <vector>
+
+#include "hosts/common/RunDemo.hpp"
+#include "hosts/interactive/InteractiveModule.hpp"
+#include "machine/Machine.hpp"
+#include "platform/Host.hpp"
 
 namespace pc {
 
@@ -49,18 +56,25 @@ void* openModule() {
 }  // namespace
 
 int startInteractive(int argc, char* argv[]) {
+  std::string demoName = demoNameOf(argc, argv);
   // Every symbol is bound at once, so a module that does not fit fails here and not
   // midway.
   void* module = openModule();
-  using Entry = int (*)(int, char*[]);
-  Entry run = module != nullptr ? reinterpret_cast<Entry>(dlsym(module, "pcsimRunInteractive")) : nullptr;
-  if (run == nullptr) {
-    const char* name = argc > 0 ? argv[0] : "demo";
-    std::fprintf(stderr, "%s: cannot start the window and terminal: %s\n", name, dlerror());
+  using Entry = decltype(&pcsimOpenInteractiveHost);
+  Entry open = module != nullptr ? reinterpret_cast<Entry>(dlsym(module, interactiveModuleEntry)) : nullptr;
+  if (open == nullptr) {
+    std::fprintf(stderr, "%s: cannot start the window and terminal: %s\n", demoName.c_str(), dlerror());
+    return cannotStart;
+  }
+  InteractiveModuleContext context{interactiveModuleVersion, &machine(), &pollsWithoutHost, demoName.c_str()};
+  std::unique_ptr<Host> host(open(&context));
+  if (host == nullptr) {
+    std::fprintf(stderr, "%s: cannot start the window and terminal: %s is of another build\n", demoName.c_str(),
+                 interactiveModuleName);
     return cannotStart;
   }
   // The module stays loaded to the end: its signal handlers and exit handlers live in it.
-  return run(argc, argv);
+  return runDemo(*host, argc, argv);
 }
 
 }  // namespace pc

@@ -1,7 +1,8 @@
 #pragma once
 // Starts an interactive run from a demo's main(): loads the interactive module (the
-// window, terminal and controller host, the only part of the program that links SDL)
-// and runs the demo on it. A headless run never loads it.
+// window, terminal and controller host, the only part of the program that links SDL;
+// its boundary is hosts/interactive/InteractiveModule.hpp) and runs the demo on the
+// host it makes. A headless run never loads it.
 
 namespace pc {
 

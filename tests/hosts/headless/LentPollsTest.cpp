@@ -24,7 +24,7 @@ class LentPollsTest : public ::testing::Test {
 };
 
 TEST_F(LentPollsTest, EveryPollMovesTheClockByOneMicrosecond) {
-  pc::HeadlessHost host(scriptOf("wait 1s\nkey x\n"), "test", ".");
+  pc::HeadlessHost host(pc::machine(), scriptOf("wait 1s\nkey x\n"), "test", ".");
   pc::setHost(&host);
   host.start();
   for (int poll = 0; poll < 100'000; ++poll) ASSERT_FALSE(keyPending());
@@ -49,7 +49,7 @@ TEST_F(LentPollsTest, AKeyIsSeenByThePollAtItsTimeAndNotBefore) {
   };
   for (const Case& c : cases) {
     pc::resetMachine();
-    pc::HeadlessHost host(scriptOf(c.script), "test", ".");
+    pc::HeadlessHost host(pc::machine(), scriptOf(c.script), "test", ".");
     pc::setHost(&host);
     host.start();
     int poll = 0;
@@ -62,7 +62,7 @@ TEST_F(LentPollsTest, AKeyIsSeenByThePollAtItsTimeAndNotBefore) {
 }
 
 TEST_F(LentPollsTest, KeysStillWaitingAreSeenAfterEachRead) {
-  pc::HeadlessHost host(scriptOf("wait 3us\nkey a\nkey up\nkey b\nwait 1s\nkey x\n"), "test", ".");
+  pc::HeadlessHost host(pc::machine(), scriptOf("wait 3us\nkey a\nkey up\nkey b\nwait 1s\nkey x\n"), "test", ".");
   pc::setHost(&host);
   host.start();
   while (!keyPending()) {
@@ -75,7 +75,7 @@ TEST_F(LentPollsTest, KeysStillWaitingAreSeenAfterEachRead) {
 }
 
 TEST_F(LentPollsTest, AStickMovesAtThePollAtItsTime) {
-  pc::HeadlessHost host(scriptOf("wait 10us\nstick A 0.5 0.5\nwait 1s\nkey x\n"), "test", ".");
+  pc::HeadlessHost host(pc::machine(), scriptOf("wait 10us\nstick A 0.5 0.5\nwait 1s\nkey x\n"), "test", ".");
   pc::setHost(&host);
   host.start();
   for (int poll = 0; poll < 10; ++poll) keyPending();
@@ -85,7 +85,7 @@ TEST_F(LentPollsTest, AStickMovesAtThePollAtItsTime) {
 }
 
 TEST_F(LentPollsTest, ANewHostStartsWithNoPollsLent) {
-  pc::HeadlessHost host(scriptOf("wait 1s\nkey x\n"), "test", ".");
+  pc::HeadlessHost host(pc::machine(), scriptOf("wait 1s\nkey x\n"), "test", ".");
   pc::setHost(&host);
   host.start();
   keyPending();

@@ -112,7 +112,7 @@ class VirtualJoystickTest : public ::testing::TestWithParam<DeviceKind> {
   }
 
   void startHost() {
-    host_ = std::make_unique<pc::InteractiveHost>("virtual-joystick-test");
+    host_ = std::make_unique<pc::InteractiveHost>(pc::machine(), pc::pollsWithoutHost, "virtual-joystick-test");
     pc::setHost(host_.get());
   }
 

@@ -30,7 +30,7 @@ TEST(PaletteDemoKeys, bothKeysAreDrainedWholeBeforeTheDemoEnds) {
         pc::parseScript(std::string("wait 1ms\nkey ") + c.firstKey + "\nwait 250ms\nkey " + c.secondKey + "\n");
     ASSERT_TRUE(std::holds_alternative<pc::Script>(parsed));
     // The script takes no snapshots, so nothing is written to the output folder.
-    pc::HeadlessHost host(std::get<pc::Script>(parsed), "keys", std::filesystem::temp_directory_path());
+    pc::HeadlessHost host(pc::machine(), std::get<pc::Script>(parsed), "keys", std::filesystem::temp_directory_path());
     pc::setHost(&host);
     host.start();
     char name[] = "palette";

@@ -29,8 +29,8 @@ struct StuckOutput {
   }
 };
 
-pc::RecordedScreen screenNumber(int k) {
-  pc::RecordedScreen screen;
+pc::ScreenCopy screenNumber(int k) {
+  pc::ScreenCopy screen;
   screen.mode = pc::graphicsMode;
   screen.dac = pc::defaultPalette();
   screen.pixels[size_t(k)] = 15;

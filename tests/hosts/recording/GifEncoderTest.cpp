@@ -19,7 +19,7 @@ namespace {
 using pctest::Gif;
 
 struct Shown {
-  pc::RecordedScreen screen;
+  pc::ScreenCopy screen;
   uint64_t startUs;
 };
 
@@ -36,19 +36,19 @@ Gif encode(const std::vector<Shown>& frames, uint64_t endUs, pc::RecordingSize s
   return gif;
 }
 
-pc::RecordedScreen graphicsScreen(uint8_t fill = 0) {
-  pc::RecordedScreen screen;
+pc::ScreenCopy graphicsScreen(uint8_t fill = 0) {
+  pc::ScreenCopy screen;
   screen.mode = pc::graphicsMode;
   screen.pixels.fill(fill);
   screen.dac = pc::defaultPalette();
   return screen;
 }
 
-uint32_t colourOf(const pc::RecordedScreen& screen, uint8_t index) {
+uint32_t colourOf(const pc::ScreenCopy& screen, uint8_t index) {
   return pc::colourOf(screen.dac[index]) & 0xFFFFFF;
 }
 
-std::vector<uint32_t> expectedCanvas(const pc::RecordedScreen& screen) {
+std::vector<uint32_t> expectedCanvas(const pc::ScreenCopy& screen) {
   std::vector<uint32_t> canvas;
   for (uint8_t index : screen.pixels) canvas.push_back(colourOf(screen, index));
   return canvas;
@@ -86,9 +86,9 @@ TEST(GifEncoderTest, AFrameLongerThanADelayCanSayIsRepeatedUnchanged) {
 }
 
 TEST(GifEncoderTest, OnlyTheChangedRectangleIsStoredWithTheRestTransparent) {
-  pc::RecordedScreen first = graphicsScreen();
+  pc::ScreenCopy first = graphicsScreen();
   for (int i = 0; i < 256; ++i) first.pixels[i] = uint8_t(i);  // every index in use
-  pc::RecordedScreen second = first;
+  pc::ScreenCopy second = first;
   second.pixels[50 * 320 + 10] = 14;
   second.pixels[60 * 320 + 30] = 14;
   second.pixels[55 * 320 + 20] = 0;  // was 0 already
@@ -107,9 +107,9 @@ TEST(GifEncoderTest, OnlyTheChangedRectangleIsStoredWithTheRestTransparent) {
 }
 
 TEST(GifEncoderTest, AFrameThatChangesPixelsOfEveryIndexIsStoredWhole) {
-  pc::RecordedScreen first = graphicsScreen();
+  pc::ScreenCopy first = graphicsScreen();
   for (int i = 0; i < 256; ++i) first.dac[i] = {uint8_t(i & 63), uint8_t(i >> 6), 0};  // 256 colours
-  pc::RecordedScreen second = first;
+  pc::ScreenCopy second = first;
   for (int i = 0; i < pc::screenBytes; ++i) {
     first.pixels[i] = uint8_t(i);
     second.pixels[i] = uint8_t(i + 1);
@@ -122,8 +122,8 @@ TEST(GifEncoderTest, AFrameThatChangesPixelsOfEveryIndexIsStoredWhole) {
 }
 
 TEST(GifEncoderTest, ALocalTableWhereTheDacDiffersFromTheFirstFrames) {
-  pc::RecordedScreen first = graphicsScreen(7);
-  pc::RecordedScreen cycled = first;
+  pc::ScreenCopy first = graphicsScreen(7);
+  pc::ScreenCopy cycled = first;
   cycled.dac[7] = {63, 0, 32};
   Gif gif = encode({{first, 0}, {cycled, 100000}, {cycled, 200000}, {first, 300000}}, 400000);
   ASSERT_EQ(gif.frames.size(), 4u);
@@ -138,7 +138,7 @@ TEST(GifEncoderTest, ALocalTableWhereTheDacDiffersFromTheFirstFrames) {
 }
 
 TEST(GifEncoderTest, ScalesByNearestNeighbour) {
-  pc::RecordedScreen screen = graphicsScreen();
+  pc::ScreenCopy screen = graphicsScreen();
   for (int i = 0; i < pc::screenBytes; ++i) screen.pixels[i] = uint8_t(i * 7 + i / 320);
   Gif gif = encode({{screen, 0}}, 100000, {640, 480});
   ASSERT_EQ(gif.width, 640);
@@ -156,7 +156,7 @@ TEST(GifEncoderTest, TextModeIsTheRenderedTextScreen) {
   pc::Machine& m = pc::machine();
   const char* words = "Recorded text";
   for (int i = 0; words[i] != '\0'; ++i) m.vga.textScreen.cell(3 + i, 2) = {uint8_t(words[i]), 0x1E};
-  pc::RecordedScreen screen;
+  pc::ScreenCopy screen;
   pc::capture(m, screen);
   pc::ScreenImage image;
   pc::renderScreen(m, image);

@@ -19,7 +19,7 @@ using Taken = std::pair<uint64_t, int>;
 struct FakeSink : pc::FrameSink {
   std::vector<Taken> frames;
   int refusals = 0;  // refuse this many offers first
-  bool offer(const pc::RecordedScreen& screen, uint64_t startUs) override {
+  bool offer(const pc::ScreenCopy& screen, uint64_t startUs) override {
     if (refusals > 0) {
       --refusals;
       return false;

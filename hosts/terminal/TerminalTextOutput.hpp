@@ -4,7 +4,7 @@
 // the terminal's screen alone.
 
 #include "hosts/common/PictureOutput.hpp"
-#include "hosts/common/TerminalMirror.hpp"
+#include "hosts/common/TextPicture.hpp"
 #include "hosts/terminal/Terminal.hpp"
 
 namespace pc {

@@ -124,10 +124,24 @@ std::filesystem::path freshFolder() {
   return folder;
 }
 
+namespace {
+
+std::filesystem::path& preferredDemoFolder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+}  // namespace
+
+void preferDemoFolder(const std::filesystem::path& folder) { preferredDemoFolder() = folder; }
+
 std::filesystem::path demoPath(const std::string& demo) {
-  std::filesystem::path testProgram = std::filesystem::path(PCSIM_TEST_BIN_DIR) / demo;
-  if (std::filesystem::exists(testProgram)) return testProgram;
-  return std::filesystem::path(PCSIM_BIN_DIR) / demo;
+  for (const std::filesystem::path& folder : {preferredDemoFolder(), std::filesystem::path(PCSIM_BIN_DIR)}) {
+    if (folder.empty()) continue;
+    std::filesystem::path program = folder / demo;
+    if (std::filesystem::exists(program)) return program;
+  }
+  return std::filesystem::path(PCSIM_TEST_BIN_DIR) / demo;
 }
 
 ScriptRun runDemoWith(const std::string& demo, const std::string& scriptPath, const std::string& outputFolder,

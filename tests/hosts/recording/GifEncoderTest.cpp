@@ -12,6 +12,7 @@
 #include "hosts/common/ScreenImage.hpp"
 #include "hosts/recording/GifEncoder.hpp"
 #include "machine/Machine.hpp"
+#include "tests/support/FreshMachine.hpp"
 #include "tests/support/GifReading.hpp"
 
 namespace {
@@ -60,7 +61,9 @@ std::vector<int> delaysOf(const Gif& gif) {
   return delays;
 }
 
-TEST(GifEncoderTest, DelaysCarryTheRoundingForward) {
+using GifEncoderTest = pctest::FreshMachineTest;
+
+TEST_F(GifEncoderTest, DelaysCarryTheRoundingForward) {
   // Starts at 23, 47 and 71 ms after the first, the end at 100.4 ms: rounded 2, 5, 7
   // and 10 hundredths, where rounding each delay alone would give 2+2+2+3 = 9.
   std::vector<Shown> frames;
@@ -70,7 +73,7 @@ TEST(GifEncoderTest, DelaysCarryTheRoundingForward) {
   EXPECT_EQ(gif.totalCs(), 10);
 }
 
-TEST(GifEncoderTest, ALastFrameShorterThan20msMergesIntoTheOneBefore) {
+TEST_F(GifEncoderTest, ALastFrameShorterThan20msMergesIntoTheOneBefore) {
   std::vector<Shown> frames = {{graphicsScreen(1), 0}, {graphicsScreen(2), 40000}, {graphicsScreen(3), 75000}};
   Gif gif = encode(frames, 90000);
   ASSERT_EQ(gif.frames.size(), 2u);
@@ -78,14 +81,14 @@ TEST(GifEncoderTest, ALastFrameShorterThan20msMergesIntoTheOneBefore) {
   EXPECT_EQ(gif.frames[1].canvas, expectedCanvas(graphicsScreen(2)));
 }
 
-TEST(GifEncoderTest, AFrameLongerThanADelayCanSayIsRepeatedUnchanged) {
+TEST_F(GifEncoderTest, AFrameLongerThanADelayCanSayIsRepeatedUnchanged) {
   Gif gif = encode({{graphicsScreen(1), 0}}, 1'000'000'000);  // 1000 s
   ASSERT_EQ(gif.frames.size(), 2u);
   EXPECT_EQ(delaysOf(gif), (std::vector<int>{65535, 100000 - 65535}));
   EXPECT_EQ(gif.frames[1].canvas, expectedCanvas(graphicsScreen(1)));
 }
 
-TEST(GifEncoderTest, OnlyTheChangedRectangleIsStoredWithTheRestTransparent) {
+TEST_F(GifEncoderTest, OnlyTheChangedRectangleIsStoredWithTheRestTransparent) {
   pc::ScreenCopy first = graphicsScreen();
   for (int i = 0; i < 256; ++i) first.pixels[i] = uint8_t(i);  // every index in use
   pc::ScreenCopy second = first;
@@ -106,7 +109,7 @@ TEST(GifEncoderTest, OnlyTheChangedRectangleIsStoredWithTheRestTransparent) {
   EXPECT_EQ(frame.canvas, expectedCanvas(second));
 }
 
-TEST(GifEncoderTest, AFrameThatChangesPixelsOfEveryIndexIsStoredWhole) {
+TEST_F(GifEncoderTest, AFrameThatChangesPixelsOfEveryIndexIsStoredWhole) {
   pc::ScreenCopy first = graphicsScreen();
   for (int i = 0; i < 256; ++i) first.dac[i] = {uint8_t(i & 63), uint8_t(i >> 6), 0};  // 256 colours
   pc::ScreenCopy second = first;
@@ -121,7 +124,7 @@ TEST(GifEncoderTest, AFrameThatChangesPixelsOfEveryIndexIsStoredWhole) {
   EXPECT_EQ(gif.frames[1].canvas, expectedCanvas(second));
 }
 
-TEST(GifEncoderTest, ALocalTableWhereTheDacDiffersFromTheFirstFrames) {
+TEST_F(GifEncoderTest, ALocalTableWhereTheDacDiffersFromTheFirstFrames) {
   pc::ScreenCopy first = graphicsScreen(7);
   pc::ScreenCopy cycled = first;
   cycled.dac[7] = {63, 0, 32};
@@ -137,7 +140,7 @@ TEST(GifEncoderTest, ALocalTableWhereTheDacDiffersFromTheFirstFrames) {
   EXPECT_EQ(gif.frames[3].canvas, expectedCanvas(first));
 }
 
-TEST(GifEncoderTest, ScalesByNearestNeighbour) {
+TEST_F(GifEncoderTest, ScalesByNearestNeighbour) {
   pc::ScreenCopy screen = graphicsScreen();
   for (int i = 0; i < pc::screenBytes; ++i) screen.pixels[i] = uint8_t(i * 7 + i / 320);
   Gif gif = encode({{screen, 0}}, 100000, {640, 480});
@@ -151,8 +154,7 @@ TEST(GifEncoderTest, ScalesByNearestNeighbour) {
   }
 }
 
-TEST(GifEncoderTest, TextModeIsTheRenderedTextScreen) {
-  pc::resetMachine();
+TEST_F(GifEncoderTest, TextModeIsTheRenderedTextScreen) {
   pc::Machine& m = pc::machine();
   const char* words = "Recorded text";
   for (int i = 0; words[i] != '\0'; ++i) m.vga.textScreen.cell(3 + i, 2) = {uint8_t(words[i]), 0x1E};
@@ -167,7 +169,7 @@ TEST(GifEncoderTest, TextModeIsTheRenderedTextScreen) {
   EXPECT_EQ(gif.frames[0].canvas, expected);
 }
 
-TEST(GifEncoderTest, AWriteFailureIsReported) {
+TEST_F(GifEncoderTest, AWriteFailureIsReported) {
   pc::GifEncoder encoder({}, 0, [](const uint8_t*, size_t) { return false; });
   encoder.add(graphicsScreen(), 0);
   EXPECT_FALSE(encoder.finish(100000));

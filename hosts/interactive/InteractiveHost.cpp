@@ -151,7 +151,8 @@ bool InteractiveHost::openGraphics() {
     if (settings_.display == DisplayChoice::automatic) {
       std::fprintf(stderr, "%s: no display and no terminal: running without a picture\n", demoName_.c_str());
     } else if (settings_.display == DisplayChoice::terminal) {
-      std::fprintf(stderr, "%s: standard output is no terminal: running without a picture\n", demoName_.c_str());
+      std::fprintf(stderr, "%s: %s: running without a picture\n", demoName_.c_str(),
+                   terminal_.noMirrorReason().c_str());
     }
   }
   return opened;

@@ -25,9 +25,9 @@ function(pcsim_add_program name)
   target_link_libraries(${name} PRIVATE ${DEMO_LIBRARIES} pcsim_main)
   # The interactive module is loaded at run time and uses the program's machine,
   # services and headless host parts: all of them linked in whole and exported. It is
-  # loaded from the program's folder, or else through the run path.
-  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON
-    BUILD_RPATH $<TARGET_FILE_DIR:pcsim_interactive_module>)
+  # loaded from the program's folder, or else from the folder it is built in
+  # (hosts/main/InteractiveLoader.hpp).
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   foreach(library pcsim_machine pcsim_platform pcsim_host_common pcsim_host_files pcsim_recording pcsim_headless)
     set_property(TARGET ${name} PROPERTY LINK_LIBRARY_OVERRIDE_${library} WHOLE_ARCHIVE)
   endforeach()

@@ -1,12 +1,17 @@
 #include "hosts/main/InteractiveLoader.hpp"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
-#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
+
+#include "hosts/main/ModuleFile.hpp"
 
 namespace pc {
 
@@ -14,49 +19,75 @@ namespace {
 
 constexpr int cannotStart = 2;
 
-// The folders of the program's own library search path, its run path among them, as
-// the dynamic linker would search them for a library the program needs.
-std::vector<std::filesystem::path> programSearchFolders() {
-  void* program = dlopen(nullptr, RTLD_NOW);
-  Dl_serinfo size{};
-  if (program == nullptr || dlinfo(program, RTLD_DI_SERINFOSIZE, &size) != 0) return {};
-  std::vector<std::max_align_t> storage(size.dls_size / sizeof(std::max_align_t) + 1);
-  auto* info = reinterpret_cast<Dl_serinfo*>(storage.data());
-  *info = size;
-  if (dlinfo(program, RTLD_DI_SERINFO, info) != 0) return {};
+// Whether others may change what the path holds: a folder or file writable by everyone.
+bool writableByOthers(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) != 0 || (status.st_mode & S_IWOTH) != 0;
+}
+
+// The folders that may hold the module, in order.
+std::vector<std::filesystem::path> moduleFolders() {
   std::vector<std::filesystem::path> folders;
-  for (unsigned int i = 0; i < info->dls_cnt; ++i) folders.emplace_back(info->dls_serpath[i].dls_name);
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    std::filesystem::path own = program.parent_path();
+    if (!writableByOthers(own) && !(std::filesystem::exists(own / interactiveModuleName, error) &&
+                                    writableByOthers(own / interactiveModuleName))) {
+      folders.push_back(own);
+    }
+  }
+  std::filesystem::path built = PCSIM_MODULE_FOLDER;
+  if (folders.empty() || !std::filesystem::equivalent(folders.front(), built, error)) folders.push_back(built);
   return folders;
 }
 
-// The module is built next to the demos. It is looked for in the program's own folder
-// first, then in the folders of the program's run path (which names the module's folder
-// for programs built elsewhere, the tests' own), by full paths: a dlopen through a
-// sanitizer's interceptor searches the interceptor's run path, not the program's.
-void* openModule() {
+// The module, or none with the reason in problem.
+void* openModule(std::string& problem) {
   std::error_code error;
-  std::vector<std::filesystem::path> folders;
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) folders.push_back(program.parent_path());
-  for (const std::filesystem::path& folder : programSearchFolders()) folders.push_back(folder);
+  std::vector<std::filesystem::path> folders = moduleFolders();
   for (const std::filesystem::path& folder : folders) {
     std::filesystem::path candidate = folder / interactiveModuleName;
-    if (std::filesystem::exists(candidate, error)) return dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!std::filesystem::exists(candidate, error)) continue;
+    problem = moduleFileProblem(candidate);
+    if (!problem.empty()) {
+      problem = candidate.string() + " " + problem;
+      return nullptr;
+    }
+    // Every symbol is bound at once, so a module that does not fit fails here and not
+    // midway.
+    void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) problem = dlerror();
+    return module;
   }
-  return dlopen(interactiveModuleName, RTLD_NOW | RTLD_LOCAL);
+  problem = std::string("no ") + interactiveModuleName + " in " + folders.front().string();
+  for (size_t i = 1; i < folders.size(); ++i) problem += " nor in " + folders[i].string();
+  return nullptr;
 }
 
 }  // namespace
 
 int startInteractive(int argc, char* argv[]) {
-  // Every symbol is bound at once, so a module that does not fit fails here and not
-  // midway.
-  void* module = openModule();
+  std::string problem;
+  void* module = openModule(problem);
   using Entry = int (*)(int, char*[]);
-  Entry run = module != nullptr ? reinterpret_cast<Entry>(dlsym(module, "pcsimRunInteractive")) : nullptr;
+  Entry run = nullptr;
+  if (module != nullptr) {
+    auto* version = static_cast<const uint32_t*>(dlsym(module, interactiveVersionName));
+    run = reinterpret_cast<Entry>(dlsym(module, interactiveEntryName));
+    if (version == nullptr || run == nullptr) {
+      problem =
+          std::string("the module has no ") + (version == nullptr ? interactiveVersionName : interactiveEntryName);
+      run = nullptr;
+    } else if (*version != interactiveModuleVersion) {
+      problem = "the module is of version " + std::to_string(*version) + ", this program needs version " +
+                std::to_string(interactiveModuleVersion);
+      run = nullptr;
+    }
+  }
   if (run == nullptr) {
     const char* name = argc > 0 ? argv[0] : "demo";
-    std::fprintf(stderr, "%s: cannot start the window and terminal: %s\n", name, dlerror());
+    std::fprintf(stderr, "%s: cannot start the window and terminal: %s\n", name, problem.c_str());
     return cannotStart;
   }
   // The module stays loaded to the end: its signal handlers and exit handlers live in it.

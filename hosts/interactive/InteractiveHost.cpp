@@ -397,7 +397,7 @@ void InteractiveHost::toggleRecording() {
   std::string error;
   std::optional<std::string> name = freeNumberedName(".", demoName_, ".gif");
   if (name) {
-    Recording::Options options{".", *name, hotkeyRecordingSize, EncoderThread::WhenFull::refuse, false};
+    Recording::Options options{".", *name, hotkeyRecordingSize, EncoderThread::WhenFull::refuse, demoName_};
     recordingStart_ = pacing_.now();
     nextRecordingLook_ = recordingStart_ + recordingLookInterval;
     recording_ = Recording::start(machine(), 0, options, error);

@@ -73,6 +73,7 @@ InteractiveHost::InteractiveHost(std::string demoName)
 }
 
 InteractiveHost::~InteractiveHost() {
+  finishBeforeLosingDisplay(nullptr);
   picture_.reset();
   window_.reset();
   gamepads_.reset();
@@ -175,8 +176,13 @@ bool InteractiveHost::openWindow(bool explainFailure) {
     if (explainFailure) std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), SDL_GetError());
     return false;
   }
-  // From here on a lost display ends the run with a line of its own, not Xlib's exit.
+  // From here on a lost display ends the run with a line of its own, not Xlib's exit,
+  // and a recording still open is finished first.
   watchX11Display(demoName_);
+  finishBeforeLosingDisplay([this] {
+    std::string outcome = finishRecording(false);
+    return outcome.empty() ? outcome : demoName_ + ": " + outcome;
+  });
   std::string error;
   window_ = Window::open(demoName_, error);
   if (window_ == nullptr) {
@@ -412,7 +418,7 @@ void InteractiveHost::toggleRecording() {
   if (window_ != nullptr) window_->setTitle(windowTitle());
 }
 
-std::string InteractiveHost::finishRecording() {
+std::string InteractiveHost::finishRecording(bool showInWindow) {
   if (recording_ == nullptr) return "";
   auto lengthUs = std::chrono::duration_cast<std::chrono::microseconds>(pacing_.now() - recordingStart_);
   std::string error;
@@ -420,7 +426,7 @@ std::string InteractiveHost::finishRecording() {
                             ? "recording saved as " + recording_->path().filename().string()
                             : "no recording: " + error;
   recording_.reset();
-  if (window_ != nullptr) window_->setTitle(windowTitle());
+  if (showInWindow && window_ != nullptr) window_->setTitle(windowTitle());
   return outcome;
 }
 

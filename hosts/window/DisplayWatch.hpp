@@ -7,9 +7,12 @@
 // - a lost connection (the server ended, the demo's client killed as xkill does, an
 //   ssh -X link dropped) gives the terminal back, prints "NAME: lost the connection to
 //   the display" and ends the process with lostDisplayStatus, which no demo uses;
+// - before that, what must not be lost is finished (a recording: see
+//   finishBeforeLosingDisplay), and what became of it is told after that line;
 // - the demo's window destroyed by another client (BadWindow, BadDrawable about it)
 //   is only noted: the host then ends the run as if the window were closed.
 
+#include <functional>
 #include <string>
 
 using Display = struct _XDisplay;
@@ -21,6 +24,9 @@ inline constexpr int lostDisplayStatus = 3;
 // Puts the handlers in, once SDL's video has loaded Xlib (nothing happens where it
 // has not: another video driver).
 void watchX11Display(const std::string& demoName);
+// What to finish when the connection is lost, before the process ends: it must not
+// touch the display. It returns a line to tell after the message, or nothing.
+void finishBeforeLosingDisplay(std::function<std::string()> finish);
 // The display and the window of the demo, for the handlers.
 void watchX11Window(Display* display, unsigned long window);
 // Whether an error has said that the watched window is gone.

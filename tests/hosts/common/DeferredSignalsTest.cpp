@@ -1,7 +1,7 @@
 // DeferredSignals in a child process of the test's own: a signal that would end the
 // process is noted and the process goes on until it ends itself by that signal; a
 // second one ends it at once; an ignored one stays ignored; and a fault of the
-// process's own (a bad memory access) is never held back, since it cannot go on.
+// process's own (an illegal instruction) is never held back, since it cannot go on.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -82,12 +82,10 @@ TEST(DeferredSignalsTest, AnIgnoredSignalStaysIgnored) {
 TEST(DeferredSignalsTest, AFaultOfTheProcesssOwnIsNotHeldBack) {
   std::optional<int> status = inChild([] {
     pc::DeferredSignals deferred;
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    __builtin_trap();  // an illegal instruction: SIGILL from the processor
   });
   ASSERT_TRUE(status.has_value()) << "the process still ran after its fault";
-  // Ended through the handling before: the default, or a sanitizer's report.
-  EXPECT_FALSE(WIFEXITED(*status) && WEXITSTATUS(*status) == wentOn);
+  EXPECT_TRUE(endedBy(status, SIGILL)) << *status;
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ function(pcsim_add_program name)
     target_link_libraries(${name} PRIVATE pcsim_main)
     # The interactive module is loaded at run time and uses the program's machine (see
     # hosts/interactive/InteractiveModule.hpp): all of it linked in and exported. It is
-    # loaded from the program's folder, or else through the run path.
-    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON
-      BUILD_RPATH $<TARGET_FILE_DIR:pcsim_interactive_module>)
+    # loaded from the program's folder, or else from the folder it is built in
+    # (hosts/main/InteractiveLoader.hpp).
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
     set_property(TARGET ${name} PROPERTY LINK_LIBRARY_OVERRIDE_pcsim_machine WHOLE_ARCHIVE)
     add_dependencies(${name} pcsim_interactive_module)
   endif()

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <ctime>
 
 #include "hosts/terminal/TerminalKeys.hpp"
+#include "hosts/terminal/TerminalOutput.hpp"
 
 namespace pc {
 
@@ -21,7 +23,8 @@ namespace {
 // What a signal handler needs to give the terminal back: plain data, set before the
 // handlers are installed and changed only with the signals blocked.
 struct TerminalState {
-  int terminal = -1;  // the terminal whose modes are changed
+  int terminal = -1;           // the terminal whose modes are changed
+  int output = STDOUT_FILENO;  // standard output's terminal, written without blocking
   termios original{};
   termios raw{};
   volatile sig_atomic_t rawWanted = 0;  // raw keys while in the foreground
@@ -37,6 +40,10 @@ struct TerminalState {
   const TextScreen* finalScreen = nullptr;  // written out once, at the end
   char finalLines[plainTextLinesCapacity];
   bool handled[NSIG] = {};  // the signals whose handlers are installed here
+  // Between threads: a write of Terminal::write is under way; no new one may start
+  // (the screen is being given back).
+  std::atomic<int> writing{0};
+  std::atomic<int> writesStopped{0};
 };
 TerminalState state;
 
@@ -48,6 +55,16 @@ constexpr char stopMouse[] = "\x1b[?1006l\x1b[?1003l";
 // kitty images.
 constexpr char endSequence[] = "\x1b\\";
 constexpr char deleteKittyImages[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
+
+// The terminal is given this long to take what gives it back (and the final screen);
+// what it has not taken by then is dropped, so that the end never waits on a terminal
+// that has stopped reading. A write of the picture's that is under way is waited for
+// this long at most.
+constexpr long giveBackMs = 400;
+constexpr long writerStopMs = 100;
+// A write gives up on a terminal that takes nothing of it for this long.
+constexpr long writePatienceMs = 1000;
+constexpr size_t writeSlice = 16384;
 
 // Every signal whose default action ends the process (the real-time ones are added at
 // run time). SIGTSTP stops it and SIGWINCH is a resize; the others are ignored by
@@ -62,16 +79,9 @@ constexpr int endingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, 
 constexpr int quietMs = 100;
 constexpr long mostDropMs = 1000;
 
-void writeAll(const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t written = ::write(STDOUT_FILENO, data, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += written;
-    length -= size_t(written);
-  }
+// Writes what the terminal takes by the deadline; whether it took it all.
+bool writeBy(const timespec& deadline, const char* data, size_t length) {
+  return writeUntil(state.output, data, length, deadline) == length;
 }
 
 long millisecondsSince(const timespec& start) {
@@ -95,26 +105,77 @@ void dropUnreadInput(int terminal) {
   tcflush(terminal, TCIFLUSH);
 }
 
-void giveTerminalBack(bool forGood) {
+void sleepMs(long milliseconds) {
+  timespec pause{0, milliseconds * 1'000'000};
+  nanosleep(&pause, nullptr);
+}
+
+// No write of Terminal::write starts from now on, and one under way (in another thread)
+// is waited for, briefly: it takes no longer than the terminal takes its bytes.
+void stopWrites() {
+  state.writesStopped = 1;
+  timespec deadline = deadlineAfterMs(writerStopMs);
+  timespec now{};
+  while (state.writing != 0) {
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec)) break;
+    sleepMs(1);
+  }
+}
+
+// The bytes that end a picture and give the alternate screen back, into out.
+size_t giveBackBytes(char* out) {
+  size_t length = 0;
+  auto add = [&](const char* text, size_t size) {
+    for (size_t i = 0; i < size; ++i) out[length++] = text[i];
+  };
+  // A write cut short may have left any sequence open: ST ends a picture's, ESC a CSI.
+  add(endSequence, sizeof endSequence - 1);
+  if (state.kittyImages) add(deleteKittyImages, sizeof deleteKittyImages - 1);
+  if (state.mouseWanted) add(stopMouse, sizeof stopMouse - 1);
+  add(giveScreenBack, sizeof giveScreenBack - 1);
+  return length;
+}
+
+void giveTerminalBack(bool forGood, const timespec& deadline) {
   if (state.screenActive) {
-    if (state.pictureShown) writeAll(endSequence, sizeof endSequence - 1);
-    if (state.kittyImages) writeAll(deleteKittyImages, sizeof deleteKittyImages - 1);
-    if (state.mouseWanted) writeAll(stopMouse, sizeof stopMouse - 1);
-    writeAll(giveScreenBack, sizeof giveScreenBack - 1);
     state.screenActive = 0;
+    stopWrites();
+    char bytes[sizeof endSequence + sizeof deleteKittyImages + sizeof stopMouse + sizeof giveScreenBack];
+    size_t length = giveBackBytes(bytes);
+    if (!writeBy(deadline, bytes, length)) {
+      // The terminal takes nothing: what waits for it (the rest of a picture) is
+      // dropped, so that it finds its screen given back once it reads again.
+      tcflush(state.output, TCOFLUSH);
+      writeBy(deadlineAfterMs(10), bytes, length);
+    }
   }
   if (state.rawActive) {
     if (forGood) dropUnreadInput(state.terminal);
-    tcsetattr(state.terminal, TCSAFLUSH, &state.original);
+    // The modes at once: TCSAFLUSH would wait for the output to drain, for ever on a
+    // terminal that has stopped reading. Only input modes change, so output written
+    // before is shown the same either way.
+    tcsetattr(state.terminal, TCSANOW, &state.original);
+    tcflush(state.terminal, TCIFLUSH);
     state.rawActive = 0;
   }
 }
 
-void writeFinalScreen() {
+void giveTerminalBack(bool forGood) { giveTerminalBack(forGood, deadlineAfterMs(giveBackMs)); }
+
+void writeFinalScreen(const timespec& deadline) {
   const TextScreen* screen = state.finalScreen;
   if (screen == nullptr) return;
   state.finalScreen = nullptr;
-  writeAll(state.finalLines, plainTextLinesInto(*screen, state.finalLines));
+  writeBy(deadline, state.finalLines, plainTextLinesInto(*screen, state.finalLines));
+}
+
+// Gives the terminal back for good and writes the final screen, within giveBackMs of
+// writing (the dropping of unread input aside).
+void giveTerminalBackForGood() {
+  timespec deadline = deadlineAfterMs(giveBackMs);
+  giveTerminalBack(true, deadline);
+  writeFinalScreen(deadline);
 }
 
 bool inForeground() {
@@ -128,8 +189,10 @@ void takeTerminal() {
     state.rawActive = 1;
   }
   if (state.screenWanted && !state.screenActive) {
-    writeAll(takeScreen, sizeof takeScreen - 1);
-    if (state.mouseWanted) writeAll(reportMouse, sizeof reportMouse - 1);
+    timespec deadline = deadlineAfterMs(giveBackMs);
+    writeBy(deadline, takeScreen, sizeof takeScreen - 1);
+    if (state.mouseWanted) writeBy(deadline, reportMouse, sizeof reportMouse - 1);
+    state.writesStopped = 0;
     state.screenActive = 1;
     state.redrawNeeded = 1;
   }
@@ -147,8 +210,7 @@ void setHandler(int signalNumber, void (*handler)(int)) {
 
 void onEndingSignal(int signalNumber) {
   state.ending = 1;
-  giveTerminalBack(true);
-  writeFinalScreen();
+  giveTerminalBackForGood();
   // The same signal ends the process now, with its default action.
   setHandler(signalNumber, SIG_DFL);
   raise(signalNumber);
@@ -245,8 +307,10 @@ Terminal::Terminal(const TextScreen& finalScreen) {
     terminal_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     ownTerminal_ = terminal_ >= 0;
   }
+  int output = outputIsTerminal_ ? openNonBlockingOutput() : -1;
   withSignalsBlocked([&] {
     state.terminal = terminal_;
+    state.output = output >= 0 ? output : STDOUT_FILENO;
     state.finalScreen = &finalScreen;
     if (terminal_ >= 0 && tcgetattr(terminal_, &state.original) == 0) {
       state.raw = state.original;
@@ -269,6 +333,8 @@ Terminal::~Terminal() {
     state.screenWanted = 0;
     state.finalScreen = nullptr;
     removeHandlers();
+    if (state.output != STDOUT_FILENO) ::close(state.output);
+    state.output = STDOUT_FILENO;
   });
   if (ownTerminal_) ::close(terminal_);
 }
@@ -300,9 +366,9 @@ void Terminal::show(const TextPicture& picture) {
   if (takeRedrawRequest()) shownKnown_ = false;
   if (shownKnown_ && picture == shown_) return;
   std::string update = terminalUpdate(shownKnown_ ? &shown_ : nullptr, picture, terminalSize());
-  write(update);
   shown_ = picture;
-  shownKnown_ = true;
+  // What the terminal did not take is drawn again in full.
+  shownKnown_ = write(update);
 }
 
 bool Terminal::takeRedrawRequest() {
@@ -311,11 +377,32 @@ bool Terminal::takeRedrawRequest() {
   return true;
 }
 
-bool Terminal::write(std::string_view bytes) {
+bool Terminal::write(std::string_view bytes, const std::atomic<int>* abandon) {
   std::lock_guard lock(output_);
-  if (!state.screenActive || state.ending) return false;
-  writeAll(bytes.data(), bytes.size());
-  return true;
+  // Marked as under way before the look at the screen, so that a handler that gives
+  // the screen back either sees the write or is seen by it.
+  state.writing = 1;
+  bool whole = false;
+  if (state.screenActive && !state.ending && state.writesStopped == 0) {
+    if (cutShort_) {
+      bytes = std::string_view();  // nothing of this is sent after a sequence left open
+      cutShort_ = writeUntil(state.output, endSequence, sizeof endSequence - 1, deadlineAfterMs(writePatienceMs),
+                             &state.writesStopped, abandon) != sizeof endSequence - 1;
+    }
+    whole = !cutShort_ && !bytes.empty();
+    while (whole && !bytes.empty()) {
+      size_t slice = std::min(bytes.size(), writeSlice);
+      size_t written = writeUntil(state.output, bytes.data(), slice, deadlineAfterMs(writePatienceMs),
+                                  &state.writesStopped, abandon);
+      bytes.remove_prefix(written);
+      if (written < slice) {
+        whole = false;
+        cutShort_ = true;
+      }
+    }
+  }
+  state.writing = 0;
+  return whole;
 }
 
 void Terminal::setPictureShown(bool shown, bool kittyImages) {
@@ -413,8 +500,7 @@ void Terminal::end() {
   std::lock_guard lock(output_);
   withSignalsBlocked([&] {
     state.ending = 1;
-    giveTerminalBack(true);
-    writeFinalScreen();
+    giveTerminalBackForGood();
     state.rawWanted = 0;
     state.screenWanted = 0;
     removeHandlers();
@@ -427,8 +513,7 @@ void Terminal::giveBackAtOnce() {
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, nullptr);
   state.ending = 1;
-  giveTerminalBack(true);
-  writeFinalScreen();
+  giveTerminalBackForGood();
 }
 
 }  // namespace pc

@@ -27,6 +27,7 @@
 // before the keys.
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -70,8 +71,13 @@ class Terminal {
   // Whether a redraw in full was asked for since the last call (for a picture).
   bool takeRedrawRequest();
   // Writes to the alternate screen while it is held; any thread may. False when it is
-  // not held (the process is in the background), and nothing was written.
-  bool write(std::string_view bytes);
+  // not held (the process is in the background) and nothing was written, or when the
+  // terminal did not take it all: a terminal that takes nothing for a second, or a
+  // write abandoned (*abandon set, from another thread), has the rest dropped, and what
+  // the next write would show is dropped too, as the sequence cut short is ended.
+  // Never waits longer than the terminal takes to read; a signal's handler never waits
+  // on it.
+  bool write(std::string_view bytes, const std::atomic<int>* abandon = nullptr);
   // Reads what has been typed and puts its keystrokes into the buffer.
   void readKeys(KeyboardBuffer& keyboard, Clock::time_point now);
   // Mouse reports since the last call, oldest first, swapped into reports.
@@ -116,6 +122,7 @@ class Terminal {
   bool shownKnown_ = false;
   TextPicture shown_;
   std::string pendingInput_;
+  bool cutShort_ = false;  // the last write was not taken whole
   int recordingToggles_ = 0;
   Clock::time_point lastInputAt_{};
   bool asked_ = false;

@@ -1,5 +1,7 @@
 #include "hosts/terminal/TerminalPicture.hpp"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,6 +20,9 @@ TerminalPicture::TerminalPicture(Terminal& terminal, TerminalGraphics graphics)
 }
 
 TerminalPicture::~TerminalPicture() {
+  // A write under way is abandoned: the end never waits on a terminal that reads
+  // nothing.
+  closing_ = 1;
   frames_.close();
   sender_.join();
 }
@@ -51,6 +56,12 @@ void TerminalPicture::hide() {
 }
 
 void TerminalPicture::send() {
+  // Signals are handled by the demo's thread, never here (nor in chafa's threads, which
+  // inherit this mask): a handler that gives the terminal back must not run in the
+  // middle of a write of the picture's.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
   // Below the demo in the scheduler's eyes, it and the threads it starts (chafa's, which
   // are made at the first conversion), so that on a busy machine the demo keeps its
   // pace and the picture gives way.
@@ -63,7 +74,7 @@ void TerminalPicture::send() {
     out.clear();
     encoder_.encode(frame.image, frame.cells, frame.cell, wholeWanted_.exchange(false), out);
     // Not written while the process is in the background: drawn in full once it is back.
-    if (!terminal_.write(out)) wholeWanted_ = true;
+    if (!terminal_.write(out, &closing_)) wholeWanted_ = true;
   }
 }
 

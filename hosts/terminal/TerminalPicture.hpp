@@ -57,6 +57,7 @@ class TerminalPicture {
   // Held by the sender while it converts and writes a frame.
   std::mutex sending_;
   std::atomic<uint64_t> showing_{1};
+  std::atomic<int> closing_{0};
   // Set when the screen must be drawn in full, taken by the next frame sent (whichever
   // frames were dropped in between).
   std::atomic<bool> wholeWanted_{false};

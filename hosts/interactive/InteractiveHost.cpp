@@ -202,6 +202,7 @@ bool InteractiveHost::openTerminalPicture() {
     // The Linux console would print an application command as text.
     if (hints.term != "linux") questions += kittyGraphicsQuestion;
     questions += cellSizeQuestion;
+    questions += sixelLimitQuestion;
     questions += deviceAttributesQuestion;
     answers = terminal_.ask(questions, terminalAnswerTimeout);
   }

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "hosts/terminal/TerminalKeys.hpp"
+#include "hosts/terminal/TerminalInput.hpp"
 #include "hosts/terminal/TerminalOutput.hpp"
 
 namespace pc {
@@ -418,9 +418,10 @@ CellPixels Terminal::cellPixels() const {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 && size.ws_xpixel > 0 &&
       size.ws_ypixel > 0) {
-    return {size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+    CellPixels cell = plausibleCell(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
+    if (cell.known()) return cell;
   }
-  return {answers_.cellWidthPixels, answers_.cellHeightPixels};
+  return plausibleCell(answers_.cellWidthPixels, answers_.cellHeightPixels);
 }
 
 TerminalAnswers Terminal::ask(std::string_view questions, Clock::duration timeout) {
@@ -443,7 +444,32 @@ TerminalAnswers Terminal::ask(std::string_view questions, Clock::duration timeou
     lastInputAt_ = Clock::now();
     takeTerminalReports(pendingInput_, answers_, mouseReports_);
   }
+  noteAnswers();
   return answers_;
+}
+
+void Terminal::noteAnswers() {
+  {
+    std::lock_guard lock(answersMutex_);
+    answersCounted_ = answers_.deviceAttributesAnswers;
+  }
+  answersCame_.notify_all();
+}
+
+int Terminal::deviceAttributesAnswers() {
+  std::lock_guard lock(answersMutex_);
+  return answersCounted_;
+}
+
+bool Terminal::waitForAnswersBeyond(int seen, Clock::time_point until, const std::atomic<int>& abandon) {
+  std::unique_lock lock(answersMutex_);
+  return answersCame_.wait_until(lock, until, [&] { return answersCounted_ > seen || abandon != 0; }) &&
+         answersCounted_ > seen;
+}
+
+void Terminal::wakeAnswerWaiters() {
+  { std::lock_guard lock(answersMutex_); }
+  answersCame_.notify_all();
 }
 
 void Terminal::takeMouseReports(std::vector<MouseReport>& reports) {
@@ -479,19 +505,12 @@ void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
     if (size_t(got) < sizeof bytes) break;
   }
   if (pendingInput_.empty()) return;
-  size_t unfinished = takeTerminalReports(pendingInput_, answers_, mouseReports_);
   bool quiet = !keysCanArrive() || now - lastInputAt_ >= quietAfter;
-  // A report still arriving is kept whole for the next read; once input has gone quiet
-  // its bytes are read as keys (Alt+[ and Alt+_ begin the same way).
-  std::string held;
-  if (unfinished > 0 && !quiet) {
-    held = pendingInput_.substr(pendingInput_.size() - unfinished);
-    pendingInput_.resize(pendingInput_.size() - unfinished);
-  }
-  for (const Keystroke& key : takeTerminalKeys(pendingInput_, quiet, &recordingToggles_)) {
+  int answered = answers_.deviceAttributesAnswers;
+  for (const Keystroke& key : takeTerminalInput(pendingInput_, quiet, answers_, mouseReports_, &recordingToggles_)) {
     keyboard.push(key.character, key.scanCode);
   }
-  pendingInput_ += held;
+  if (answers_.deviceAttributesAnswers != answered) noteAnswers();
 }
 
 std::array<int, 2> Terminal::inputDescriptors() const { return {state.rawActive ? terminal_ : -1, stream_}; }

@@ -29,6 +29,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -89,7 +90,17 @@ class Terminal {
   // its answers, at most for timeout; once: later calls give the first answers. No
   // answers where keys or output do not come from or go to a terminal.
   TerminalAnswers ask(std::string_view questions, Clock::duration timeout);
-  // The terminal's size in cells, and of a cell in pixels where it tells.
+  // The answers so far (from the demo's thread).
+  const TerminalAnswers& answers() const { return answers_; }
+  // How many answers to the device attributes have come so far; any thread may ask.
+  int deviceAttributesAnswers();
+  // Waits until more than seen answers to the device attributes have come (they are
+  // read with the keys, by readKeys), until the time, or until *abandon is set (and
+  // wakeAnswerWaiters called); whether they came.
+  bool waitForAnswersBeyond(int seen, Clock::time_point until, const std::atomic<int>& abandon);
+  void wakeAnswerWaiters();
+  // The terminal's size in cells, and of a cell in pixels where it tells (a size no
+  // font has is not told).
   TerminalSize size() const;
   CellPixels cellPixels() const;
   // A picture is on the screen (kitty: as kitty images), for the way out to end and
@@ -113,6 +124,7 @@ class Terminal {
   // Takes the terminal (raw keys, and the alternate screen once mirroring) if it is
   // not held and the process is in the foreground; whether it is held.
   bool holdIfForeground();
+  void noteAnswers();
 
   bool outputIsTerminal_ = false;
   int terminal_ = -1;         // the terminal keys are read from: standard input or /dev/tty
@@ -129,6 +141,9 @@ class Terminal {
   TerminalAnswers answers_;
   std::vector<MouseReport> mouseReports_;
   std::mutex output_;
+  std::mutex answersMutex_;
+  std::condition_variable answersCame_;
+  int answersCounted_ = 0;  // answers_.deviceAttributesAnswers, for other threads
 };
 
 // Whether a terminal of that TERM can be mirrored on: it can move the cursor.

@@ -18,6 +18,13 @@ constexpr int kittyMostWidth = 640;
 constexpr int kittyMostHeight = 480;
 // A cell where the terminal does not tell its size, for sixel: VT340 and xterm sized.
 constexpr CellPixels assumedCell{10, 20};
+// Symbols show at most one of the screen's pixels in a cell's part; more cells than one
+// a pixel gain nothing (a cell is at least a pixel wide and half a pixel tall of it).
+constexpr int symbolMostColumns = 320;
+constexpr int symbolMostRows = 240;
+// A sixel image five times the screen's size in each direction is as sharp as any.
+constexpr int sixelMostWidth = 1600;
+constexpr int sixelMostHeight = 1200;
 
 // The kitty image replaces the one of the same id and leaves the cursor where it is;
 // q=2 asks the terminal not to answer.
@@ -59,6 +66,22 @@ TerminalPictureEncoder::~TerminalPictureEncoder() {
   if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
   if (config_ != nullptr) chafa_canvas_config_unref(config_);
   chafa_term_info_unref(termInfo_);
+}
+
+PictureRect TerminalPictureEncoder::mostCells(TerminalProtocol protocol, CellPixels cell, int sixelMostWidthTold,
+                                              int sixelMostHeightTold) {
+  switch (protocol) {
+    case TerminalProtocol::symbols:
+    case TerminalProtocol::colours256: return {0, 0, symbolMostColumns, symbolMostRows};
+    case TerminalProtocol::sixel: {
+      CellPixels size = cell.known() ? cell : assumedCell;
+      int width = sixelMostWidthTold > 0 ? std::min(sixelMostWidthTold, sixelMostWidth) : sixelMostWidth;
+      int height = sixelMostHeightTold > 0 ? std::min(sixelMostHeightTold, sixelMostHeight) : sixelMostHeight;
+      return {0, 0, std::max(width / size.width, 1), std::max(height / size.height, 1)};
+    }
+    case TerminalProtocol::kitty: return {0, 0, kittyMostWidth, kittyMostHeight};
+  }
+  return {};
 }
 
 PictureRect TerminalPictureEncoder::pixelsFor(TerminalProtocol protocol, const PictureRect& cells, CellPixels cell) {

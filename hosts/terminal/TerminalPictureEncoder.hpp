@@ -39,6 +39,11 @@ class TerminalPictureEncoder {
   // What clears the pictures that this protocol leaves on the screen.
   std::string clearing() const;
 
+  // The most cells the picture takes (x and y 0): as many as show it sharply and no
+  // more, so that its memory stays bounded in any terminal; for sixel, no more pixels
+  // than the terminal says it shows (sixelMost: 0 where not told).
+  static PictureRect mostCells(TerminalProtocol protocol, CellPixels cell, int sixelMostWidth = 0,
+                               int sixelMostHeight = 0);
   // The pixel size of the picture as sent for these cells.
   static PictureRect pixelsFor(TerminalProtocol protocol, const PictureRect& cells, CellPixels cell);
 

@@ -20,9 +20,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 winsize windowSize(const FakeTerminalOptions& options, int columns, int rows) {
+  auto pixels = [](long count) { return static_cast<unsigned short>(count <= 65535 ? count : 0); };
   return {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns),
-          static_cast<unsigned short>(columns * options.cellWidth),
-          static_cast<unsigned short>(rows * options.cellHeight)};
+          pixels(long(columns) * options.cellWidth), pixels(long(rows) * options.cellHeight)};
 }
 
 }  // namespace
@@ -76,7 +76,10 @@ void FakeTerminal::answer(size_t from) {
     }
   };
   each("\x1b[c", options_.deviceAttributes);
-  each("\x1b[16t", "\x1b[6;" + std::to_string(options_.cellHeight) + ";" + std::to_string(options_.cellWidth) + "t");
+  each("\x1b_Gi=31,", options_.kittyAnswer);
+  each("\x1b[16t", !options_.cellSizeAnswer.empty() ? options_.cellSizeAnswer
+                                                    : "\x1b[6;" + std::to_string(options_.cellHeight) + ";" +
+                                                          std::to_string(options_.cellWidth) + "t");
   each("\x1b[?2;1;0S", options_.sixelLimits);
 }
 

@@ -26,6 +26,8 @@ struct FakeTerminalOptions {
   int cellHeight = 20;
   std::string deviceAttributes = "\x1b[?62;4;22c";  // empty: never answered
   std::string sixelLimits;                          // the answer to XTSMGRAPHICS; empty: none
+  std::string kittyAnswer;                          // the answer to the kitty query; empty: none
+  std::string cellSizeAnswer;                       // the answer to the cell size; empty: from cellWidth and cellHeight
 };
 
 class FakeTerminal {

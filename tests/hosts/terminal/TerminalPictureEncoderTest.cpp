@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hosts/terminal/TerminalPictureEncoder.hpp"
+#include "tests/support/PictureRectPrinting.hpp"
 #include "tests/support/TerminalGrid.hpp"
 
 namespace {
@@ -184,6 +185,49 @@ TEST(TerminalPictureEncoderTest, PixelsSentForEachProtocol) {
   for (const auto& c : cases) {
     EXPECT_EQ(pc::TerminalPictureEncoder::pixelsFor(c.protocol, block, c.cell), c.pixels) << pc::nameOf(c.protocol);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever size a terminal says it has, the picture takes no more pixels than a few
+// times the screen's (its memory bounded), and each protocol draws it: a cell of the
+// smallest plausible size, a terminal of 65535 cells a side, a pane of 20x6.
+TEST(TerminalPictureEncoderTest, ThePictureStaysBoundedInAnyTerminal) {
+  struct Case {
+    int columns;
+    int rows;
+    pc::CellPixels cell;
+  } cases[] = {
+      {65535, 65535, {}}, {65535, 65535, {256, 512}}, {10000, 10000, {4, 6}}, {20, 6, {4, 6}}, {1, 1, {}},
+  };
+  for (TerminalProtocol protocol :
+       {TerminalProtocol::symbols, TerminalProtocol::colours256, TerminalProtocol::sixel, TerminalProtocol::kitty}) {
+    for (const auto& c : cases) {
+      PictureRect most = pc::TerminalPictureEncoder::mostCells(protocol, c.cell);
+      PictureRect cells = pc::pictureCellsWithin(c.columns, c.rows, c.cell, most.width, most.height);
+      PictureRect pixels = pc::TerminalPictureEncoder::pixelsFor(protocol, cells, c.cell);
+      SCOPED_TRACE(std::string(pc::nameOf(protocol)) + " in " + std::to_string(c.columns) + "x" +
+                   std::to_string(c.rows));
+      EXPECT_LE(int64_t(pixels.width) * pixels.height, int64_t(2560) * 1920);
+      EXPECT_GE(cells.x, 0);
+      EXPECT_LE(cells.x + cells.width, c.columns);
+      if (c.columns <= 100) {  // the drawing itself, where it is quick
+        pc::TerminalPictureEncoder encoder({protocol, pc::SymbolSet::quadrants});
+        EXPECT_FALSE(encoded(encoder, uniformImage(skyBlue), true, cells, c.cell).empty());
+      }
+    }
+  }
+}
+
+TEST(TerminalPictureEncoderTest, SixelKeepsWithinTheLimitTheTerminalTells) {
+  // xterm as a VT340 at 200x60 with cells of 10x20: 1000x780 at most.
+  PictureRect most = pc::TerminalPictureEncoder::mostCells(TerminalProtocol::sixel, {10, 20}, 1000, 780);
+  PictureRect cells = pc::pictureCellsWithin(200, 59, {10, 20}, most.width, most.height);
+  PictureRect pixels = pc::TerminalPictureEncoder::pixelsFor(TerminalProtocol::sixel, cells, {10, 20});
+  EXPECT_EQ(pixels, (PictureRect{0, 0, 1000, 760}));
+  EXPECT_EQ(cells, (PictureRect{50, 10, 100, 38}));
 }
 
 }  // namespace

@@ -143,6 +143,14 @@ void TerminalPictureEncoder::prepareCanvas(const PictureRect& cells, CellPixels 
 void TerminalPictureEncoder::encode(const ScreenImage& image, const PictureRect& cells, CellPixels cell, bool whole,
                                     std::string& out) {
   if (cells.width <= 0 || cells.height <= 0 || image.width <= 0 || image.height <= 0) return;
+  if (graphics_.protocol == TerminalProtocol::sixel) {
+    if (whole || cells != canvasCells_) out += clearing();
+    canvasCells_ = cells;
+    if (sixel_ == nullptr) sixel_ = std::make_unique<SixelImage>();
+    out += moveTo(cells.x, cells.y);
+    sixel_->encode(image, pixelsFor(graphics_.protocol, cells, cell), out);
+    return;
+  }
   bool placed = canvas_ != nullptr && cells == canvasCells_;
   prepareCanvas(cells, cell);
   whole = whole || !placed;

@@ -1,6 +1,7 @@
 #pragma once
-// Turns the machine's picture into the bytes that make a terminal show it, with chafa:
-// as a kitty graphics image, as sixels, or as Unicode symbols in 24-bit or 256 colours,
+// Turns the machine's picture into the bytes that make a terminal show it: with chafa
+// as a kitty graphics image or as Unicode symbols in 24-bit or 256 colours, and as
+// sixels in the picture's exact colours (SixelImage),
 // placed at a block of cells. The picture is first scaled sharply (nearest neighbour,
 // as in the window) to the pixels that chafa works on, so that chafa's own scaling
 // changes nothing and the DAC's colours arrive unmixed wherever a pixel fills a cell's
@@ -13,12 +14,14 @@
 
 #include <chafa.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "hosts/common/PictureLayout.hpp"
 #include "hosts/common/PictureScaler.hpp"
 #include "hosts/common/ScreenImage.hpp"
+#include "hosts/terminal/SixelImage.hpp"
 #include "hosts/terminal/TerminalPlacement.hpp"
 #include "hosts/terminal/TerminalProtocol.hpp"
 
@@ -63,6 +66,7 @@ class TerminalPictureEncoder {
   std::vector<uint32_t> scaled_;
   std::vector<uint32_t> shown_;        // symbols: the pixels of the last frame converted
   std::vector<std::string> sentRows_;  // symbols: each row as last sent
+  std::unique_ptr<SixelImage> sixel_;  // sixel: written with libsixel, in exact colours
 };
 
 }  // namespace pc

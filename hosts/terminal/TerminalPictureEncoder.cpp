@@ -26,9 +26,6 @@ constexpr int symbolMostRows = 240;
 constexpr int sixelMostWidth = 1600;
 constexpr int sixelMostHeight = 1200;
 
-// The kitty image replaces the one of the same id and leaves the cursor where it is;
-// q=2 asks the terminal not to answer.
-constexpr char kittyImageStart[] = "\x1b_Ga=T,q=2,i=1,C=1,f=%1,s=%2,v=%3,c=%4,r=%5,m=1\x1b\\";
 constexpr char kittyDeleteImages[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 
 // The symbols for a picture of this many columns. Where a cell spans more than two of
@@ -59,7 +56,6 @@ TerminalPictureEncoder::TerminalPictureEncoder(TerminalGraphics graphics) : grap
   // Half the cores at most, so that conversion never takes the demo's.
   chafa_set_n_threads(std::max(1, int(std::thread::hardware_concurrency()) / 2));
   termInfo_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-  chafa_term_info_set_seq(termInfo_, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1, kittyImageStart, nullptr);
 }
 
 TerminalPictureEncoder::~TerminalPictureEncoder() {
@@ -110,8 +106,8 @@ void TerminalPictureEncoder::prepareCanvas(const PictureRect& cells, CellPixels 
   chafa_canvas_config_set_geometry(config, cells.width, cells.height);
   chafa_canvas_config_set_cell_geometry(config, pixels.width / cells.width, pixels.height / cells.height);
   switch (graphics_.protocol) {
-    case TerminalProtocol::kitty: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY); break;
-    case TerminalProtocol::sixel: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS); break;
+    case TerminalProtocol::kitty:
+    case TerminalProtocol::sixel:  // drawn without chafa (KittyImage, SixelImage)
     case TerminalProtocol::symbols: break;
     case TerminalProtocol::colours256:
       // The 16 system colours are left out: terminals give them colours of their own.
@@ -143,12 +139,20 @@ void TerminalPictureEncoder::prepareCanvas(const PictureRect& cells, CellPixels 
 void TerminalPictureEncoder::encode(const ScreenImage& image, const PictureRect& cells, CellPixels cell, bool whole,
                                     std::string& out) {
   if (cells.width <= 0 || cells.height <= 0 || image.width <= 0 || image.height <= 0) return;
-  if (graphics_.protocol == TerminalProtocol::sixel) {
-    if (whole || cells != canvasCells_) out += clearing();
+  if (graphics_.protocol == TerminalProtocol::sixel || graphics_.protocol == TerminalProtocol::kitty) {
+    if (whole || cells != canvasCells_) {
+      out += clearing();
+      kitty_.forget();  // the clearing deleted every image
+    }
     canvasCells_ = cells;
-    if (sixel_ == nullptr) sixel_ = std::make_unique<SixelImage>();
     out += moveTo(cells.x, cells.y);
-    sixel_->encode(image, pixelsFor(graphics_.protocol, cells, cell), out);
+    PictureRect pixels = pixelsFor(graphics_.protocol, cells, cell);
+    if (graphics_.protocol == TerminalProtocol::kitty) {
+      kitty_.encode(image, pixels, cells, out);
+    } else {
+      if (sixel_ == nullptr) sixel_ = std::make_unique<SixelImage>();
+      sixel_->encode(image, pixels, out);
+    }
     return;
   }
   bool placed = canvas_ != nullptr && cells == canvasCells_;

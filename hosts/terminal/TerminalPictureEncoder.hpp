@@ -1,7 +1,7 @@
 #pragma once
 // Turns the machine's picture into the bytes that make a terminal show it: with chafa
-// as a kitty graphics image or as Unicode symbols in 24-bit or 256 colours, and as
-// sixels in the picture's exact colours (SixelImage),
+// as Unicode symbols in 24-bit or 256 colours, as a kitty graphics image (KittyImage)
+// and as sixels in the picture's exact colours (SixelImage),
 // placed at a block of cells. The picture is first scaled sharply (nearest neighbour,
 // as in the window) to the pixels that chafa works on, so that chafa's own scaling
 // changes nothing and the DAC's colours arrive unmixed wherever a pixel fills a cell's
@@ -9,8 +9,8 @@
 //
 // Symbols are converted again only for the band of rows whose pixels changed, and sent
 // only for the rows that differ from what the encoder last sent; an image protocol
-// sends the whole image, which replaces the one before it (kitty: the
-// image of the same id; sixel: drawn over it).
+// sends the whole image, which replaces the one before it (kitty: the image of the
+// other id, deleted once the new one is placed; sixel: drawn over it).
 
 #include <chafa.h>
 
@@ -21,6 +21,7 @@
 #include "hosts/common/PictureLayout.hpp"
 #include "hosts/common/PictureScaler.hpp"
 #include "hosts/common/ScreenImage.hpp"
+#include "hosts/terminal/KittyImage.hpp"
 #include "hosts/terminal/SixelImage.hpp"
 #include "hosts/terminal/TerminalPlacement.hpp"
 #include "hosts/terminal/TerminalProtocol.hpp"
@@ -66,6 +67,7 @@ class TerminalPictureEncoder {
   std::vector<uint32_t> scaled_;
   std::vector<uint32_t> shown_;        // symbols: the pixels of the last frame converted
   std::vector<std::string> sentRows_;  // symbols: each row as last sent
+  KittyImage kitty_;
   std::unique_ptr<SixelImage> sixel_;  // sixel: written with libsixel, in exact colours
 };
 

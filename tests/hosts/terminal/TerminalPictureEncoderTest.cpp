@@ -139,19 +139,20 @@ TEST(TerminalPictureEncoderTest, TwoHundredFiftySixColoursUseNoOthers) {
 }
 
 TEST(TerminalPictureEncoderTest, ImagesArePlacedAtTheBlocksCorner) {
+  const std::string kittyStart = "\x1b_Ga=T,q=2,i=1,f=24,o=z,s=603,v=475,c=67,r=25,C=1,m=1;";
   struct Case {
     TerminalProtocol protocol;
     pc::CellPixels cell;
     std::string start;  // after the clearing and the move
     std::string end;
+    std::string nextStart;  // the next frame's, drawn over this one
+    std::string nextEnd;
   } cases[] = {
-      {TerminalProtocol::sixel, {8, 16}, "\x1bP", "\x1b\\"},
-      {TerminalProtocol::sixel, {}, "\x1bP", "\x1b\\"},
-      {TerminalProtocol::kitty, {}, "\x1b_Ga=T,q=2,i=1,C=1,f=32,s=603,v=475,c=67,r=25,m=1\x1b\\", "\x1b_Gm=0\x1b\\"},
-      {TerminalProtocol::kitty,
-       {10, 20},
-       "\x1b_Ga=T,q=2,i=1,C=1,f=32,s=603,v=475,c=67,r=25,m=1\x1b\\",
-       "\x1b_Gm=0\x1b\\"},
+      {TerminalProtocol::sixel, {8, 16}, "\x1bP", "\x1b\\", "\x1bP", "\x1b\\"},
+      {TerminalProtocol::sixel, {}, "\x1bP", "\x1b\\", "\x1bP", "\x1b\\"},
+      // kitty: the other id, and the image before deleted once the new one is placed.
+      {TerminalProtocol::kitty, {}, kittyStart, "\x1b\\", "\x1b_Ga=T,q=2,i=2,", "\x1b_Ga=d,d=I,q=2,i=1\x1b\\"},
+      {TerminalProtocol::kitty, {10, 20}, kittyStart, "\x1b\\", "\x1b_Ga=T,q=2,i=2,", "\x1b_Ga=d,d=I,q=2,i=1\x1b\\"},
   };
   for (const auto& c : cases) {
     pc::TerminalPictureEncoder encoder({c.protocol, pc::SymbolSet::quadrants});
@@ -162,9 +163,10 @@ TEST(TerminalPictureEncoderTest, ImagesArePlacedAtTheBlocksCorner) {
     EXPECT_EQ(placed.substr(0, 6 + c.start.size()), "\x1b[1;7H" + c.start) << pc::nameOf(c.protocol);
     ASSERT_GE(placed.size(), c.end.size());
     EXPECT_EQ(placed.substr(placed.size() - c.end.size()), c.end) << pc::nameOf(c.protocol);
-    // The next frame is the image alone, drawn over the last.
     std::string next = encoded(encoder, uniformImage(skyBlue), false, block, c.cell);
-    EXPECT_EQ(next.substr(0, 6 + c.start.size()), "\x1b[1;7H" + c.start) << pc::nameOf(c.protocol);
+    EXPECT_EQ(next.substr(0, 6 + c.nextStart.size()), "\x1b[1;7H" + c.nextStart) << pc::nameOf(c.protocol);
+    ASSERT_GE(next.size(), c.nextEnd.size());
+    EXPECT_EQ(next.substr(next.size() - c.nextEnd.size()), c.nextEnd) << pc::nameOf(c.protocol);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "hosts/common/DeferredSignals.hpp"
 #include "hosts/common/Screenshot.hpp"
@@ -151,7 +152,11 @@ bool InteractiveHost::openGraphics() {
     if (settings_.display == DisplayChoice::automatic) {
       std::fprintf(stderr, "%s: no display and no terminal: running without a picture\n", demoName_.c_str());
     } else if (settings_.display == DisplayChoice::terminal) {
-      std::fprintf(stderr, "%s: standard output is no terminal: running without a picture\n", demoName_.c_str());
+      std::fprintf(stderr,
+                   isatty(STDOUT_FILENO) != 0
+                       ? "%s: the terminal cannot move its cursor (TERM is dumb or unset): running without a picture\n"
+                       : "%s: standard output is no terminal: running without a picture\n",
+                   demoName_.c_str());
     }
   }
   return opened;
@@ -199,14 +204,22 @@ bool InteractiveHost::openTerminalPicture() {
   bool needsCellSize = forced == TerminalProtocol::sixel || forced == TerminalProtocol::kitty;
   if (!forced || needsCellSize) {
     std::string questions;
-    // The Linux console would print an application command as text.
-    if (hints.term != "linux") questions += kittyGraphicsQuestion;
+    // The Linux console would print an application command as text, and tmux and GNU
+    // screen show it in a title.
+    if (hints.term != "linux" && !hints.insideMultiplexer()) questions += kittyGraphicsQuestion;
     questions += cellSizeQuestion;
     questions += sixelLimitQuestion;
     questions += deviceAttributesQuestion;
     answers = terminal_.ask(questions, terminalAnswerTimeout);
   }
-  picture_ = std::make_unique<TerminalPicture>(terminal_, chooseTerminalGraphics(answers, hints, forced));
+  std::string reason;
+  picture_ = std::make_unique<TerminalPicture>(terminal_, chooseTerminalGraphics(answers, hints, forced, &reason));
+  if (settings_.tellTerminalGraphics) {
+    graphicsNote_ = "terminal picture: " + picture_->described() + ", because " + reason;
+    // On the terminal the picture would cover it at once: it is told once the terminal
+    // is given back.
+    if (isatty(STDERR_FILENO) == 0) tell(std::exchange(graphicsNote_, ""));
+  }
   pacing_.setFrameRate(settings_.terminalFramesPerSecond, pacing_.now());
   return true;
 }
@@ -219,6 +232,7 @@ void InteractiveHost::finish() {
   std::fflush(stdout);
   terminal_.end();
   // Told on the terminal given back, where it stays.
+  if (!graphicsNote_.empty()) tell(graphicsNote_);
   if (!outcome.empty()) tell(outcome);
   endByPendingSignal();
 }

@@ -116,6 +116,7 @@ class InteractiveHost : public Host {
   bool windowClosed_ = false;
   DisplaySettings settings_;
   std::unique_ptr<TerminalPicture> picture_;
+  std::string graphicsNote_;  // what was chosen for the terminal, told at the end
   bool noPictureTold_ = false;
   TerminalMouse terminalMouse_;
   uint64_t demoTurns_ = 0;  // calls of the demo into the host that reach it

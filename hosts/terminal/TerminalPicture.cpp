@@ -40,12 +40,29 @@ TerminalPicture::~TerminalPicture() {
   sender_.join();
 }
 
+PictureRect TerminalPicture::cellsNow(TerminalSize size, CellPixels cell) const {
+  int rows = graphics_.protocol == TerminalProtocol::sixel ? std::max(size.rows - 1, 1) : size.rows;
+  PictureRect most = TerminalPictureEncoder::mostCells(graphics_.protocol, cell, sixelMostWidth_, sixelMostHeight_);
+  return pictureCellsWithin(size.columns, rows, cell, most.width, most.height);
+}
+
+std::string TerminalPicture::described() const {
+  TerminalSize size = terminal_.size();
+  CellPixels cell = terminal_.cellPixels();
+  PictureRect cells = cellsNow(size, cell);
+  PictureRect pixels = TerminalPictureEncoder::pixelsFor(graphics_.protocol, cells, cell);
+  auto times = [](int a, int b) { return std::to_string(a) + "x" + std::to_string(b); };
+  std::string text = std::string(nameOf(graphics_.protocol)) + ", " + times(cells.width, cells.height) + " cells of " +
+                     times(size.columns, size.rows) + " (" + times(pixels.width, pixels.height) + " pixels, cells of " +
+                     (cell.known() ? times(cell.width, cell.height) : "unknown size") + ")";
+  if (sixelMostWidth_ > 0) text += ", sixel images of " + times(sixelMostWidth_, sixelMostHeight_) + " at most";
+  return text;
+}
+
 void TerminalPicture::show(ScreenImage& image, bool whole) {
   TerminalSize size = terminal_.size();
   CellPixels cell = terminal_.cellPixels();
-  int rows = graphics_.protocol == TerminalProtocol::sixel ? std::max(size.rows - 1, 1) : size.rows;
-  PictureRect most = TerminalPictureEncoder::mostCells(graphics_.protocol, cell, sixelMostWidth_, sixelMostHeight_);
-  PictureRect cells = pictureCellsWithin(size.columns, rows, cell, most.width, most.height);
+  PictureRect cells = cellsNow(size, cell);
   if (!shown_ || cells != cells_ || cell != cell_) whole = true;
   cells_ = cells;
   cell_ = cell;

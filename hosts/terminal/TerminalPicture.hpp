@@ -43,6 +43,9 @@ class TerminalPicture {
   // shown there; the next show() starts again.
   void hide();
   bool shown() const { return shown_; }
+  // The protocol and the picture's size in the terminal as it is now, in words:
+  // "sixel, 64x24 cells of 80x25 (640x480 pixels, cells of 10x20)".
+  std::string described() const;
   // The cells that the picture takes in the terminal as it was last sized.
   const PictureRect& cells() const { return cells_; }
 
@@ -54,6 +57,7 @@ class TerminalPicture {
     uint64_t showing = 0;  // the showing it belongs to: a frame of a hidden one is not sent
   };
   void send();
+  PictureRect cellsNow(TerminalSize size, CellPixels cell) const;
 
   Terminal& terminal_;
   TerminalGraphics graphics_;

@@ -7,6 +7,8 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/hosts/live/ChildProcess.hpp"
 #include "tests/hosts/live/FakeTerminal.hpp"
@@ -74,6 +76,71 @@ TEST(TerminalKittyAnswerTest, AnAnswerWhoseEndIsLateIsNoKey) {
   // The reader goes quiet after 30 ms; an answer begun is still held after ten times that.
   EXPECT_FALSE(terminal.waitForExit(300ms, true).has_value()) << "the answer was read as keys";
   terminal.type("\x1b\\");
+  terminal.type("q");
+  EXPECT_EQ(terminal.waitForExit(20s, true), 0);
+}
+
+FakeTerminalOptions figureOn(const std::vector<std::pair<std::string, std::string>>& variables) {
+  FakeTerminalOptions options;
+  options.arguments = {pctest::demoPath("figure").string()};
+  options.variables = {{"PCSIM_DISPLAY", "terminal"}, {"TERM", "xterm-256color"}};
+  options.variables.insert(options.variables.end(), variables.begin(), variables.end());
+  return options;
+}
+
+// Runs figure until its picture is drawn, then ends it with a key; what the terminal
+// was sent.
+std::string shownByFigure(const FakeTerminalOptions& options) {
+  FakeTerminal terminal(options);
+  EXPECT_TRUE(eventually([&] {
+    terminal.pump();
+    return terminal.shown().find("\x1b[2J") != std::string::npos;
+  }));
+  terminal.type("q");
+  EXPECT_EQ(terminal.waitForExit(20s, true), 0);
+  return terminal.shown();
+}
+
+TEST(TerminalChoiceTest, NoKittyQueryInsideAMultiplexer) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> variables;
+    bool asked;
+  } cases[] = {
+      {"a plain terminal", {}, true},
+      {"tmux", {{"TMUX", "/tmp/tmux-0/default,1,0"}, {"TERM", "tmux-256color"}}, false},
+      {"GNU screen", {{"STY", "1234.pts-0.host"}, {"TERM", "screen.xterm-256color"}}, false},
+      {"screen's TERM alone", {{"TERM", "screen-256color"}}, false},
+  };
+  for (const auto& c : cases) {
+    std::string shown = shownByFigure(figureOn(c.variables));
+    EXPECT_EQ(shown.find("\x1b_Gi=31,") != std::string::npos, c.asked) << c.name;
+    EXPECT_NE(shown.find("\x1b[c"), std::string::npos) << c.name;  // the other questions still asked
+  }
+}
+
+TEST(TerminalChoiceTest, TheChoiceIsToldWhenAskedForOnceTheTerminalIsGivenBack) {
+  std::string shown = shownByFigure(figureOn({{"PCSIM_TERMINAL_GRAPHICS", "auto?"}}));
+  const std::string line =
+      "figure: terminal picture: sixel, 64x24 cells of 80x25 (640x480 pixels, cells of 10x20), because the "
+      "terminal's device attributes name sixel";
+  size_t told = shown.find(line);
+  ASSERT_NE(told, std::string::npos) << shown.substr(shown.size() > 400 ? shown.size() - 400 : 0);
+  EXPECT_GT(told, shown.rfind("\x1b[?1049l"));
+  // Unasked, nothing is told.
+  EXPECT_EQ(shownByFigure(figureOn({})).find("terminal picture:"), std::string::npos);
+}
+
+TEST(TerminalChoiceTest, ADumbTerminalIsToldAsWhatItIs) {
+  FakeTerminal terminal(figureOn({{"TERM", "dumb"}}));
+  EXPECT_TRUE(eventually([&] {
+    terminal.pump();
+    return terminal.shown().find("running without a picture") != std::string::npos;
+  }));
+  EXPECT_NE(terminal.shown().find("figure: the terminal cannot move its cursor (TERM is dumb or unset): running "
+                                  "without a picture"),
+            std::string::npos)
+      << terminal.shown();
   terminal.type("q");
   EXPECT_EQ(terminal.waitForExit(20s, true), 0);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "hosts/terminal/TerminalProtocol.hpp"
 
@@ -87,6 +88,42 @@ TEST(TerminalProtocolTest, NamesOfTheProtocols) {
   for (const char* name : {"kitty", "sixel", "symbols", "256"}) {
     EXPECT_EQ(pc::nameOf(*pc::terminalProtocolNamed(name)), name);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalProtocolTest, MultiplexersAreKnownByTheirVariablesOrTerm) {
+  struct Case {
+    const char* term;
+    bool tmux;
+    bool screen;
+    bool inside;
+  } cases[] = {
+      {"xterm-256color", false, false, false},
+      {"tmux-256color", false, false, true},
+      {"screen", false, false, true},
+      {"screen.xterm-256color", false, false, true},
+      {"xterm", true, false, true},
+      {"xterm", false, true, true},
+      {"linux", false, false, false},
+  };
+  for (const auto& c : cases) {
+    TerminalHints hints = hintsOf(c.term, "", c.tmux);
+    hints.insideScreen = c.screen;
+    EXPECT_EQ(hints.insideMultiplexer(), c.inside) << c.term;
+  }
+}
+
+TEST(TerminalProtocolTest, TheReasonForTheChoiceIsTold) {
+  std::string reason;
+  pc::chooseTerminalGraphics(TerminalAnswers{true, true, false, 0, 0}, hintsOf("xterm"), std::nullopt, &reason);
+  EXPECT_EQ(reason, "the terminal's device attributes name sixel");
+  pc::chooseTerminalGraphics(TerminalAnswers{}, hintsOf("linux"), std::nullopt, &reason);
+  EXPECT_EQ(reason, "TERM=linux shows 256 colours, not 24-bit");
+  pc::chooseTerminalGraphics(TerminalAnswers{}, hintsOf("xterm"), TerminalProtocol::kitty, &reason);
+  EXPECT_EQ(reason, "PCSIM_TERMINAL_GRAPHICS asks for it");
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ constexpr char stopMouse[] = "\x1b[?1006l\x1b[?1003l";
 // kitty images.
 constexpr char endSequence[] = "\x1b\\";
 constexpr char deleteKittyImages[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
+constexpr char clearScreen[] = "\x1b[0m\x1b[H\x1b[2J";
 
 // The terminal is given this long to take what gives it back (and the final screen);
 // what it has not taken by then is dropped, so that the end never waits on a terminal
@@ -132,6 +133,9 @@ size_t giveBackBytes(char* out) {
   // A write cut short may have left any sequence open: ST ends a picture's, ESC a CSI.
   add(endSequence, sizeof endSequence - 1);
   if (state.kittyImages) add(deleteKittyImages, sizeof deleteKittyImages - 1);
+  // A terminal with no alternate screen (GNU screen as it comes) keeps what was drawn:
+  // the picture is cleared from it.
+  if (state.pictureShown) add(clearScreen, sizeof clearScreen - 1);
   if (state.mouseWanted) add(stopMouse, sizeof stopMouse - 1);
   add(giveScreenBack, sizeof giveScreenBack - 1);
   return length;
@@ -141,7 +145,8 @@ void giveTerminalBack(bool forGood, const timespec& deadline) {
   if (state.screenActive) {
     state.screenActive = 0;
     stopWrites();
-    char bytes[sizeof endSequence + sizeof deleteKittyImages + sizeof stopMouse + sizeof giveScreenBack];
+    char bytes[sizeof endSequence + sizeof deleteKittyImages + sizeof clearScreen + sizeof stopMouse +
+               sizeof giveScreenBack];
     size_t length = giveBackBytes(bytes);
     if (!writeBy(deadline, bytes, length)) {
       // The terminal takes nothing: what waits for it (the rest of a picture) is

@@ -10,6 +10,8 @@ namespace pc {
 
 namespace {
 
+// The symbols of this many cells are matched by one of chafa's threads.
+constexpr int cellsPerThread = 4000;
 // chafa matches symbols on 8x8 pixels a cell.
 constexpr int symbolCellPixels = 8;
 // The kitty protocol lets the terminal scale the image to its cells, so no more pixels
@@ -53,8 +55,6 @@ std::string moveTo(int column, int row) {
 }  // namespace
 
 TerminalPictureEncoder::TerminalPictureEncoder(TerminalGraphics graphics) : graphics_(graphics) {
-  // Half the cores at most, so that conversion never takes the demo's.
-  chafa_set_n_threads(std::max(1, int(std::thread::hardware_concurrency()) / 2));
   termInfo_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
 }
 
@@ -102,6 +102,11 @@ void TerminalPictureEncoder::prepareCanvas(const PictureRect& cells, CellPixels 
   PictureRect pixels = pixelsFor(graphics_.protocol, cells, cell);
   if (canvas_ != nullptr && cells == canvasCells_ && pixels == canvasPixels_) return;
   if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
+  // As many threads as the cells need: one for a small terminal, where more cost more
+  // in starting and waking them than they save; more for a large one, half the cores
+  // at most, so that conversion never takes the demo's.
+  int threads = cells.width * cells.height / cellsPerThread;
+  chafa_set_n_threads(std::clamp(threads, 1, std::max(1, int(std::thread::hardware_concurrency()) / 2)));
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, cells.width, cells.height);
   chafa_canvas_config_set_cell_geometry(config, pixels.width / cells.width, pixels.height / cells.height);

@@ -52,6 +52,16 @@ TEST_P(TerminalAnswersTest, FigureShowsAndEndsOnAKey) {
   ASSERT_FALSE(terminal.waitForExit(0ms, false).has_value()) << "ended before its key";
   terminal.type("q");
   EXPECT_EQ(terminal.waitForExit(20s, true), 0);
+  // Cleared before the screen is given back, for terminals with no alternate screen.
+  const std::string& shown = terminal.shown();
+  size_t givenBack = shown.rfind("\x1b[?1049l");
+  ASSERT_NE(givenBack, std::string::npos);
+  size_t cleared = shown.rfind("\x1b[H\x1b[2J", givenBack);
+  ASSERT_NE(cleared, std::string::npos);
+  for (const char* picture : {"\x1bP", "\x1b_Ga=T"}) {
+    size_t last = shown.rfind(picture, givenBack);
+    EXPECT_TRUE(last == std::string::npos || last < cleared) << "a picture after the clearing";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalAnswersTest,

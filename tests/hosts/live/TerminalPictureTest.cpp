@@ -227,6 +227,16 @@ INSTANTIATE_TEST_SUITE_P(Endings, TerminalPictureEndingTest,
                                            Ending{"Colours256Sigterm", "256", SIGTERM, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TerminalPictureTest, TheChoiceInTmuxLeavesThePaneTitleAlone) {
+  // tmux takes an application command it does not know (the kitty graphics query) as
+  // the pane's title: it is not asked inside tmux.
+  startInPane("figure", "auto");
+  ASSERT_TRUE(eventually([&] { return pictureShown(); })) << "no picture in the pane; " << demoErrors();
+  tmux_->sendKeys("x");
+  ASSERT_EQ(waitForExitStatus(), 0) << demoErrors();
+  EXPECT_EQ(tmux_->paneFormat("#{pane_title}").find("Gi="), std::string::npos) << tmux_->paneFormat("#{pane_title}");
+}
+
 TEST_F(TerminalPictureTest, TextBeforeAndAfterThePictureInTheSameTerminal) {
   startInPane("modes", "symbols");
   auto textShown = [&](const std::string& line) {

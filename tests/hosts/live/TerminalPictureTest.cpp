@@ -237,6 +237,30 @@ TEST_F(TerminalPictureTest, TheChoiceInTmuxLeavesThePaneTitleAlone) {
   EXPECT_EQ(tmux_->paneFormat("#{pane_title}").find("Gi="), std::string::npos) << tmux_->paneFormat("#{pane_title}");
 }
 
+TEST_F(TerminalPictureTest, GnuScreenWithNoAlternateScreenIsLeftWithoutThePicture) {
+  if (!programInstalled("screen")) GTEST_SKIP() << "GNU screen is not installed";
+  // GNU screen as it comes: no alternate screen, so what the demo drew stays unless it
+  // is cleared. The demo's shell stays in screen after the run, to look at its window.
+  std::string figure = pctest::demoPath("figure").string();
+  startPaneScript("printf 'altscreen off\\nstartup_message off\\n' > screenrc\n",
+                  "screen -c screenrc sh -c \"'" + figure +
+                      "' 2> demo.err; echo \\$? > inner.tmp; mv inner.tmp inner.txt; exec sleep 600\"\n");
+  // screen passes the picture's symbols on, though not its colours to tmux as tmux is set
+  // up here: the picture is what is not blank.
+  auto somethingShown = [&] {
+    for (const std::string& line : tmux_->screenLines()) {
+      if (line.find_first_not_of(' ') != std::string::npos) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(eventually(somethingShown)) << "no picture in GNU screen; " << demoErrors();
+  tmux_->sendKeys("x");
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder_ / "inner.txt"); })) << "figure still runs";
+  EXPECT_EQ(readWholeFile(folder_ / "inner.txt"), "0\n") << demoErrors();
+  // figure's text screen is blank: nothing is left at all.
+  EXPECT_TRUE(eventually([&] { return !somethingShown(); })) << "the picture stays in GNU screen";
+}
+
 TEST_F(TerminalPictureTest, TextBeforeAndAfterThePictureInTheSameTerminal) {
   startInPane("modes", "symbols");
   auto textShown = [&](const std::string& line) {

@@ -115,8 +115,10 @@ void TerminalPictureEncoder::prepareCanvas(const PictureRect& cells, CellPixels 
     case TerminalProtocol::sixel:  // drawn without chafa (KittyImage, SixelImage)
     case TerminalProtocol::symbols: break;
     case TerminalProtocol::colours256:
-      // The 16 system colours are left out: terminals give them colours of their own.
-      chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_240);
+      // The 16 system colours are left out, as terminals give them colours of their own;
+      // except on the Linux console, whose 16 are the CGA's, as the DAC's first 16 are.
+      chafa_canvas_config_set_canvas_mode(
+          config, graphics_.systemColours ? CHAFA_CANVAS_MODE_INDEXED_16 : CHAFA_CANVAS_MODE_INDEXED_240);
       break;
   }
   ChafaSymbolMap* symbols = symbolsFor(graphics_.symbols, cells.width);

@@ -92,11 +92,15 @@ TerminalGraphics chooseTerminalGraphics(const TerminalAnswers& answers, const Te
     why = "the terminal did not answer, and TERM names a sixel terminal";
   } else if (onlyIndexedColours(hints)) {
     graphics.protocol = TerminalProtocol::colours256;
-    why = "TERM=" + hints.term + " shows 256 colours, not 24-bit";
+    why = hints.term == "linux" ? "TERM=linux is the Linux console, whose 16 colours are the CGA's"
+                                : "TERM=" + hints.term + " shows 256 colours, not 24-bit";
   } else {
     graphics.protocol = TerminalProtocol::symbols;
     why = answers.deviceAttributes ? "the terminal answered, naming no picture protocol"
                                    : "the terminal did not answer, and its environment names no picture protocol";
+  }
+  if (graphics.protocol == TerminalProtocol::colours256 && hints.term == "linux") {
+    graphics.systemColours = true;
   }
   if (reason != nullptr) *reason = why;
   return graphics;

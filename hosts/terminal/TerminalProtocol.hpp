@@ -23,6 +23,9 @@ enum class SymbolSet { halfBlocks, quadrants, sextants };
 struct TerminalGraphics {
   TerminalProtocol protocol = TerminalProtocol::symbols;
   SymbolSet symbols = SymbolSet::quadrants;
+  // With 256 colours: only the 16 system colours, which the Linux console shows as the
+  // CGA's (so the DAC's default colours arrive exactly), where the others are mixed.
+  bool systemColours = false;
   friend bool operator==(const TerminalGraphics&, const TerminalGraphics&) = default;
 };
 

@@ -65,6 +65,7 @@ TEST(TerminalProtocolTest, TheBestProtocolTheTerminalAnswersOrItsEnvironmentTell
     pc::TerminalGraphics graphics = pc::chooseTerminalGraphics(c.answers, c.hints);
     EXPECT_EQ(graphics.protocol, c.protocol) << c.name;
     EXPECT_EQ(graphics.symbols, c.symbols) << c.name;
+    EXPECT_EQ(graphics.systemColours, c.hints.term == "linux") << c.name;
   }
 }
 
@@ -73,7 +74,7 @@ TEST(TerminalProtocolTest, AForcedProtocolWinsAndKeepsTheSymbolsOfTheTerminal) {
   for (TerminalProtocol forced :
        {TerminalProtocol::kitty, TerminalProtocol::sixel, TerminalProtocol::symbols, TerminalProtocol::colours256}) {
     EXPECT_EQ(pc::chooseTerminalGraphics(kitty, hintsOf("linux"), forced),
-              (pc::TerminalGraphics{forced, SymbolSet::halfBlocks}));
+              (pc::TerminalGraphics{forced, SymbolSet::halfBlocks, forced == TerminalProtocol::colours256}));
   }
 }
 
@@ -121,7 +122,9 @@ TEST(TerminalProtocolTest, TheReasonForTheChoiceIsTold) {
   pc::chooseTerminalGraphics(TerminalAnswers{true, true, false, 0, 0}, hintsOf("xterm"), std::nullopt, &reason);
   EXPECT_EQ(reason, "the terminal's device attributes name sixel");
   pc::chooseTerminalGraphics(TerminalAnswers{}, hintsOf("linux"), std::nullopt, &reason);
-  EXPECT_EQ(reason, "TERM=linux shows 256 colours, not 24-bit");
+  EXPECT_EQ(reason, "TERM=linux is the Linux console, whose 16 colours are the CGA's");
+  pc::chooseTerminalGraphics(TerminalAnswers{}, hintsOf("screen"), std::nullopt, &reason);
+  EXPECT_EQ(reason, "TERM=screen shows 256 colours, not 24-bit");
   pc::chooseTerminalGraphics(TerminalAnswers{}, hintsOf("xterm"), TerminalProtocol::kitty, &reason);
   EXPECT_EQ(reason, "PCSIM_TERMINAL_GRAPHICS asks for it");
 }

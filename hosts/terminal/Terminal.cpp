@@ -288,6 +288,8 @@ TerminalSize terminalSize() {
 }
 
 constexpr auto quietAfter = std::chrono::milliseconds(30);
+// How long the end waits for answers still on their way.
+constexpr auto answersWait = std::chrono::milliseconds(400);
 
 // Whether a read of the terminal returns at once, with or without input, as in the raw
 // mode the host sets.
@@ -450,6 +452,7 @@ TerminalAnswers Terminal::ask(std::string_view questions, Clock::duration timeou
     takeTerminalReports(pendingInput_, answers_, mouseReports_);
   }
   noteAnswers();
+  questionsAsked_ = answers_.deviceAttributesAnswers;  // the questions after these are counted
   return answers_;
 }
 
@@ -520,7 +523,29 @@ void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
 
 std::array<int, 2> Terminal::inputDescriptors() const { return {state.rawActive ? terminal_ : -1, stream_}; }
 
+void Terminal::awaitAnswers() {
+  // An answer still on its way would reach the shell as typed text once the terminal is
+  // given back: it is waited for, briefly, and dropped with whatever else arrives.
+  Clock::time_point deadline = Clock::now() + answersWait;
+  while (terminal_ >= 0 && state.rawActive && deviceAttributesAnswers() < questionsAsked_.load()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd ready{terminal_, POLLIN, 0};
+    int polled = poll(&ready, 1, int(left));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    char bytes[256];
+    ssize_t got = ::read(terminal_, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    pendingInput_.append(bytes, size_t(got));
+    takeTerminalReports(pendingInput_, answers_, mouseReports_);
+    noteAnswers();
+  }
+}
+
 void Terminal::end() {
+  awaitAnswers();
   std::lock_guard lock(output_);
   withSignalsBlocked([&] {
     state.ending = 1;

@@ -99,6 +99,9 @@ class Terminal {
   // wakeAnswerWaiters called); whether they came.
   bool waitForAnswersBeyond(int seen, Clock::time_point until, const std::atomic<int>& abandon);
   void wakeAnswerWaiters();
+  // A question whose answer comes as a device attributes answer was written (any
+  // thread): the end waits for its answer a little, so that it does not reach the shell.
+  void questionAsked() { ++questionsAsked_; }
   // The terminal's size in cells, and of a cell in pixels where it tells (a size no
   // font has is not told).
   TerminalSize size() const;
@@ -125,6 +128,7 @@ class Terminal {
   // not held and the process is in the foreground; whether it is held.
   bool holdIfForeground();
   void noteAnswers();
+  void awaitAnswers();
 
   bool outputIsTerminal_ = false;
   int terminal_ = -1;         // the terminal keys are read from: standard input or /dev/tty
@@ -144,6 +148,7 @@ class Terminal {
   std::mutex answersMutex_;
   std::condition_variable answersCame_;
   int answersCounted_ = 0;  // answers_.deviceAttributesAnswers, for other threads
+  std::atomic<int> questionsAsked_{0};
 };
 
 // Whether a terminal of that TERM can be mirrored on: it can move the cursor.

@@ -114,7 +114,10 @@ void TerminalPicture::send() {
       sentAt = Terminal::Clock::now();
       // Not written while the process is in the background: drawn in full once it is
       // back; nor when cut short.
-      if (!terminal_.write(out, &closing_)) {
+      bool written = terminal_.write(out, &closing_);
+      // Even a frame cut short may have carried its question.
+      if (paced_) terminal_.questionAsked();
+      if (!written) {
         wholeWanted_ = true;
         continue;
       }

@@ -72,7 +72,13 @@ void FakeTerminal::answer(size_t from) {
   auto each = [&](const std::string& question, const std::string& reply) {
     if (reply.empty()) return;
     for (size_t at = shown_.find(question, start); at != std::string::npos; at = shown_.find(question, at + 1)) {
-      if (at + question.size() > from) type(reply);
+      if (at + question.size() <= from) continue;
+      int status = 0;
+      if (exitStatus_ || waitpid(pid_, &status, WNOHANG) == pid_) {
+        if (!exitStatus_) exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        ++lateAnswers_;
+      }
+      type(reply);
     }
   };
   each("\x1b[c", options_.deviceAttributes);

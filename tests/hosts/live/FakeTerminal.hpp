@@ -48,6 +48,9 @@ class FakeTerminal {
   // Bytes the program has written that the test has not read yet (the pty's queue).
   size_t unread() const;
   void type(const std::string& bytes);
+  // Answers given after the program had ended: in a real terminal they would reach the
+  // shell as typed text.
+  int lateAnswers() const { return lateAnswers_; }
   void resize(int columns, int rows);
   // The exit status (128 + the signal) once the program has ended within timeout,
   // reading (pump) meanwhile only when reading is true.
@@ -66,6 +69,7 @@ class FakeTerminal {
   std::string received_;
   std::string shown_;
   std::optional<int> exitStatus_;
+  int lateAnswers_ = 0;
 };
 
 }  // namespace hosttest

@@ -3,7 +3,8 @@
 // to the terminal it plays at 16 KB a second, answering the device attributes once
 // they have passed. However fast the demo draws, at most one frame is on its way: what
 // waits in the link never grows past about a frame, so the end key shows within a
-// frame's time. The figures (bytes in the link, frames, the end's lag) are printed.
+// frame's time, and no answer arrives after the end, where it would reach the shell. The figures (bytes in the link,
+// frames, the end's lag) are printed.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,9 @@ TEST(TerminalSlowLinkTest, AtMostOneFrameIsOnItsWay) {
   // A frame and its question, and the next frame written once the answer came.
   EXPECT_LE(mostQueued, 2 * largest + 4096);
   EXPECT_EQ(terminal.waitForExit(20s, true), 0);
+  // The answer to the last frame's question came before the end, not into the shell.
+  terminal.pump();
+  EXPECT_EQ(terminal.lateAnswers(), 0);
 }
 
 }  // namespace

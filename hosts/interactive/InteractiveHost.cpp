@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "hosts/common/DeferredSignals.hpp"
 #include "hosts/common/Screenshot.hpp"
@@ -211,13 +212,22 @@ bool InteractiveHost::openTerminalPicture() {
   bool needsCellSize = forced == TerminalProtocol::sixel || forced == TerminalProtocol::kitty;
   if (!forced || needsCellSize) {
     std::string questions;
-    // The Linux console would print an application command as text.
-    if (hints.term != "linux") questions += kittyGraphicsQuestion;
+    // The Linux console would print an application command as text, and tmux and GNU
+    // screen show it in a title.
+    if (hints.term != "linux" && !hints.insideMultiplexer()) questions += kittyGraphicsQuestion;
     questions += cellSizeQuestion;
+    questions += sixelLimitQuestion;
     questions += deviceAttributesQuestion;
     answers = terminal_.ask(questions, terminalAnswerTimeout);
   }
-  picture_ = std::make_unique<TerminalPictureOutput>(terminal_, chooseTerminalGraphics(answers, hints, forced));
+  std::string reason;
+  picture_ = std::make_unique<TerminalPictureOutput>(terminal_, chooseTerminalGraphics(answers, hints, forced, &reason));
+  if (settings_.tellTerminalGraphics) {
+    graphicsNote_ = "terminal picture: " + picture_->picture().described() + ", because " + reason;
+    // On the terminal the picture would cover it at once: it is told once the terminal
+    // is given back.
+    if (isatty(STDERR_FILENO) == 0) tell(std::exchange(graphicsNote_, ""));
+  }
   pacing_.setFrameRate(settings_.terminalFramesPerSecond, pacing_.now());
   return true;
 }
@@ -232,6 +242,7 @@ int InteractiveHost::finish(int exitStatus) {
   std::fflush(stdout);
   terminal_.end();
   // Told on the terminal given back, where it stays.
+  if (!graphicsNote_.empty()) tell(graphicsNote_);
   if (!outcome.empty()) tell(outcome);
   endByPendingSignal();
   return exitStatus;

@@ -132,6 +132,7 @@ class InteractiveHost : public Host {
   std::unique_ptr<TerminalPictureOutput> picture_;
   TerminalTextOutput text_;
   PictureOutput* shownOn_ = nullptr;
+  std::string graphicsNote_;  // what was chosen for the terminal, told at the end
   bool noPictureTold_ = false;
   TerminalInput terminalInput_;
   std::unique_ptr<WindowInput> windowInput_;

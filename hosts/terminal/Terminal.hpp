@@ -33,7 +33,9 @@
 // before the keys.
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -79,8 +81,13 @@ class Terminal {
   // Whether a redraw in full was asked for since the last call (for a picture).
   bool takeRedrawRequest();
   // Writes to the alternate screen while it is held; any thread may. False when it is
-  // not held (the process is in the background), and nothing was written.
-  bool write(std::string_view bytes);
+  // not held (the process is in the background) and nothing was written, or when the
+  // terminal did not take it all: a terminal that takes nothing for a second, or a
+  // write abandoned (*abandon set, from another thread), has the rest dropped, and what
+  // the next write would show is dropped too, as the sequence cut short is ended.
+  // Never waits longer than the terminal takes to read; a signal's handler never waits
+  // on it.
+  bool write(std::string_view bytes, const std::atomic<int>* abandon = nullptr);
   // Reads what has been typed and puts its keystrokes into the buffer.
   void readKeys(KeyboardBuffer& keyboard, Clock::time_point now);
   // Mouse reports since the last call, oldest first, swapped into reports.
@@ -92,7 +99,20 @@ class Terminal {
   // its answers, at most for timeout; once: later calls give the first answers. No
   // answers where keys or output do not come from or go to a terminal.
   TerminalAnswers ask(std::string_view questions, Clock::duration timeout);
-  // The terminal's size in cells, and of a cell in pixels where it tells.
+  // The answers so far (from the demo's thread).
+  const TerminalAnswers& answers() const { return answers_; }
+  // How many answers to the device attributes have come so far; any thread may ask.
+  int deviceAttributesAnswers();
+  // Waits until more than seen answers to the device attributes have come (they are
+  // read with the keys, by readKeys), until the time, or until *abandon is set (and
+  // wakeAnswerWaiters called); whether they came.
+  bool waitForAnswersBeyond(int seen, Clock::time_point until, const std::atomic<int>& abandon);
+  void wakeAnswerWaiters();
+  // A question whose answer comes as a device attributes answer was written (any
+  // thread): the end waits for its answer a little, so that it does not reach the shell.
+  void questionAsked() { ++questionsAsked_; }
+  // The terminal's size in cells, and of a cell in pixels where it tells (a size no
+  // font has is not told).
   TerminalSize size() const;
   CellPixels cellPixels() const;
   // A picture is on the screen (kitty: as kitty images), for the way out to end and
@@ -123,6 +143,8 @@ class Terminal {
   // neither taken nor given back (nor the output, when it has hung up too).
   void forgetHungUpTerminal();
   void loseTerminal();
+  void noteAnswers();
+  void awaitAnswers();
 
   bool outputIsTerminal_ = false;
   std::string noMirrorReason_;
@@ -133,12 +155,17 @@ class Terminal {
   bool shownKnown_ = false;
   TextPicture shown_;
   std::string pendingInput_;
+  bool cutShort_ = false;  // the last write was not taken whole
   int recordingToggles_ = 0;
   Clock::time_point lastInputAt_{};
   bool asked_ = false;
   TerminalAnswers answers_;
   std::vector<MouseReport> mouseReports_;
   std::mutex output_;
+  std::mutex answersMutex_;
+  std::condition_variable answersCame_;
+  int answersCounted_ = 0;  // answers_.deviceAttributesAnswers, for other threads
+  std::atomic<int> questionsAsked_{0};
 };
 
 // Whether a terminal of that TERM can be mirrored on: it can move the cursor.

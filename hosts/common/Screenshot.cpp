@@ -20,8 +20,9 @@ std::optional<std::string> freeNumberedName(const std::filesystem::path& folder,
                                             const std::string& extension, const std::string& reserved) {
   for (int number = 1; number < mostNumbers; ++number) {
     std::string stem = demoName + "-" + std::to_string(number);
-    if (stem != reserved && !nameTaken(folder / (stem + ".png")) && !nameTaken(folder / (stem + ".gif")))
-      return stem + extension;
+    bool taken = stem == reserved;
+    for (const char* kind : {".png", ".gif", ".script"}) taken = taken || nameTaken(folder / (stem + kind));
+    if (!taken) return stem + extension;
   }
   return std::nullopt;
 }

@@ -1,11 +1,11 @@
 // The state hash: its value for a machine just switched on, which every part of the
 // state changes, and its written form.
 
-#include "hosts/common/StateHash.hpp"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "hosts/common/StateHash.hpp"
 
 namespace {
 

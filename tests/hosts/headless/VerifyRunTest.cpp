@@ -17,7 +17,8 @@ constexpr const char* figureEnded = "d3ba4b3ff86b4610";
 std::string scriptPath(const pctest::ScriptRun& run) { return (run.folder / "run.script").string(); }
 
 TEST(VerifyRun, AHashThatHoldsLetsTheRunGoOn) {
-  auto run = runDemo("figure", std::string("wait 1ms\nverify ") + figureDrawn + "\nkey x\nwait 1us\nverify " + figureEnded + "\n");
+  auto run = runDemo(
+      "figure", std::string("wait 1ms\nverify ") + figureDrawn + "\nkey x\nwait 1us\nverify " + figureEnded + "\n");
   EXPECT_EQ(run.exitStatus, 0) << run.standardError;
   EXPECT_EQ(run.standardError, "");
   EXPECT_NE(run.snapshot("exit").json.find(std::string("\"state\": \"") + figureEnded + "\""), std::string::npos);
@@ -26,8 +27,8 @@ TEST(VerifyRun, AHashThatHoldsLetsTheRunGoOn) {
 TEST(VerifyRun, AWrongHashEndsTheRunAtOnceWithItsOwnStatus) {
   auto run = runDemo("figure", "wait 1ms\nsnap drawn\nverify 0123456789abcdef\nkey x\n");
   EXPECT_EQ(run.exitStatus, 4);
-  EXPECT_EQ(run.standardError, scriptPath(run) + ":3: the run went another way (state " + figureDrawn +
-                                   ", expected 0123456789abcdef)\n");
+  EXPECT_EQ(run.standardError,
+            scriptPath(run) + ":3: the run went another way (state " + figureDrawn + ", expected 0123456789abcdef)\n");
   auto exit = run.snapshot("exit");
   EXPECT_EQ(exit.number("exitStatus"), 4);
   EXPECT_EQ(exit.number("mode"), 0x13);  // stopped before the key

@@ -47,7 +47,7 @@ GifEncoder::~GifEncoder() {
   if (gif_ != nullptr) cgif_close(gif_);
 }
 
-void GifEncoder::add(const RecordedScreen& screen, uint64_t startUs) {
+void GifEncoder::add(const ScreenCopy& screen, uint64_t startUs) {
   Frame& frame = held_.emplace_back();
   drawIndexed(screen, size_.width, size_.height, frame.image);
   frame.palette = paletteOf(screen.dac);

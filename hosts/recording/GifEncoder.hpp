@@ -23,7 +23,7 @@
 #include <functional>
 #include <string>
 
-#include "hosts/recording/RecordedScreen.hpp"
+#include "hosts/recording/IndexedImage.hpp"
 
 struct st_gif;
 
@@ -45,7 +45,7 @@ class GifEncoder {
   GifEncoder& operator=(const GifEncoder&) = delete;
 
   // Frames in order of their start times, the first at the recording's start.
-  void add(const RecordedScreen& screen, uint64_t startUs);
+  void add(const ScreenCopy& screen, uint64_t startUs);
   // Writes the held frames, the last lasting until endUs, and the GIF's end. False with
   // the reason in error() when anything failed.
   bool finish(uint64_t endUs);

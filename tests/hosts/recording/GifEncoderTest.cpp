@@ -12,6 +12,7 @@
 #include "hosts/common/ScreenImage.hpp"
 #include "hosts/recording/GifEncoder.hpp"
 #include "machine/Machine.hpp"
+#include "tests/support/FreshMachine.hpp"
 #include "tests/support/GifReading.hpp"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 using pctest::Gif;
 
 struct Shown {
-  pc::RecordedScreen screen;
+  pc::ScreenCopy screen;
   uint64_t startUs;
 };
 
@@ -36,19 +37,19 @@ Gif encode(const std::vector<Shown>& frames, uint64_t endUs, pc::RecordingSize s
   return gif;
 }
 
-pc::RecordedScreen graphicsScreen(uint8_t fill = 0) {
-  pc::RecordedScreen screen;
+pc::ScreenCopy graphicsScreen(uint8_t fill = 0) {
+  pc::ScreenCopy screen;
   screen.mode = pc::graphicsMode;
   screen.pixels.fill(fill);
   screen.dac = pc::defaultPalette();
   return screen;
 }
 
-uint32_t colourOf(const pc::RecordedScreen& screen, uint8_t index) {
+uint32_t colourOf(const pc::ScreenCopy& screen, uint8_t index) {
   return pc::colourOf(screen.dac[index]) & 0xFFFFFF;
 }
 
-std::vector<uint32_t> expectedCanvas(const pc::RecordedScreen& screen) {
+std::vector<uint32_t> expectedCanvas(const pc::ScreenCopy& screen) {
   std::vector<uint32_t> canvas;
   for (uint8_t index : screen.pixels) canvas.push_back(colourOf(screen, index));
   return canvas;
@@ -60,7 +61,9 @@ std::vector<int> delaysOf(const Gif& gif) {
   return delays;
 }
 
-TEST(GifEncoderTest, DelaysCarryTheRoundingForward) {
+using GifEncoderTest = pctest::FreshMachineTest;
+
+TEST_F(GifEncoderTest, DelaysCarryTheRoundingForward) {
   // Starts at 23, 47 and 71 ms after the first, the end at 100.4 ms: rounded 2, 5, 7
   // and 10 hundredths, where rounding each delay alone would give 2+2+2+3 = 9.
   std::vector<Shown> frames;
@@ -70,7 +73,7 @@ TEST(GifEncoderTest, DelaysCarryTheRoundingForward) {
   EXPECT_EQ(gif.totalCs(), 10);
 }
 
-TEST(GifEncoderTest, ALastFrameShorterThan20msMergesIntoTheOneBefore) {
+TEST_F(GifEncoderTest, ALastFrameShorterThan20msMergesIntoTheOneBefore) {
   std::vector<Shown> frames = {{graphicsScreen(1), 0}, {graphicsScreen(2), 40000}, {graphicsScreen(3), 75000}};
   Gif gif = encode(frames, 90000);
   ASSERT_EQ(gif.frames.size(), 2u);
@@ -78,17 +81,17 @@ TEST(GifEncoderTest, ALastFrameShorterThan20msMergesIntoTheOneBefore) {
   EXPECT_EQ(gif.frames[1].canvas, expectedCanvas(graphicsScreen(2)));
 }
 
-TEST(GifEncoderTest, AFrameLongerThanADelayCanSayIsRepeatedUnchanged) {
+TEST_F(GifEncoderTest, AFrameLongerThanADelayCanSayIsRepeatedUnchanged) {
   Gif gif = encode({{graphicsScreen(1), 0}}, 1'000'000'000);  // 1000 s
   ASSERT_EQ(gif.frames.size(), 2u);
   EXPECT_EQ(delaysOf(gif), (std::vector<int>{65535, 100000 - 65535}));
   EXPECT_EQ(gif.frames[1].canvas, expectedCanvas(graphicsScreen(1)));
 }
 
-TEST(GifEncoderTest, OnlyTheChangedRectangleIsStoredWithTheRestTransparent) {
-  pc::RecordedScreen first = graphicsScreen();
+TEST_F(GifEncoderTest, OnlyTheChangedRectangleIsStoredWithTheRestTransparent) {
+  pc::ScreenCopy first = graphicsScreen();
   for (int i = 0; i < 256; ++i) first.pixels[i] = uint8_t(i);  // every index in use
-  pc::RecordedScreen second = first;
+  pc::ScreenCopy second = first;
   second.pixels[50 * 320 + 10] = 14;
   second.pixels[60 * 320 + 30] = 14;
   second.pixels[55 * 320 + 20] = 0;  // was 0 already
@@ -106,10 +109,10 @@ TEST(GifEncoderTest, OnlyTheChangedRectangleIsStoredWithTheRestTransparent) {
   EXPECT_EQ(frame.canvas, expectedCanvas(second));
 }
 
-TEST(GifEncoderTest, AFrameThatChangesPixelsOfEveryIndexIsStoredWhole) {
-  pc::RecordedScreen first = graphicsScreen();
+TEST_F(GifEncoderTest, AFrameThatChangesPixelsOfEveryIndexIsStoredWhole) {
+  pc::ScreenCopy first = graphicsScreen();
   for (int i = 0; i < 256; ++i) first.dac[i] = {uint8_t(i & 63), uint8_t(i >> 6), 0};  // 256 colours
-  pc::RecordedScreen second = first;
+  pc::ScreenCopy second = first;
   for (int i = 0; i < pc::screenBytes; ++i) {
     first.pixels[i] = uint8_t(i);
     second.pixels[i] = uint8_t(i + 1);
@@ -121,9 +124,9 @@ TEST(GifEncoderTest, AFrameThatChangesPixelsOfEveryIndexIsStoredWhole) {
   EXPECT_EQ(gif.frames[1].canvas, expectedCanvas(second));
 }
 
-TEST(GifEncoderTest, ALocalTableWhereTheDacDiffersFromTheFirstFrames) {
-  pc::RecordedScreen first = graphicsScreen(7);
-  pc::RecordedScreen cycled = first;
+TEST_F(GifEncoderTest, ALocalTableWhereTheDacDiffersFromTheFirstFrames) {
+  pc::ScreenCopy first = graphicsScreen(7);
+  pc::ScreenCopy cycled = first;
   cycled.dac[7] = {63, 0, 32};
   Gif gif = encode({{first, 0}, {cycled, 100000}, {cycled, 200000}, {first, 300000}}, 400000);
   ASSERT_EQ(gif.frames.size(), 4u);
@@ -137,8 +140,8 @@ TEST(GifEncoderTest, ALocalTableWhereTheDacDiffersFromTheFirstFrames) {
   EXPECT_EQ(gif.frames[3].canvas, expectedCanvas(first));
 }
 
-TEST(GifEncoderTest, ScalesByNearestNeighbour) {
-  pc::RecordedScreen screen = graphicsScreen();
+TEST_F(GifEncoderTest, ScalesByNearestNeighbour) {
+  pc::ScreenCopy screen = graphicsScreen();
   for (int i = 0; i < pc::screenBytes; ++i) screen.pixels[i] = uint8_t(i * 7 + i / 320);
   Gif gif = encode({{screen, 0}}, 100000, {640, 480});
   ASSERT_EQ(gif.width, 640);
@@ -151,12 +154,11 @@ TEST(GifEncoderTest, ScalesByNearestNeighbour) {
   }
 }
 
-TEST(GifEncoderTest, TextModeIsTheRenderedTextScreen) {
-  pc::resetMachine();
+TEST_F(GifEncoderTest, TextModeIsTheRenderedTextScreen) {
   pc::Machine& m = pc::machine();
   const char* words = "Recorded text";
   for (int i = 0; words[i] != '\0'; ++i) m.vga.textScreen.cell(3 + i, 2) = {uint8_t(words[i]), 0x1E};
-  pc::RecordedScreen screen;
+  pc::ScreenCopy screen;
   pc::capture(m, screen);
   pc::ScreenImage image;
   pc::renderScreen(m, image);
@@ -167,7 +169,7 @@ TEST(GifEncoderTest, TextModeIsTheRenderedTextScreen) {
   EXPECT_EQ(gif.frames[0].canvas, expected);
 }
 
-TEST(GifEncoderTest, AWriteFailureIsReported) {
+TEST_F(GifEncoderTest, AWriteFailureIsReported) {
   pc::GifEncoder encoder({}, 0, [](const uint8_t*, size_t) { return false; });
   encoder.add(graphicsScreen(), 0);
   EXPECT_FALSE(encoder.finish(100000));

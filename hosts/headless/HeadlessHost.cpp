@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "hosts/common/StateHash.hpp"
+#include "hosts/headless/ScriptEffects.hpp"
 #include "hosts/headless/Snapshot.hpp"
 #include "machine/Machine.hpp"
 
@@ -20,22 +21,10 @@ HeadlessHost::HeadlessHost(Machine& machine, Script script, std::string scriptNa
 HeadlessHost::~HeadlessHost() = default;
 
 void HeadlessHost::start() {
-  Machine& m = machine_;
-  const ScriptSetup& setup = script_.setup;
-  m.vga.hasMode13h = !setup.noVga;
-  if (setup.nearHeapBytes) m.nearHeap.setCapacity(*setup.nearHeapBytes);
-  if (setup.farHeapBytes) m.farHeap.setCapacity(*setup.farHeapBytes);
-  if (setup.attribute) {
-    // The screen at start is blank in that attribute; the console takes it from the
-    // cell under the cursor with the blink bit cleared.
-    m.vga.textScreen.clear(*setup.attribute);
-    m.console.attribute = *setup.attribute & 0x7F;
-  }
-  m.vga.cursorColumn = setup.cursorColumn - 1;
-  m.vga.cursorRow = setup.cursorRow - 1;
+  applySetup(machine_, script_.setup);
   runDueCommands();
   // Fired after the sticks of time 0 are in place, as if by a program run just before.
-  if (setup.portFired) m.gamePort.fire();
+  firePortIfSet(machine_, script_.setup);
 }
 
 int HeadlessHost::finish(int exitStatus) {
@@ -136,16 +125,9 @@ void HeadlessHost::run(const TimedCommand& command) {
   std::visit(
       [&](const auto& action) {
         using Action = std::decay_t<decltype(action)>;
-        if constexpr (std::is_same_v<Action, KeyCommand>) {
-          m.keyboard.push(action.character, action.scanCode);
-        } else if constexpr (std::is_same_v<Action, StickCommand>) {
-          if (action.attached) {
-            m.gamePort.attach(action.stick, action.x, action.y);
-          } else {
-            m.gamePort.detach(action.stick);
-          }
-        } else if constexpr (std::is_same_v<Action, ButtonCommand>) {
-          m.gamePort.setButton(action.button, action.held);
+        if constexpr (std::is_same_v<Action, KeyCommand> || std::is_same_v<Action, StickCommand> ||
+                      std::is_same_v<Action, ButtonCommand>) {
+          applyInput(m, command);
         } else if constexpr (std::is_same_v<Action, SnapCommand>) {
           std::string error;
           if (!writeSnapshot(m, outputFolder_, action.name, {nowUs, std::nullopt}, error)) {

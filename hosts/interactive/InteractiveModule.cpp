@@ -2,10 +2,16 @@
 
 #include "hosts/interactive/InteractiveModule.hpp"
 
+#include <string>
+#include <vector>
+
 #include "hosts/interactive/InteractiveHost.hpp"
 
 extern "C" __attribute__((visibility("default"))) pc::Host* pcsimOpenInteractiveHost(
     const InteractiveModuleContext* context) {
   if (context == nullptr || context->version != interactiveModuleVersion) return nullptr;
-  return new pc::InteractiveHost(*context->machine, *context->lentPolls, context->demoName);
+  std::vector<std::string> command;
+  for (int i = 0; i < context->argc; ++i) command.emplace_back(context->argv[i] != nullptr ? context->argv[i] : "");
+  if (command.empty()) command.emplace_back(context->demoName);
+  return new pc::InteractiveHost(*context->machine, *context->lentPolls, context->demoName, std::move(command));
 }

@@ -16,13 +16,16 @@ class Machine;
 
 // Raised whenever the context changes, so that a demo never runs on a module built
 // for another context.
-inline constexpr int32_t interactiveModuleVersion = 1;
+inline constexpr int32_t interactiveModuleVersion = 2;
 
 struct InteractiveModuleContext {
   int32_t version = interactiveModuleVersion;
   pc::Machine* machine = nullptr;
   int32_t* lentPolls = nullptr;  // pc::pollsWithoutHost (platform/Host.hpp)
   const char* demoName = "demo";
+  // The demo's command line, which a saved run names for its replay.
+  int argc = 0;
+  char** argv = nullptr;
 };
 
 inline constexpr const char* interactiveModuleEntry = "pcsimOpenInteractiveHost";

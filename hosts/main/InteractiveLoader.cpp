@@ -66,7 +66,8 @@ int startInteractive(int argc, char* argv[]) {
     std::fprintf(stderr, "%s: cannot start the window and terminal: %s\n", demoName.c_str(), dlerror());
     return cannotStart;
   }
-  InteractiveModuleContext context{interactiveModuleVersion, &machine(), &pollsWithoutHost, demoName.c_str()};
+  InteractiveModuleContext context{interactiveModuleVersion, &machine(), &pollsWithoutHost,
+                                   demoName.c_str(),         argc,       argv};
   std::unique_ptr<Host> host(open(&context));
   if (host == nullptr) {
     std::fprintf(stderr, "%s: cannot start the window and terminal: %s is of another build\n", demoName.c_str(),

@@ -1,0 +1,284 @@
+// Saved runs end to end: demos driven in the window through XTest (keys, pointer
+// moves, clicks) and in a tmux pane, saved with Ctrl+F6 and PCSIM_SAVE_RUN, and each
+// saved script replayed headless: the same exit status, every `verify` holding (an
+// `exact` script names the first input that met another call), and the replay's
+// picture at the moment of a save equal to the window's screenshot of that moment.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/hosts/live/ChildProcess.hpp"
+#include "tests/hosts/live/PaneTest.hpp"
+#include "tests/hosts/live/VirtualDisplay.hpp"
+#include "tests/hosts/live/XClient.hpp"
+#include "tests/hosts/live/XInput.hpp"
+#include "tests/support/ScriptRun.hpp"
+#include "tests/support/Waiting.hpp"
+
+namespace hosttest {
+namespace {
+
+constexpr int windowWidth = 960;
+constexpr int windowHeight = 720;
+
+// Replays a saved script headless in a folder of its own.
+pctest::ScriptRun replay(const std::string& demo, const std::filesystem::path& script,
+                         const std::vector<std::string>& arguments = {}) {
+  return pctest::runDemoWith(demo, script.string(), pctest::freshFolder().string(), arguments);
+}
+
+// The saved script with a snapshot named `saved` at the moment of its last verify.
+std::filesystem::path withSnapshotAtItsVerify(const std::filesystem::path& script) {
+  std::string text = readWholeFile(script);
+  size_t verify = text.rfind("\nverify ");
+  size_t lineEnd = text.find('\n', verify + 1);
+  text.insert(lineEnd + 1, "snap saved\n");
+  std::filesystem::path copy = script.parent_path() / ("snapped-" + script.filename().string());
+  std::ofstream(copy) << text;
+  return copy;
+}
+
+// The RGB pixels of a PNG file, or none.
+std::optional<std::vector<uint32_t>> pngPixels(const std::filesystem::path& path, int& width, int& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return std::nullopt;
+  width = int(image.width);
+  height = int(image.height);
+  std::vector<uint32_t> pixels(size_t(width) * height);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = uint32_t(bytes[3 * i]) << 16 | uint32_t(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
+  }
+  return pixels;
+}
+
+// The first pixel at which a 1600x1200 screenshot (5 by 6 screen pixels a PC pixel)
+// differs from a 320x200 snapshot, or "".
+std::string screenshotDifference(const std::filesystem::path& screenshot, const pctest::Snapshot& shot) {
+  int width = 0;
+  int height = 0;
+  auto pixels = pngPixels(screenshot, width, height);
+  if (!pixels) return "cannot read " + screenshot.string();
+  if (width != 1600 || height != 1200) return "screenshot of " + std::to_string(width) + "x" + std::to_string(height);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      uint32_t shown = (*pixels)[size_t(y * 6 + 3) * 1600 + size_t(x * 5 + 2)];
+      if (shown != shot.image[size_t(y) * 320 + x]) {
+        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs";
+      }
+    }
+  }
+  return "";
+}
+
+class SavedRunWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!programInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    folder_ = pctest::freshFolder();
+    display_ = std::make_unique<VirtualDisplay>(folder_);
+    ASSERT_TRUE(display_->ready()) << "Xvfb did not start: " << readWholeFile(folder_ / "xvfb.log");
+    x_ = std::make_unique<XClient>(display_->name());
+    input_ = std::make_unique<XInput>(display_->name());
+    ASSERT_TRUE(x_->connected() && input_->ready()) << "no XTest on " << display_->name();
+  }
+
+  void TearDown() override {
+    demo_.reset();
+    input_.reset();
+    x_.reset();
+    display_.reset();
+    if (!HasFailure() && !folder_.empty()) std::filesystem::remove_all(folder_);
+    if (HasFailure()) std::cerr << "files of the run kept in " << folder_ << "\n";
+  }
+
+  // Starts the demo saving its whole run to whole.script, and waits for its window
+  // with the keyboard's focus and the pointer over it.
+  std::optional<unsigned long> startDemo(const std::string& name, const std::vector<std::string>& arguments = {}) {
+    ProcessOptions options;
+    options.arguments = {pctest::demoPath(name).string()};
+    for (const std::string& argument : arguments) options.arguments.push_back(argument);
+    options.setVariables = {{"DISPLAY", display_->name()}, {"PCSIM_SAVE_RUN", "whole.script"}};
+    options.unsetVariables = {"PCSIM_SCRIPT", "WAYLAND_DISPLAY", "PCSIM_REPLAY"};
+    options.workingFolder = folder_;
+    options.errorFile = folder_ / (name + ".err");
+    demo_ = std::make_unique<ChildProcess>(options);
+    std::optional<unsigned long> window;
+    pctest::eventually([&] {
+      window = x_->findWindow(name);
+      return window.has_value() || demo_->waitForExit(0ms).has_value();
+    });
+    if (window) {
+      input_->movePointer(*window, windowWidth / 2, windowHeight / 2);
+      input_->focus(*window);
+    }
+    return window;
+  }
+
+  std::optional<WindowPicture> picture(unsigned long window) { return x_->picture(window); }
+  // Waits until the window shows something else than it showed.
+  bool pictureChanges(unsigned long window) {
+    std::optional<WindowPicture> before = picture(window);
+    return pctest::eventually([&] {
+      std::optional<WindowPicture> now = picture(window);
+      return before && now && now->pixels != before->pixels;
+    });
+  }
+  bool showsSomething(unsigned long window) {
+    return pctest::eventually([&] {
+      auto shown = picture(window);
+      return shown && std::any_of(shown->pixels.begin(), shown->pixels.end(), [](uint32_t p) { return p != 0; });
+    });
+  }
+  bool fileAppears(const std::string& name) {
+    return pctest::eventually([&] { return std::filesystem::exists(folder_ / name); });
+  }
+  std::string errors(const std::string& demo) { return readWholeFile(folder_ / (demo + ".err")); }
+
+  // The whole run replays headless to the status it ended with and the state it
+  // ended in.
+  void expectWholeRunReplays(const std::string& demo, int status, const std::vector<std::string>& arguments = {}) {
+    std::string script = readWholeFile(folder_ / "whole.script");
+    EXPECT_NE(script.find("with status " + std::to_string(status) + "; the state then:\n"), std::string::npos)
+        << script;
+    auto run = replay(demo, folder_ / "whole.script", arguments);
+    EXPECT_EQ(run.exitStatus, status) << run.standardError << script;
+    EXPECT_EQ(run.standardError, "") << script;
+  }
+
+  std::filesystem::path folder_;
+  std::unique_ptr<VirtualDisplay> display_;
+  std::unique_ptr<XClient> x_;
+  std::unique_ptr<XInput> input_;
+  std::unique_ptr<ChildProcess> demo_;
+};
+
+TEST_F(SavedRunWindowTest, JoysketchDrawnWithThePointerReplaysToTheWindowsPicture) {
+  auto window = startDemo("joysketch");
+  ASSERT_TRUE(window) << errors("joysketch");
+  ASSERT_TRUE(showsSomething(*window)) << errors("joysketch");
+  // A stroke, a click that steps the colour, another stroke.
+  for (int step = 0; step < 12; ++step) {
+    input_->movePointer(*window, 200 + step * 40, 150 + step * 20);
+    ASSERT_TRUE(pictureChanges(*window)) << "step " << step;
+    if (step == 5) input_->click(1);
+  }
+  input_->chord({"Control_L", "F5"});
+  ASSERT_TRUE(fileAppears("joysketch-1.png")) << errors("joysketch");
+  input_->chord({"Control_L", "F6"});
+  ASSERT_TRUE(fileAppears("joysketch-2.script")) << errors("joysketch");
+  input_->click(3);
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status) << "joysketch still runs after a right click";
+  EXPECT_EQ(*status, 0) << errors("joysketch");
+  EXPECT_NE(errors("joysketch").find("joysketch: run saved as joysketch-2.script\n"), std::string::npos);
+  expectWholeRunReplays("joysketch", 0);
+
+  // The run saved midway holds its verify, and shows what the screenshot showed.
+  auto midway = replay("joysketch", withSnapshotAtItsVerify(folder_ / "joysketch-2.script"));
+  EXPECT_EQ(midway.exitStatus, 124);
+  EXPECT_EQ(midway.standardError.find("went another way"), std::string::npos) << midway.standardError;
+  EXPECT_EQ(screenshotDifference(folder_ / "joysketch-1.png", midway.snapshot("saved")), "");
+}
+
+// The paced demos (a delay a step) and a spinning one (primdirect polls as it draws):
+// each key after the picture has moved on.
+struct KeyedDemo {
+  const char* name;
+  int keys;
+};
+
+class KeyedDemoTest : public SavedRunWindowTest, public ::testing::WithParamInterface<KeyedDemo> {};
+
+TEST_P(KeyedDemoTest, ReplaysExactlyFromCtrlF6AndFromTheWholeRun) {
+  const KeyedDemo& demo = GetParam();
+  auto window = startDemo(demo.name);
+  ASSERT_TRUE(window) << errors(demo.name);
+  ASSERT_TRUE(showsSomething(*window)) << errors(demo.name);
+  for (int key = 0; key < demo.keys; ++key) {
+    // Once started, the picture moves on before each key.
+    if (key > 0) {
+      ASSERT_TRUE(pictureChanges(*window)) << "before key " << key << "; " << errors(demo.name);
+    }
+    if (key == demo.keys - 1) {
+      input_->chord({"Control_L", "F6"});
+      ASSERT_TRUE(fileAppears(std::string(demo.name) + "-1.script")) << errors(demo.name);
+    }
+    input_->key("space");
+  }
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status) << demo.name << " still runs after its keys";
+  EXPECT_EQ(*status, 0) << errors(demo.name);
+  expectWholeRunReplays(demo.name, 0);
+  auto midway = replay(demo.name, folder_ / (std::string(demo.name) + "-1.script"));
+  EXPECT_EQ(midway.exitStatus, 124);
+  EXPECT_EQ(midway.standardError.find("went another way"), std::string::npos) << midway.standardError;
+}
+
+INSTANTIATE_TEST_SUITE_P(Demos, KeyedDemoTest,
+                         ::testing::Values(KeyedDemo{"ball", 2}, KeyedDemo{"palette", 2}, KeyedDemo{"primdirect", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SavedRunWindowTest, AReplayThatGoesAnotherWayNamesItsFirstInput) {
+  auto window = startDemo("ball");
+  ASSERT_TRUE(window) << errors("ball");
+  ASSERT_TRUE(showsSomething(*window)) << errors("ball");
+  input_->key("space");
+  ASSERT_TRUE(pictureChanges(*window));
+  input_->key("space");
+  ASSERT_TRUE(demo_->waitForExit(20s));
+  // The same script with the key that ends the bouncing 500 us later: between two
+  // steps of the ball, where the demo sleeps in a delay, it meets no call.
+  std::string script = readWholeFile(folder_ / "whole.script");
+  size_t key = script.rfind("\nkey space\n");
+  ASSERT_NE(key, std::string::npos) << script;
+  script.insert(key + 1, "wait 500us\n");
+  std::ofstream(folder_ / "moved.script") << script;
+  int line = 1 + int(std::count(script.begin(), script.begin() + long(key) + 1, '\n')) + 1;
+  auto run = replay("ball", folder_ / "moved.script");
+  EXPECT_EQ(run.exitStatus, 4);
+  EXPECT_NE(run.standardError.find("moved.script:" + std::to_string(line) + ": the run went another way"),
+            std::string::npos)
+      << run.standardError;
+}
+
+TEST(SavedRunTest, ARunOfJoymonWithAnArgumentSaysHowToReplayItAndDoes) {
+  std::filesystem::path folder = pctest::freshFolder();
+  ProcessOptions options;
+  options.arguments = {pctest::demoPath("joymon").string(), "1"};
+  options.setVariables = {{"PCSIM_SAVE_RUN", "joymon.script"}, {"PCSIM_DISPLAY", "none"}};
+  options.unsetVariables = {"PCSIM_SCRIPT", "PCSIM_REPLAY", "DISPLAY", "WAYLAND_DISPLAY"};
+  options.workingFolder = folder;
+  options.errorFile = folder / "joymon.err";
+  ChildProcess joymon(options);
+  std::optional<int> status = joymon.waitForExit(20s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 1) << "joymon without joystick A ends with 1: " << readWholeFile(folder / "joymon.err");
+  std::string script = readWholeFile(folder / "joymon.script");
+  std::string replayLine =
+      "# Replay it headless: PCSIM_SCRIPT=joymon.script " + pctest::demoPath("joymon").string() + " 1\n";
+  ASSERT_NE(script.find(replayLine), std::string::npos) << script;
+  ProcessOptions replayed;
+  replayed.arguments = {"sh", "-c", replayLine.substr(std::string("# Replay it headless: ").size())};
+  replayed.unsetVariables = {"PCSIM_SAVE_RUN", "PCSIM_REPLAY", "DISPLAY"};
+  replayed.workingFolder = folder;
+  CommandResult result = runCommand(replayed);
+  EXPECT_EQ(result.exitStatus, 1) << result.output;
+  EXPECT_TRUE(std::filesystem::exists(folder / "exit.json"));
+  EXPECT_NE(readWholeFile(folder / "exit.json").find("\"exitStatus\": 1"), std::string::npos);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace hosttest

@@ -280,5 +280,117 @@ TEST(SavedRunTest, ARunOfJoymonWithAnArgumentSaysHowToReplayItAndDoes) {
   std::filesystem::remove_all(folder);
 }
 
+// In the terminal: the demo in a tmux pane, its picture as symbols, the pane's mouse
+// as joystick A.
+class SavedRunPaneTest : public PaneTest {
+ protected:
+  void startInPane(const std::string& demo, const std::vector<std::string>& arguments = {}) {
+    std::string run = "'" + pctest::demoPath(demo).string() + "'";
+    for (const std::string& argument : arguments) run += " " + argument;
+    startPaneScript("export PCSIM_SAVE_RUN=whole.script PCSIM_TERMINAL_GRAPHICS=symbols\n",
+                    run + " 2> demo.err\nstatus=$?\n");
+  }
+  // Whether the pane shows something else after the bytes have been sent than before.
+  bool paneChangesAfter(const std::string& bytes) {
+    std::string before = tmux_->screenWithColours();
+    if (!bytes.empty()) tmux_->sendBytes(bytes);
+    return pctest::eventually([&] { return tmux_->screenWithColours() != before; });
+  }
+  bool paneShows(const std::string& line) {
+    return pctest::eventually([&] {
+      std::vector<std::string> screen = tmux_->screenLines();
+      return std::find(screen.begin(), screen.end(), line) != screen.end();
+    });
+  }
+  bool mouseReported() {
+    return pctest::eventually([&] { return tmux_->paneFormat("#{mouse_any_flag}#{mouse_sgr_flag}") == "11"; });
+  }
+  bool fileAppears(const std::string& name) {
+    return pctest::eventually([&] { return std::filesystem::exists(folder_ / name); });
+  }
+  void expectReplays(const std::string& demo, const std::string& script, int status,
+                     const std::vector<std::string>& arguments = {}) {
+    auto run = replay(demo, folder_ / script, arguments);
+    EXPECT_EQ(run.exitStatus, status) << run.standardError << readWholeFile(folder_ / script);
+    EXPECT_EQ(run.standardError.find("went another way"), std::string::npos) << run.standardError;
+  }
+};
+
+// An SGR mouse report at a cell (1-based): code 35 a move, 0 and 2 the left and right
+// button.
+std::string mouseReport(int code, int column, int row, bool released = false) {
+  return "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" + std::to_string(row) +
+         (released ? "m" : "M");
+}
+
+TEST_F(SavedRunPaneTest, PortbitsSpinningInTheTerminalReplaysExactly) {
+  startInPane("portbits");
+  ASSERT_TRUE(paneShows("         Port 201h status bits:")) << demoErrors();
+  tmux_->sendKeys("C-F6");
+  ASSERT_TRUE(fileAppears("portbits-1.script")) << demoErrors();
+  tmux_->sendKeys("x");
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status) << "portbits still runs after a key";
+  EXPECT_EQ(*status, 0) << demoErrors();
+  expectReplays("portbits", "whole.script", 0);
+  expectReplays("portbits", "portbits-1.script", 124);
+}
+
+TEST_F(SavedRunPaneTest, BallInTheTerminalReplaysExactly) {
+  startInPane("ball");
+  ASSERT_TRUE(pctest::eventually([&] { return tmux_->paneFormat("#{alternate_on}") == "1"; })) << demoErrors();
+  tmux_->sendKeys("Space");
+  ASSERT_TRUE(paneChangesAfter("")) << demoErrors();
+  ASSERT_TRUE(paneChangesAfter("")) << demoErrors();
+  tmux_->sendKeys("Space");
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status) << "ball still runs after two keys";
+  EXPECT_EQ(*status, 0) << demoErrors();
+  expectReplays("ball", "whole.script", 0);
+}
+
+TEST_F(SavedRunPaneTest, JoysketchDrawnWithTheTerminalsMouseReplaysExactly) {
+  startInPane("joysketch");
+  ASSERT_TRUE(mouseReported()) << demoErrors();
+  for (int column = 20; column <= 40; column += 4) {
+    ASSERT_TRUE(paneChangesAfter(mouseReport(35, column, 10 + column / 4)))
+        << "column " << column << "; " << demoErrors();
+  }
+  tmux_->sendBytes(mouseReport(0, 40, 20) + mouseReport(0, 40, 20, true));  // a quick click: the next colour
+  ASSERT_TRUE(paneChangesAfter(mouseReport(35, 50, 5))) << demoErrors();
+  tmux_->sendBytes(mouseReport(2, 50, 5) + mouseReport(2, 50, 5, true));
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status) << "joysketch still runs after a right click";
+  EXPECT_EQ(*status, 0) << demoErrors();
+  std::string script = readWholeFile(folder_ / "whole.script");
+  EXPECT_NE(script.find("press A1\n"), std::string::npos) << script;
+  expectReplays("joysketch", "whole.script", 0);
+}
+
+// joymon reads joystick A through the BIOS, or with the argument 1 by timing the port
+// in a loop of its own.
+class SavedJoymonTest : public SavedRunPaneTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SavedJoymonTest, TheMouseAsJoystickAReplaysExactlyByEitherMethod) {
+  std::vector<std::string> arguments;
+  if (*GetParam() != '\0') arguments.push_back(GetParam());
+  startInPane("joymon", arguments);
+  ASSERT_TRUE(mouseReported()) << demoErrors();
+  for (auto [column, row] : {std::pair{1, 1}, std::pair{80, 25}, std::pair{30, 12}}) {
+    ASSERT_TRUE(paneChangesAfter(mouseReport(35, column, row))) << column << "," << row << "; " << demoErrors();
+  }
+  tmux_->sendBytes(mouseReport(0, 30, 12));
+  ASSERT_TRUE(paneShows("Button 1 on Joystick A pressed.")) << demoErrors();
+  tmux_->sendBytes(mouseReport(0, 30, 12, true));
+  tmux_->sendKeys("x");
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status) << "joymon still runs after a key";
+  EXPECT_EQ(*status, 0) << demoErrors();
+  expectReplays("joymon", "whole.script", 0, arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, SavedJoymonTest, ::testing::Values("", "1"),
+                         [](const auto& info) { return std::string(*info.param == '\0' ? "Bios" : "Port"); });
+
 }  // namespace
 }  // namespace hosttest

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -146,7 +147,8 @@ void InteractiveHost::pollInput() {
 
 void InteractiveHost::lendPolls() {
   // Only while no key waits: a lent poll finds none (Keyboard.hpp).
-  lentPolls_ = loaned_ = machine_.keyboard.pending() ? 0 : pacing_.pollStride() - 1;
+  uint64_t stride = machine_.keyboard.pending() ? 0 : uint64_t(pacing_.pollStride() - 1);
+  lentPolls_ = loaned_ = int32_t(std::min(stride, run_.pollsBeforeNextCommand()));
 }
 
 void InteractiveHost::waitForInput() {

@@ -53,6 +53,13 @@ class LiveRun {
   // readKey waits: elapsedUs of real time since the wait began at virtual waitStartUs.
   void duringWait(uint64_t waitStartUs, uint64_t elapsedUs);
   uint64_t nowUs() const { return clock_.nowUs(); }
+  // The polls that may be lent before the replay's next command is due (each moves the
+  // clock by 1 us, and the command must meet the call at its time); no limit otherwise.
+  uint64_t pollsBeforeNextCommand() const {
+    if (!replaying()) return UINT64_MAX;
+    uint64_t dueUs = replay_->commands[next_].timeUs;
+    return dueUs > clock_.nowUs() ? dueUs - clock_.nowUs() : 0;
+  }
 
   // A state hash of a `verify` of the replay that did not hold: the line and what it
   // found, once.

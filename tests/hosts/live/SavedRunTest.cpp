@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -251,6 +252,71 @@ TEST_F(SavedRunWindowTest, AReplayThatGoesAnotherWayNamesItsFirstInput) {
   EXPECT_NE(run.standardError.find("moved.script:" + std::to_string(line) + ": the run went another way"),
             std::string::npos)
       << run.standardError;
+}
+
+// Runs the user ends: the replay ends there too, with the same status.
+TEST_F(SavedRunWindowTest, ClosingTheWindowOrSigtermSavesTheRunAndItsReplayEndsTheSameWay) {
+  auto window = startDemo("figure");
+  ASSERT_TRUE(window) << errors("figure");
+  ASSERT_TRUE(showsSomething(*window));
+  x_->requestClose(*window);
+  std::optional<int> closed = demo_->waitForExit(20s);
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(*closed, 0);
+  EXPECT_NE(readWholeFile(folder_ / "whole.script").find("(the window was closed) with status 0"), std::string::npos);
+  expectWholeRunReplays("figure", 0);
+
+  window = startDemo("figure");
+  ASSERT_TRUE(window) << errors("figure");
+  ASSERT_TRUE(showsSomething(*window));
+  demo_->sendSignal(SIGTERM);
+  std::optional<int> ended = demo_->waitForExit(20s);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(*ended, 128 + SIGTERM);
+  EXPECT_NE(errors("figure").find("figure: run saved as whole.script\n"), std::string::npos) << errors("figure");
+  std::string script = readWholeFile(folder_ / "whole.script");
+  EXPECT_NE(script.find("(ended by signal 15) with status 143"), std::string::npos) << script;
+  EXPECT_NE(script.find("\nend 143\n"), std::string::npos) << script;
+  expectWholeRunReplays("figure", 128 + SIGTERM);
+}
+
+// PCSIM_REPLAY plays a saved run in the window, saying so in the title and on standard
+// error, then hands the demo over: the user's key ends it.
+TEST_F(SavedRunWindowTest, AReplayInTheWindowPlaysTheRunThenHandsItOver) {
+  auto window = startDemo("ball");
+  ASSERT_TRUE(window) << errors("ball");
+  ASSERT_TRUE(showsSomething(*window));
+  input_->key("space");
+  ASSERT_TRUE(pictureChanges(*window));
+  input_->chord({"Control_L", "F6"});
+  ASSERT_TRUE(fileAppears("ball-1.script")) << errors("ball");
+  input_->key("space");
+  ASSERT_TRUE(demo_->waitForExit(20s));
+  std::filesystem::copy_file(folder_ / "ball-1.script", folder_ / "saved.script");
+
+  ProcessOptions options;
+  options.arguments = {pctest::demoPath("ball").string()};
+  options.setVariables = {{"DISPLAY", display_->name()}, {"PCSIM_REPLAY", "saved.script"}};
+  options.unsetVariables = {"PCSIM_SCRIPT", "WAYLAND_DISPLAY", "PCSIM_SAVE_RUN"};
+  options.workingFolder = folder_;
+  options.errorFile = folder_ / "replay.err";
+  demo_ = std::make_unique<ChildProcess>(options);
+  std::optional<unsigned long> replaying;
+  ASSERT_TRUE(pctest::eventually([&] {
+    replaying = x_->findWindow("ball - replaying saved.script");
+    return replaying.has_value() || x_->findWindow("ball").has_value();
+  })) << readWholeFile(folder_ / "replay.err");
+  EXPECT_TRUE(replaying) << "the title does not say that it replays";
+  std::optional<unsigned long> handedOver;
+  ASSERT_TRUE(pctest::eventually([&] { return (handedOver = x_->findWindow("ball")).has_value(); }))
+      << readWholeFile(folder_ / "replay.err");
+  EXPECT_EQ(readWholeFile(folder_ / "replay.err"),
+            "ball: replaying saved.script (then the demo is yours)\nball: the replay has ended: the demo is yours\n");
+  input_->focus(*handedOver);
+  input_->key("space");
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status) << "ball still runs after the user's key";
+  EXPECT_EQ(*status, 0) << readWholeFile(folder_ / "replay.err");
 }
 
 TEST(SavedRunTest, ARunOfJoymonWithAnArgumentSaysHowToReplayItAndDoes) {

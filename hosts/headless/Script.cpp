@@ -14,7 +14,9 @@ namespace {
 
 constexpr uint32_t maxNearHeapBytes = 65536;
 constexpr uint32_t maxFarHeapBytes = 16 * 1024 * 1024;
-constexpr uint64_t maxWaitUs = 24ull * 3600 * 1000 * 1000;  // a day of virtual time
+// A year of virtual time: a live run of a demo that spins on the keyboard moves the
+// clock a hundred times faster than the wall clock, so its saved run may last days.
+constexpr uint64_t maxWaitUs = 365ull * 24 * 3600 * 1000 * 1000;
 constexpr int maxRecordingWidth = 3200;
 constexpr int maxRecordingHeight = 2400;
 
@@ -232,7 +234,7 @@ void readLine(const std::vector<std::string>& words, int line, Script& script, u
   } else if (command == "wait") {
     expectArguments(words, 1);
     nowUs += durationUs(words[1]);
-    if (nowUs > maxWaitUs) throw LineError{"the script runs longer than a day of virtual time"};
+    if (nowUs > maxWaitUs) throw LineError{"the script runs longer than a year of virtual time"};
   } else if (command == "key") {
     expectArguments(words, 1);
     auto key = keystrokeByName(words[1]);

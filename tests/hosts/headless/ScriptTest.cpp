@@ -127,6 +127,8 @@ TEST(ScriptTest, BadLinesNameTheLineAndWhatIsWrong) {
       {"end 256\n", 1, "bad exit status '256' (a whole number from 0 to 255)"},
       {"end\n", 1, "'end' takes 1 argument, not 0"},
       {"exact 1\n", 1, "'exact' takes 0 arguments, not 1"},
+      {"wait 31536000s\nkey a\nwait 1us\n", 3, "the script runs longer than a year of virtual time"},
+      {"wait 31536001s\n", 1, "bad duration '31536001s'"},
   };
   for (const Case& c : cases) {
     auto result = pc::parseScript(c.text);

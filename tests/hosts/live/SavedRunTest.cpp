@@ -21,6 +21,7 @@
 #include "tests/hosts/live/VirtualDisplay.hpp"
 #include "tests/hosts/live/XClient.hpp"
 #include "tests/hosts/live/XInput.hpp"
+#include "tests/support/GifReading.hpp"
 #include "tests/support/ScriptRun.hpp"
 #include "tests/support/Waiting.hpp"
 
@@ -413,6 +414,18 @@ TEST_F(SavedRunPaneTest, BallInTheTerminalReplaysExactly) {
   ASSERT_TRUE(status) << "ball still runs after two keys";
   EXPECT_EQ(*status, 0) << demoErrors();
   expectReplays("ball", "whole.script", 0);
+
+  // A `record` line at its top makes the GIF of the run, and the run stays exact.
+  std::string script = readWholeFile(folder_ / "whole.script");
+  script.insert(script.find("exact\n") + 6, "record run\n");
+  std::ofstream(folder_ / "recorded.script") << script;
+  auto recorded = replay("ball", folder_ / "recorded.script");
+  EXPECT_EQ(recorded.exitStatus, 0) << recorded.standardError;
+  EXPECT_EQ(recorded.standardError, "");
+  pctest::Gif gif = pctest::readGif(recorded.folder / "run.gif");
+  EXPECT_EQ(gif.error, "");
+  EXPECT_EQ(gif.width, 320);
+  EXPECT_GT(gif.frames.size(), 2u);
 }
 
 TEST_F(SavedRunPaneTest, JoysketchDrawnWithTheTerminalsMouseReplaysExactly) {

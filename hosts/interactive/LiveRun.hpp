@@ -66,6 +66,7 @@ class LiveRun {
   std::optional<std::string> takeMismatch() { return std::exchange(mismatch_, std::nullopt); }
 
   RunLog& log() { return log_; }
+  const RunLog& log() const { return log_; }
 
  private:
   // Hands what is staged to the machine at the present time, and writes it down.

@@ -8,8 +8,8 @@
 // the demo wait for JavaScript; the host hands the browser its turn from the demo's
 // keyboard polls, key waits and delays:
 //
-// - The pacing is the window's (host/Pacing.hpp) where a browser allows it. While the
-//   demo polls, the clock is read only every so many polls (the polls between are lent
+// - The poll stride and the idle test are the window's (hosts/common/Pacing.hpp).
+//   While the demo polls, the clock is read only every so many polls (the polls between are lent
 //   to keyPending, which answers them by itself: see Host.hpp), and every few ms a
 //   poll yields to the browser through a MessageChannel message, which costs a
 //   fraction of a millisecond. The browser then runs the page's events and animation

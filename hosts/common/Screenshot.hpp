@@ -21,6 +21,9 @@ namespace pc {
 std::optional<std::string> freeNumberedName(const std::filesystem::path& folder, const std::string& demoName,
                                             const std::string& extension, const std::string& reserved = "");
 
+// Whether DEMO-N (the stem) is taken: a file or link of any of the three names exists.
+bool numberTaken(const std::filesystem::path& folder, const std::string& stem);
+
 // The path of the saved file, or none with the reason in error.
 std::optional<std::filesystem::path> saveScreenshot(const ScreenImage& image, const std::string& demoName,
                                                     const std::filesystem::path& folder, std::string& error,

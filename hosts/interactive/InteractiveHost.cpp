@@ -85,6 +85,7 @@ InteractiveHost::InteractiveHost(Machine& machine, int32_t& lentPolls, std::stri
 }
 
 InteractiveHost::~InteractiveHost() {
+  finishBeforeLosingDisplay(nullptr);
   picture_.reset();
   windowInput_.reset();
   window_.reset();
@@ -220,7 +221,8 @@ bool InteractiveHost::openGraphics() {
     if (settings_.display == DisplayChoice::automatic) {
       std::fprintf(stderr, "%s: no display and no terminal: running without a picture\n", demoName_.c_str());
     } else if (settings_.display == DisplayChoice::terminal) {
-      std::fprintf(stderr, "%s: standard output is no terminal: running without a picture\n", demoName_.c_str());
+      std::fprintf(stderr, "%s: %s: running without a picture\n", demoName_.c_str(),
+                   terminal_.noMirrorReason().c_str());
     }
   }
   return opened;
@@ -243,8 +245,13 @@ bool InteractiveHost::openWindow(bool explainFailure) {
     if (explainFailure) std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), SDL_GetError());
     return false;
   }
-  // From here on a lost display ends the run with a line of its own, not Xlib's exit.
+  // From here on a lost display ends the run with a line of its own, not Xlib's exit,
+  // and a recording still open is finished first.
   watchX11Display(demoName_, Terminal::giveBackAtOnce);
+  finishBeforeLosingDisplay([this] {
+    std::string outcome = finishRecording(false);
+    return outcome.empty() ? outcome : demoName_ + ": " + outcome;
+  });
   std::string error;
   window_ = Window::open(demoName_, error);
   if (window_ == nullptr) {
@@ -452,7 +459,7 @@ void InteractiveHost::toggleRecording() {
   std::string error;
   std::optional<std::string> name = freeNumberedName(".", demoName_, ".gif");
   if (name) {
-    Recording::Options options{".", *name, hotkeyRecordingSize, EncoderThread::WhenFull::refuse, false};
+    Recording::Options options{".", *name, hotkeyRecordingSize, EncoderThread::WhenFull::refuse, demoName_};
     recordingStart_ = pacing_.now();
     nextRecordingLook_ = recordingStart_ + recordingLookInterval;
     recording_ = Recording::start(machine_, 0, options, error);
@@ -467,7 +474,7 @@ void InteractiveHost::toggleRecording() {
   if (window_ != nullptr) window_->setTitle(windowTitle());
 }
 
-std::string InteractiveHost::finishRecording() {
+std::string InteractiveHost::finishRecording(bool showInWindow) {
   if (recording_ == nullptr) return "";
   auto lengthUs = std::chrono::duration_cast<std::chrono::microseconds>(pacing_.now() - recordingStart_);
   std::string error;
@@ -475,7 +482,7 @@ std::string InteractiveHost::finishRecording() {
                             ? "recording saved as " + recording_->path().filename().string()
                             : "no recording: " + error;
   recording_.reset();
-  if (window_ != nullptr) window_->setTitle(windowTitle());
+  if (showInWindow && window_ != nullptr) window_->setTitle(windowTitle());
   return outcome;
 }
 

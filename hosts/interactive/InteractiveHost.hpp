@@ -30,8 +30,10 @@
 //   DEMO-N.gif in the current folder at 640x480 (numbered with the screenshots) and
 //   stops it again. The recorder sees the screen as every delay and key wait begins
 //   and, while the demo polls, every millisecond; the encoder runs on a thread of its
-//   own and never holds the demo up. A recording still open when the run ends,
-//   however it ends, is finished.
+//   own and never holds the demo up. The recording takes its number when it finishes:
+//   the one it started with if that is still free, or else the next free one. A
+//   recording still open when the run ends, however it ends (an ending signal, a lost
+//   display), is finished.
 // - Every run keeps its input on the headless clock's rules (LiveRun): Ctrl+F6 saves
 //   the run so far as DEMO-N.script (numbered with the screenshots); PCSIM_SAVE_RUN
 //   names a file that the whole run is saved to when it ends, however it ends (the
@@ -120,8 +122,9 @@ class InteractiveHost : public Host {
   void saveScreenshot();
   void stopIfNoKeyCanArrive();
   void toggleRecording();
-  // Finishes a recording that runs; what became of it, or nothing when none ran.
-  std::string finishRecording();
+  // Finishes a recording that runs; what became of it, or nothing when none ran. The
+  // window's title says so unless the display is gone.
+  std::string finishRecording(bool showInWindow = true);
   // A message on standard error, after the demo's name.
   void tell(const std::string& message);
   // Shows the recorder the screen: always, or when a millisecond has passed since it

@@ -1,9 +1,11 @@
-// The entry point of the interactive module (InteractiveModule.hpp).
+// The entry point of the interactive module and its version (InteractiveModule.hpp).
 
 #include "hosts/interactive/InteractiveModule.hpp"
 
 #include <string>
 #include <vector>
+
+extern "C" __attribute__((visibility("default"))) const uint32_t pcsimInteractiveVersion = interactiveModuleVersion;
 
 #include "hosts/interactive/InteractiveHost.hpp"
 

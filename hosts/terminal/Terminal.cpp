@@ -222,12 +222,21 @@ TerminalSize terminalSize() {
 
 constexpr auto quietAfter = std::chrono::milliseconds(30);
 
-// Whether a read of the terminal returns at once, with or without input, as in the raw
-// mode the host sets.
-bool readsReturnAtOnce(int terminal) {
-  termios modes{};
-  return tcgetattr(terminal, &modes) == 0 && (modes.c_lflag & ICANON) == 0 && modes.c_cc[VMIN] == 0 &&
+// Whether the terminal's modes are the raw ones the host set: keys unechoed, unedited
+// and untranslated, and a read that returns at once, with or without input.
+bool modesAreRaw(const termios& modes) {
+  constexpr tcflag_t localBits = ICANON | ECHO | IEXTEN;
+  constexpr tcflag_t inputBits = IXON | ICRNL | INLCR | IGNCR | ISTRIP;
+  return (modes.c_lflag & localBits) == (state.raw.c_lflag & localBits) &&
+         (modes.c_iflag & inputBits) == (state.raw.c_iflag & inputBits) && modes.c_cc[VMIN] == 0 &&
          modes.c_cc[VTIME] == 0;
+}
+
+// Whether the descriptor's terminal has hung up (its other end closed, a modem line
+// dropped): it will give no input again, and a wait on it returns at once for ever.
+bool hungUp(int descriptor) {
+  pollfd ready{descriptor, POLLIN, 0};
+  return poll(&ready, 1, 0) > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 }  // namespace
@@ -237,7 +246,15 @@ bool terminalCanMoveCursor(const char* term) {
 }
 
 Terminal::Terminal(const TextScreen& finalScreen) {
-  outputIsTerminal_ = isatty(STDOUT_FILENO) != 0 && terminalCanMoveCursor(std::getenv("TERM"));
+  const char* term = std::getenv("TERM");
+  outputIsTerminal_ = isatty(STDOUT_FILENO) != 0 && terminalCanMoveCursor(term);
+  if (isatty(STDOUT_FILENO) == 0) {
+    noMirrorReason_ = "standard output is no terminal";
+  } else if (!outputIsTerminal_) {
+    noMirrorReason_ = term == nullptr || *term == '\0'
+                          ? "the terminal cannot move the cursor (TERM is not set)"
+                          : "the terminal cannot move the cursor (TERM=" + std::string(term) + ")";
+  }
   if (isatty(STDIN_FILENO) != 0) {
     terminal_ = STDIN_FILENO;
   } else {
@@ -364,15 +381,52 @@ void Terminal::takeMouseReports(std::vector<MouseReport>& reports) {
   std::swap(reports, mouseReports_);
 }
 
+void Terminal::forgetHungUpTerminal() {
+  if (terminal_ >= 0 && hungUp(terminal_)) loseTerminal();
+}
+
+void Terminal::loseTerminal() {
+  // Nothing is taken or given back on it again; the run goes on with its other inputs.
+  withSignalsBlocked([&] {
+    state.rawWanted = 0;
+    state.rawActive = 0;
+    state.terminal = -1;
+    if (hungUp(STDOUT_FILENO)) {
+      state.screenWanted = 0;
+      state.screenActive = 0;
+      state.mouseWanted = 0;
+    }
+  });
+  if (ownTerminal_) ::close(terminal_);
+  ownTerminal_ = false;
+  terminal_ = -1;
+}
+
+bool Terminal::holdRawMode() {
+  if (terminal_ < 0 || !holdIfForeground() || !state.rawActive) return false;
+  termios modes{};
+  if (tcgetattr(terminal_, &modes) != 0) return false;
+  if (modesAreRaw(modes)) return true;
+  // Another program on the same terminal (a second one giving it back, stty) set other
+  // modes meanwhile, where a read would wait for a whole line: the demo's are set
+  // again, and what has been typed is kept.
+  bool set = false;
+  withSignalsBlocked([&] { set = !state.ending && tcsetattr(terminal_, TCSANOW, &state.raw) == 0; });
+  return set && tcgetattr(terminal_, &modes) == 0 && modesAreRaw(modes);
+}
+
 void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
   char bytes[256];
-  // The terminal is read only while it is held: a read from the background would stop
-  // the process. Nor is it read when another program on the same terminal has set it
-  // back to line mode, where a read would wait for a whole line.
-  while (terminal_ >= 0 && holdIfForeground() && state.rawActive && readsReturnAtOnce(terminal_)) {
+  forgetHungUpTerminal();
+  // The terminal is read only while it is held in raw mode: a read from the background
+  // would stop the process.
+  while (holdRawMode()) {
     ssize_t got = ::read(terminal_, bytes, sizeof bytes);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && errno != EAGAIN) terminal_ = -1;  // hung up
+    if (got < 0 && errno != EAGAIN) {
+      loseTerminal();  // hung up
+      break;
+    }
     if (got <= 0) break;
     pendingInput_.append(bytes, size_t(got));
     lastInputAt_ = now;

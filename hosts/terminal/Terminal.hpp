@@ -22,6 +22,12 @@
 // must end at once (giveBackAtOnce). A picture still on the screen is ended and
 // cleared, and mouse reporting turned off, whenever the alternate screen is given back.
 //
+// Keys are read only in the raw mode: when another program on the same terminal sets
+// other modes meanwhile (stty sane, a second program giving the terminal back), the
+// raw mode is set again at the next read, keeping what was typed. A terminal that has
+// hung up (its other end closed) is gone, also where SIGHUP is ignored: no key comes
+// from it, so a run with no other input ends as one where no key can arrive.
+//
 // While the alternate screen is held, the terminal reports the mouse (SGR mode 1006,
 // every motion); its reports and the answers to ask() are taken out of the input
 // before the keys.
@@ -55,6 +61,9 @@ class Terminal {
 
   // Whether standard output is a terminal that the text screen can be mirrored on.
   bool canMirror() const { return outputIsTerminal_; }
+  // Why not, when it cannot: "standard output is no terminal", or that the terminal
+  // cannot move the cursor (TERM=dumb, or no TERM).
+  const std::string& noMirrorReason() const { return noMirrorReason_; }
   // Whether the alternate screen has been taken (by the mirror or a picture), and
   // whether it must be drawn again in full (the terminal was resized or the process
   // came back to the foreground).
@@ -108,8 +117,16 @@ class Terminal {
   // Takes the terminal (raw keys, and the alternate screen once mirroring) if it is
   // not held and the process is in the foreground; whether it is held.
   bool holdIfForeground();
+  // Holds the terminal, if it can, in the raw mode, setting it again when another
+  // program changed its modes; whether it is held so and can be read.
+  bool holdRawMode();
+  // A terminal that has hung up is gone: no key can come from it again, and it is
+  // neither taken nor given back (nor the output, when it has hung up too).
+  void forgetHungUpTerminal();
+  void loseTerminal();
 
   bool outputIsTerminal_ = false;
+  std::string noMirrorReason_;
   int terminal_ = -1;         // the terminal keys are read from: standard input or /dev/tty
   bool ownTerminal_ = false;  // terminal_ was opened here (/dev/tty)
   int stream_ = -1;           // standard input that is not a terminal, until it ends

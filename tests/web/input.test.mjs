@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import { test } from 'node:test';
 
 import {
-  decodePng, differenceOnceShown, headlessSnapshot, openPage, siteInBrowser, waitForExit,
+  decodePng, demoHasTakenInput, differenceOnceShown, headlessSnapshot, openPage, siteInBrowser, waitForExit,
 } from './support.mjs';
 
 const run = siteInBrowser();
@@ -31,7 +31,7 @@ test('joysketch draws where the pointer goes, steps the colour on button 1, ends
   const stroke = async (y) => {
     for (let x = 80; x <= 240; x += 8) {
       await page.mouse.move(...at(x, y));
-      await page.waitForTimeout(10);
+      await demoHasTakenInput(page);
     }
   };
   const colourAlong = async (y) => {
@@ -46,7 +46,7 @@ test('joysketch draws where the pointer goes, steps the colour on button 1, ends
   await stroke(60);
   assert.deepEqual(await colourAlong(60), [0x0000aa], 'a blue trail');
   await page.mouse.down();
-  await page.waitForTimeout(50);
+  await demoHasTakenInput(page);
   await page.mouse.up();
   await stroke(140);
   assert.deepEqual(await colourAlong(140), [0x00aa00], 'then a green one');
@@ -102,7 +102,7 @@ test('keys that the demos need neither scroll nor reload the page while the canv
   await page.waitForFunction(() => document.getElementById('screen').width === 320 && window.pcsim.polls > 0);
   for (const key of ['PageDown', 'F5', 'ArrowDown']) {
     await page.keyboard.press(key);
-    await page.waitForTimeout(100);
+    await demoHasTakenInput(page);
   }
   assert.equal(await waitForExit(page), 0);
   assert.equal(await page.evaluate(() => window.notReloaded), true);

@@ -191,6 +191,17 @@ export function firstDifference(actual, expected) {
   return null;
 }
 
+// Waits until the demo has taken in the input that the page was given (a key, a move,
+// a button): the browser host takes input in after each turn it gives the page and then
+// publishes its poll count, so two new counts after the input mean that the demo has
+// polled again with the input in its machine. A demo that has ended counts too.
+export async function demoHasTakenInput(page) {
+  for (let count = 0; count < 2; ++count) {
+    const polls = await page.evaluate(() => window.pcsim.polls);
+    await page.waitForFunction((before) => window.pcsim.polls > before || window.pcsim.exitStatus !== null, polls);
+  }
+}
+
 // Waits until the canvas shows the expected picture; the difference if it never does.
 export async function differenceOnceShown(page, expected, timeout = 3000) {
   const until = Date.now() + timeout;

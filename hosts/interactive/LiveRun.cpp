@@ -109,8 +109,13 @@ void LiveRun::runReplayDue(uint64_t untilUs) {
   if (replay_ && !replaying() && !replayEnded_ && next_ == replay_->commands.size()) {
     replayEnded_ = true;
     next_ = replay_->commands.size() + 1;  // told once
-    // What the user did meanwhile is dropped: the demo is theirs from here.
+    // What the user did meanwhile is dropped: the demo is theirs from here, the
+    // sticks as they stand now.
     while (staged_.takeKeystroke()) {
+    }
+    for (StagedStick& staged : sticks_) {
+      staged.pressed1 = staged.latest.button1;
+      staged.pressed2 = staged.latest.button2;
     }
   }
 }

@@ -293,7 +293,9 @@ TEST_F(SavedRunWindowTest, AReplayInTheWindowPlaysTheRunThenHandsItOver) {
   ASSERT_TRUE(fileAppears("ball-1.script")) << errors("ball");
   input_->key("space");
   ASSERT_TRUE(demo_->waitForExit(20s));
-  std::filesystem::copy_file(folder_ / "ball-1.script", folder_ / "saved.script");
+  // Three seconds more of the ball on its own at the end, so the replay lasts long
+  // enough to be seen replaying on a busy machine.
+  std::ofstream(folder_ / "saved.script") << readWholeFile(folder_ / "ball-1.script") << "wait 3s\n";
 
   ProcessOptions options;
   options.arguments = {pctest::demoPath("ball").string()};

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -129,9 +130,10 @@ class SavedRunWindowTest : public ::testing::Test {
   }
 
   std::optional<WindowPicture> picture(unsigned long window) { return x_->picture(window); }
-  // Waits until the window shows something else than it showed.
-  bool pictureChanges(unsigned long window) {
+  // Waits until the window shows something else than it showed before the action.
+  bool pictureChanges(unsigned long window, const std::function<void()>& action = {}) {
     std::optional<WindowPicture> before = picture(window);
+    if (action) action();
     return pctest::eventually([&] {
       std::optional<WindowPicture> now = picture(window);
       return before && now && now->pixels != before->pixels;
@@ -172,8 +174,8 @@ TEST_F(SavedRunWindowTest, JoysketchDrawnWithThePointerReplaysToTheWindowsPictur
   ASSERT_TRUE(showsSomething(*window)) << errors("joysketch");
   // A stroke, a click that steps the colour, another stroke.
   for (int step = 0; step < 12; ++step) {
-    input_->movePointer(*window, 200 + step * 40, 150 + step * 20);
-    ASSERT_TRUE(pictureChanges(*window)) << "step " << step;
+    ASSERT_TRUE(pictureChanges(*window, [&] { input_->movePointer(*window, 200 + step * 40, 150 + step * 20); }))
+        << "step " << step;
     if (step == 5) input_->click(1);
   }
   input_->chord({"Control_L", "F5"});

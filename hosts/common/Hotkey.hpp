@@ -4,6 +4,6 @@
 
 namespace pc {
 
-enum class Hotkey { none, toggleFullscreen, screenshot, record };
+enum class Hotkey { none, toggleFullscreen, screenshot, record, saveRun };
 
 }  // namespace pc

@@ -17,7 +17,8 @@ bool nameTaken(const std::filesystem::path& path) {
 }  // namespace
 
 bool numberTaken(const std::filesystem::path& folder, const std::string& stem) {
-  return nameTaken(folder / (stem + ".png")) || nameTaken(folder / (stem + ".gif"));
+  return nameTaken(folder / (stem + ".png")) || nameTaken(folder / (stem + ".gif")) ||
+         nameTaken(folder / (stem + ".script"));
 }
 
 std::optional<std::string> freeNumberedName(const std::filesystem::path& folder, const std::string& demoName,

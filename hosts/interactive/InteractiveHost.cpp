@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "hosts/common/DeferredSignals.hpp"
 #include "hosts/common/Screenshot.hpp"
+#include "hosts/common/StateHash.hpp"
 #include "hosts/window/DisplayWatch.hpp"
 #include "machine/Machine.hpp"
 
@@ -49,13 +51,20 @@ timespec timespecOf(std::chrono::nanoseconds duration) {
 
 }  // namespace
 
-InteractiveHost::InteractiveHost(Machine& machine, int32_t& lentPolls, std::string demoName)
+InteractiveHost::InteractiveHost(Machine& machine, int32_t& lentPolls, std::string demoName,
+                                 std::vector<std::string> command)
     : machine_(machine),
       lentPolls_(lentPolls),
       demoName_(std::move(demoName)),
       terminal_(machine_.vga.textScreen),
       text_(terminal_, machine_),
-      terminalInput_(terminal_, [this] { return mouseCells(); }) {
+      terminalInput_(terminal_, [this] { return mouseCells(); }),
+      run_(machine_, std::move(command)) {
+  if (const char* path = std::getenv("PCSIM_SAVE_RUN"); path != nullptr && *path != '\0') {
+    saveRunPath_ = path;
+    heldSignals_ = std::make_unique<DeferredSignals>();
+  }
+  if (const char* path = std::getenv("PCSIM_REPLAY"); path != nullptr && *path != '\0') replayPath_ = path;
   // Ctrl+C must reach the terminal's handler rather than become a quit event; the
   // controllers must be read whichever window has the focus, or with none at all.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -85,10 +94,42 @@ InteractiveHost::~InteractiveHost() {
   if (sdlReady_) SDL_Quit();
 }
 
+void InteractiveHost::start() {
+  if (!replayPath_.empty()) {
+    std::string error;
+    if (!run_.loadReplay(replayPath_, error)) {
+      tell("cannot replay " + error);
+      throw RunStopped{2};
+    }
+    tell("replaying " + replayPath_ + " (then the demo is yours)");
+  }
+  run_.start();
+}
+
+void InteractiveHost::beginCall() {
+  run_.countLentPolls(uint64_t(loaned_ - lentPolls_));
+  loaned_ = lentPolls_ = 0;
+  if (int signalNumber = DeferredSignals::pending()) {
+    stoppedBy_ = "ended by signal " + std::to_string(signalNumber);
+    throw RunStopped{128 + signalNumber};
+  }
+  run_.beginCall();
+  followReplay();
+}
+
+void InteractiveHost::followReplay() {
+  if (auto mismatch = run_.takeMismatch()) tell(*mismatch);
+  if (run_.takeReplayEnded()) {
+    tell("the replay has ended: the demo is yours");
+    if (window_ != nullptr) window_->setTitle(windowTitle());
+  }
+}
+
 void InteractiveHost::pollInput() {
   // Called once the polls lent to keyPending (Host.hpp) are made: the stride's polls
   // between two looks at the clock are answered in line, with no call at all.
   ++demoTurns_;
+  beginCall();
   Pacing::TimePoint now = pacing_.readClockAtPoll();
   demoRanSinceRefresh_ = true;
   service(now, Pacing::TimePoint::max());
@@ -100,22 +141,37 @@ void InteractiveHost::pollInput() {
     bool inputWaiting = sleepUntil(nextWake(now, Pacing::idlePollSleep));
     service(pacing_.now(), Pacing::TimePoint::max(), inputWaiting);
   }
+  run_.endCall();
+  followReplay();
+  run_.afterPoll();
   lendPolls();
 }
 
 void InteractiveHost::lendPolls() {
   // Only while no key waits: a lent poll finds none (Keyboard.hpp).
-  lentPolls_ = machine_.keyboard.pending() ? 0 : pacing_.pollStride() - 1;
+  uint64_t stride = machine_.keyboard.pending() ? 0 : uint64_t(pacing_.pollStride() - 1);
+  lentPolls_ = loaned_ = int32_t(std::min(stride, run_.pollsBeforeNextCommand()));
 }
 
 void InteractiveHost::waitForInput() {
   ++demoTurns_;
+  run_.countLentPolls(uint64_t(loaned_ - lentPolls_));
+  loaned_ = lentPolls_ = 0;
   lookAtScreen(pacing_.now(), true);
   demoRanSinceRefresh_ = true;
   bool inputWaiting = false;
+  uint64_t waitStartUs = run_.nowUs();
+  Pacing::TimePoint waitStart = pacing_.now();
   for (;;) {
     Pacing::TimePoint now = pacing_.now();
     service(now, Pacing::TimePoint::max(), inputWaiting);
+    if (int signalNumber = DeferredSignals::pending()) {
+      stoppedBy_ = "ended by signal " + std::to_string(signalNumber);
+      throw RunStopped{128 + signalNumber};
+    }
+    auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(pacing_.now() - waitStart);
+    run_.duringWait(waitStartUs, uint64_t(std::max<int64_t>(elapsed.count(), 0)));
+    followReplay();
     if (machine_.keyboard.pending()) {
       lendPolls();
       return;
@@ -127,6 +183,11 @@ void InteractiveHost::waitForInput() {
 
 void InteractiveHost::delay(uint16_t milliseconds) {
   ++demoTurns_;
+  beginCall();
+  run_.endCall();
+  // The delay's time is the demo's from now: what arrives during it reaches the demo at
+  // the next call, at the end of it.
+  run_.afterDelay(milliseconds);
   lookAtScreen(pacing_.now(), true);
   Pacing::TimePoint deadline = pacing_.now() + std::chrono::milliseconds(milliseconds);
   demoRanSinceRefresh_ = true;
@@ -134,6 +195,10 @@ void InteractiveHost::delay(uint16_t milliseconds) {
   for (;;) {
     Pacing::TimePoint now = pacing_.now();
     service(now, deadline, inputWaiting);
+    if (int signalNumber = DeferredSignals::pending()) {
+      stoppedBy_ = "ended by signal " + std::to_string(signalNumber);
+      throw RunStopped{128 + signalNumber};
+    }
     if (now >= deadline) {
       lendPolls();
       return;
@@ -197,7 +262,7 @@ bool InteractiveHost::openWindow(bool explainFailure) {
   }
   windowInput_->setWindow(window_.get());
   pacing_.setFrameRate(window_->refreshRate(), pacing_.now());
-  if (recording_ != nullptr) window_->setTitle(windowTitle());
+  if (recording_ != nullptr || run_.replaying()) window_->setTitle(windowTitle());
   return true;
 }
 
@@ -233,6 +298,14 @@ bool InteractiveHost::openTerminalPicture() {
 }
 
 int InteractiveHost::finish(int exitStatus) {
+  run_.countLentPolls(uint64_t(loaned_ - lentPolls_));
+  loaned_ = lentPolls_ = 0;
+  std::string saved;
+  if (!saveRunPath_.empty()) {
+    std::string error;
+    saved = run_.log().save(saveRunPath_, endingNow(exitStatus), error) ? "run saved as " + saveRunPath_
+                                                                        : "the run was not saved: " + error;
+  }
   std::string outcome = finishRecording();
   shownOn_ = nullptr;
   picture_.reset();
@@ -244,6 +317,7 @@ int InteractiveHost::finish(int exitStatus) {
   // Told on the terminal given back, where it stays.
   if (!graphicsNote_.empty()) tell(graphicsNote_);
   if (!outcome.empty()) tell(outcome);
+  if (!saved.empty()) tell(saved);
   endByPendingSignal();
   return exitStatus;
 }
@@ -268,12 +342,16 @@ void InteractiveHost::service(Pacing::TimePoint now, Pacing::TimePoint presentDe
 }
 
 void InteractiveHost::takeInput(Pacing::TimePoint now) {
+  // Keys and sticks reach the machine at a call of the demo (LiveRun).
   std::vector<Hotkey> hotkeys;
-  terminalInput_.take(machine_.keyboard, now, hotkeys);
-  if (windowInput_ != nullptr) windowInput_->take(machine_.keyboard, now, hotkeys);
+  terminalInput_.take(run_.keys(), now, hotkeys);
+  if (windowInput_ != nullptr) windowInput_->take(run_.keys(), now, hotkeys);
   for (Hotkey hotkey : hotkeys) act(hotkey);
   applySticks();
-  if (windowInput_ != nullptr && windowInput_->closed()) throw RunStopped{windowClosedStatus};
+  if (windowInput_ != nullptr && windowInput_->closed()) {
+    stoppedBy_ = "the window was closed";
+    throw RunStopped{windowClosedStatus};
+  }
 }
 
 void InteractiveHost::act(Hotkey hotkey) {
@@ -283,6 +361,7 @@ void InteractiveHost::act(Hotkey hotkey) {
       break;
     case Hotkey::screenshot: saveScreenshot(); break;
     case Hotkey::record: toggleRecording(); break;
+    case Hotkey::saveRun: saveRunSoFar(); break;
     case Hotkey::none: break;
   }
 }
@@ -294,9 +373,9 @@ void InteractiveHost::applySticks() {
   } else if (!a.attached && terminalInput_.reportsMouse()) {
     a = terminalInput_.mouseStick(demoTurns_);
   }
-  applyStickReading(machine_.gamePort, Stick::A, a);
+  run_.stick(Stick::A, a);
   StickReading b = gamepads_ != nullptr ? gamepads_->takeReading(1) : StickReading{};
-  applyStickReading(machine_.gamePort, Stick::B, b);
+  run_.stick(Stick::B, b);
 }
 
 PictureRect InteractiveHost::mouseCells() const {
@@ -442,8 +521,25 @@ void InteractiveHost::lookAtScreen(Pacing::TimePoint now, bool always) {
 }
 
 std::string InteractiveHost::windowTitle() const {
-  if (recording_ == nullptr) return demoName_;
-  return demoName_ + " - recording " + recording_->path().filename().string();
+  std::string title = demoName_;
+  if (run_.replaying()) title += " - replaying " + replayPath_;
+  if (recording_ != nullptr) title += " - recording " + recording_->path().filename().string();
+  return title;
+}
+
+RunLog::Ending InteractiveHost::endingNow(std::optional<int> exitStatus) const {
+  return {run_.nowUs(), stateHash(machine_), exitStatus, !stoppedBy_.empty() && exitStatus.has_value(), stoppedBy_};
+}
+
+void InteractiveHost::saveRunSoFar() {
+  std::string error;
+  // A recording still being written keeps its number.
+  std::string reserved = recording_ != nullptr ? recording_->path().stem().string() : "";
+  if (auto path = run_.log().saveNumbered(".", demoName_, endingNow(std::nullopt), error, reserved)) {
+    tell("run saved as " + path->filename().string());
+  } else {
+    tell("the run was not saved: " + error);
+  }
 }
 
 }  // namespace pc

@@ -2,6 +2,9 @@
 
 #include "hosts/interactive/InteractiveModule.hpp"
 
+#include <string>
+#include <vector>
+
 extern "C" __attribute__((visibility("default"))) const uint32_t pcsimInteractiveVersion = interactiveModuleVersion;
 
 #include "hosts/interactive/InteractiveHost.hpp"
@@ -9,5 +12,8 @@ extern "C" __attribute__((visibility("default"))) const uint32_t pcsimInteractiv
 extern "C" __attribute__((visibility("default"))) pc::Host* pcsimOpenInteractiveHost(
     const InteractiveModuleContext* context) {
   if (context == nullptr || context->version != interactiveModuleVersion) return nullptr;
-  return new pc::InteractiveHost(*context->machine, *context->lentPolls, context->demoName);
+  std::vector<std::string> command;
+  for (int i = 0; i < context->argc; ++i) command.emplace_back(context->argv[i] != nullptr ? context->argv[i] : "");
+  if (command.empty()) command.emplace_back(context->demoName);
+  return new pc::InteractiveHost(*context->machine, *context->lentPolls, context->demoName, std::move(command));
 }

@@ -91,7 +91,8 @@ int startInteractive(int argc, char* argv[]) {
       open = nullptr;
     }
   }
-  InteractiveModuleContext context{interactiveModuleVersion, &machine(), &pollsWithoutHost, demoName.c_str()};
+  InteractiveModuleContext context{interactiveModuleVersion, &machine(), &pollsWithoutHost,
+                                   demoName.c_str(),         argc,       argv};
   std::unique_ptr<Host> host(open != nullptr ? open(&context) : nullptr);
   if (open != nullptr && host == nullptr) problem = "the module refused this program's context";
   if (host == nullptr) {

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "hosts/terminal/TerminalReader.hpp"
 #include "hosts/terminal/TerminalOutput.hpp"
+#include "hosts/terminal/TerminalReader.hpp"
 
 namespace pc {
 
@@ -569,7 +569,7 @@ void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
   if (pendingInput_.empty()) return;
   bool quiet = !keysCanArrive() || now - lastInputAt_ >= quietAfter;
   int answered = answers_.deviceAttributesAnswers;
-  for (const Keystroke& key : takeTerminalInput(pendingInput_, quiet, answers_, mouseReports_, &recordingToggles_)) {
+  for (const Keystroke& key : takeTerminalInput(pendingInput_, quiet, answers_, mouseReports_, &hotkeys_)) {
     keyboard.push(key.character, key.scanCode);
   }
   if (answers_.deviceAttributesAnswers != answered) noteAnswers();

@@ -42,6 +42,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/common/Hotkey.hpp"
 #include "hosts/common/TextPicture.hpp"
 #include "hosts/terminal/TerminalPlacement.hpp"
 #include "hosts/terminal/TerminalReports.hpp"
@@ -129,8 +130,8 @@ class Terminal {
   // of a lost display): the terminal given back and the final screen written out, as
   // an ending signal does. Async-signal-safe.
   static void giveBackAtOnce();
-  // How often Ctrl+Alt+F5, the recording hotkey, was typed since the last call.
-  int takeRecordingToggles() { return std::exchange(recordingToggles_, 0); }
+  // The host's keys typed since the last call (TerminalKeys), in order.
+  std::vector<Hotkey> takeHotkeys() { return std::exchange(hotkeys_, {}); }
 
  private:
   // Takes the terminal (raw keys, and the alternate screen once mirroring) if it is
@@ -156,7 +157,7 @@ class Terminal {
   TextPicture shown_;
   std::string pendingInput_;
   bool cutShort_ = false;  // the last write was not taken whole
-  int recordingToggles_ = 0;
+  std::vector<Hotkey> hotkeys_;
   Clock::time_point lastInputAt_{};
   bool asked_ = false;
   TerminalAnswers answers_;

@@ -95,11 +95,13 @@ std::optional<Keystroke> controlKey(uint8_t byte) {
 struct Parsed {
   size_t length = 0;  // 0: unfinished, wait for more bytes
   std::optional<Keystroke> key;
-  bool recordingHotkey = false;
+  Hotkey hotkey = Hotkey::none;
 };
 
-// Ctrl+Alt+F5: F5 with the modifier parameter 1 + Alt 2 + Ctrl 4.
+// Ctrl+Alt+F5: F5 with the modifier parameter 1 + Alt 2 + Ctrl 4; Ctrl+F6: F6 with
+// 1 + Ctrl 4.
 constexpr std::string_view recordingHotkeyParameters = "15;7";
+constexpr std::string_view saveRunHotkeyParameters = "17;5";
 
 // A sequence cut short by the end of the input: wait for the rest, or drop it once the
 // terminal has gone quiet.
@@ -126,7 +128,12 @@ Parsed parseEscape(std::string_view input, bool inputQuiet) {
   if (at == input.size()) return unfinished(input, inputQuiet);
   char final = input[at];
   if (introducer == 'O') return {at + 1, ss3Key(final)};
-  if (final == '~' && input.substr(2, at - 2) == recordingHotkeyParameters) return {at + 1, std::nullopt, true};
+  if (final == '~' && input.substr(2, at - 2) == recordingHotkeyParameters) {
+    return {at + 1, std::nullopt, Hotkey::record};
+  }
+  if (final == '~' && input.substr(2, at - 2) == saveRunHotkeyParameters) {
+    return {at + 1, std::nullopt, Hotkey::saveRun};
+  }
   return {at + 1, csiKey(input.substr(2, at - 2), final)};
 }
 
@@ -147,14 +154,14 @@ Parsed parseOne(std::string_view input, bool inputQuiet) {
 
 }  // namespace
 
-std::vector<Keystroke> takeTerminalKeys(std::string& input, bool inputQuiet, int* recordingToggles) {
+std::vector<Keystroke> takeTerminalKeys(std::string& input, bool inputQuiet, std::vector<Hotkey>* hotkeys) {
   std::vector<Keystroke> keys;
   size_t at = 0;
   while (at < input.size()) {
     Parsed parsed = parseOne(std::string_view(input).substr(at), inputQuiet);
     if (parsed.length == 0) break;
     if (parsed.key) keys.push_back(*parsed.key);
-    if (parsed.recordingHotkey && recordingToggles != nullptr) ++*recordingToggles;
+    if (parsed.hotkey != Hotkey::none && hotkeys != nullptr) hotkeys->push_back(parsed.hotkey);
     at += parsed.length;
   }
   input.erase(0, at);

@@ -9,17 +9,19 @@
 // gone quiet, so an unfinished sequence stays in the input until more bytes arrive or
 // the caller says that none will (inputQuiet): then a lone Esc is the Esc key.
 //
-// Ctrl+Alt+F5 (ESC [ 1 5 ; 7 ~) belongs to the host, which starts and stops a recording
-// with it: it types nothing, and is counted in recordingToggles when one is given.
+// Ctrl+Alt+F5 (ESC [ 1 5 ; 7 ~), which starts and stops a recording, and Ctrl+F6
+// (ESC [ 1 7 ; 5 ~), which saves the run so far, belong to the host: they type nothing,
+// and are added to hotkeys when it is given.
 
 #include <string>
 #include <vector>
 
+#include "hosts/common/Hotkey.hpp"
 #include "machine/Keys.hpp"
 
 namespace pc {
 
 // Takes the keystrokes from the front of input, leaving an unfinished sequence there.
-std::vector<Keystroke> takeTerminalKeys(std::string& input, bool inputQuiet, int* recordingToggles = nullptr);
+std::vector<Keystroke> takeTerminalKeys(std::string& input, bool inputQuiet, std::vector<Hotkey>* hotkeys = nullptr);
 
 }  // namespace pc

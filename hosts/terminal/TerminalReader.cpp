@@ -5,14 +5,14 @@
 namespace pc {
 
 std::vector<Keystroke> takeTerminalInput(std::string& pending, bool inputQuiet, TerminalAnswers& answers,
-                                         std::vector<MouseReport>& mouse, int* recordingToggles) {
+                                         std::vector<MouseReport>& mouse, std::vector<Hotkey>* hotkeys) {
   size_t unfinished = takeTerminalReports(pending, answers, mouse);
   std::string held;
   if (unfinished > 0 && (!inputQuiet || surelyReport(std::string_view(pending).substr(pending.size() - unfinished)))) {
     held = pending.substr(pending.size() - unfinished);
     pending.resize(pending.size() - unfinished);
   }
-  std::vector<Keystroke> keys = takeTerminalKeys(pending, inputQuiet, recordingToggles);
+  std::vector<Keystroke> keys = takeTerminalKeys(pending, inputQuiet, hotkeys);
   pending += held;
   return keys;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/Hotkey.hpp"
 #include "hosts/terminal/TerminalReports.hpp"
 #include "machine/Keys.hpp"
 
@@ -16,6 +17,6 @@ namespace pc {
 // Takes the reports and keystrokes out of pending (what has been read and not yet
 // taken), leaving there what may still be completed by the next bytes.
 std::vector<Keystroke> takeTerminalInput(std::string& pending, bool inputQuiet, TerminalAnswers& answers,
-                                         std::vector<MouseReport>& mouse, int* recordingToggles = nullptr);
+                                         std::vector<MouseReport>& mouse, std::vector<Hotkey>* hotkeys = nullptr);
 
 }  // namespace pc

@@ -54,6 +54,7 @@ Hotkey hotkeyOf(const SDL_Keysym& key) {
   if (alt && !ctrl && isEnter(key.scancode)) return Hotkey::toggleFullscreen;
   if (ctrl && !alt && key.scancode == SDL_SCANCODE_F5) return Hotkey::screenshot;
   if (ctrl && alt && key.scancode == SDL_SCANCODE_F5) return Hotkey::record;
+  if (ctrl && !alt && key.scancode == SDL_SCANCODE_F6) return Hotkey::saveRun;
   return Hotkey::none;
 }
 

@@ -14,7 +14,7 @@ set(allowed_hosts/recording hosts/common platform machine)
 set(allowed_hosts/headless hosts/recording hosts/common platform machine)
 set(allowed_hosts/terminal hosts/common platform machine)
 set(allowed_hosts/window hosts/common platform machine)
-set(allowed_hosts/interactive hosts/window hosts/terminal hosts/recording hosts/common platform machine)
+set(allowed_hosts/interactive hosts/window hosts/terminal hosts/recording hosts/headless hosts/common platform machine)
 set(allowed_hosts/main hosts/headless hosts/interactive hosts/recording hosts/common platform machine)
 set(allowed_hosts/browser hosts/common platform machine)
 

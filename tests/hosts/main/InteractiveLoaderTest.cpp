@@ -51,7 +51,7 @@ const LoaderCase loaderCases[] = {
     {"AnEmptyElementOfLdLibraryPath", 0755, Beside::nothing, true, ":", 0, ""},
     {"TheCurrentFolderOnLdLibraryPath", 0755, Beside::nothing, true, ".", 0, ""},
     {"AModuleOfAnotherVersion", 0755, Beside::otherVersion, false, nullptr, 2,
-     "PROGRAM: cannot start the window and terminal: the module is of version 2, this program needs version 1\n"},
+     "PROGRAM: cannot start the window and terminal: the module is of version 3, this program needs version 2\n"},
     {"AModuleCutInHalf", 0755, Beside::firstHalf, false, nullptr, 2,
      "PROGRAM: cannot start the window and terminal: MODULE is cut short: SIZE bytes, WHOLE needed\n"},
     {"AModuleOfOnlyItsHeader", 0755, Beside::headerOnly, false, nullptr, 2,

@@ -308,27 +308,33 @@ TEST(TerminalKeysTest, SequenceThatNeverEndsDoesNotGrowTheInputWithoutBound) {
   EXPECT_EQ(input, "");
 }
 
-TEST(TerminalKeysTest, CtrlAltF5IsTheHostsRecordingKeyAndTypesNothing) {
+TEST(TerminalKeysTest, CtrlAltF5AndCtrlF6AreTheHostsKeysAndTypeNothing) {
+  using pc::Hotkey;
   struct Case {
     std::string input;
     std::vector<std::string> keys;
-    int toggles;
+    std::vector<Hotkey> hotkeys;
   } cases[] = {
-      {"\x1b[15;7~", {}, 1},     {"a\x1b[15;7~b\x1b[15;7~", {"a", "b"}, 2}, {"\x1b[15~", {"f5"}, 0},  // F5
-      {"\x1b[15;5~", {"f5"}, 0},                                                                      // Ctrl+F5
-      {"\x1b[15;3~", {"f5"}, 0},                                                                      // Alt+F5
-      {"\x1b[17;7~", {"f6"}, 0},                                                                      // Ctrl+Alt+F6
+      {"\x1b[15;7~", {}, {Hotkey::record}},
+      {"a\x1b[15;7~b\x1b[15;7~", {"a", "b"}, {Hotkey::record, Hotkey::record}},
+      {"\x1b[15~", {"f5"}, {}},               // F5
+      {"\x1b[15;5~", {"f5"}, {}},             // Ctrl+F5
+      {"\x1b[15;3~", {"f5"}, {}},             // Alt+F5
+      {"\x1b[17;7~", {"f6"}, {}},             // Ctrl+Alt+F6
+      {"\x1b[17;5~", {}, {Hotkey::saveRun}},  // Ctrl+F6
+      {"x\x1b[17;5~\x1b[15;7~", {"x"}, {Hotkey::saveRun, Hotkey::record}},
+      {"\x1b[17~", {"f6"}, {}},  // F6
   };
   for (const Case& c : cases) {
     std::string input = c.input;
-    int toggles = 0;
-    Keys keys = pc::takeTerminalKeys(input, true, &toggles);
+    std::vector<Hotkey> hotkeys;
+    Keys keys = pc::takeTerminalKeys(input, true, &hotkeys);
     Keys expected;
     for (const std::string& name : c.keys) {
       expected.push_back(name.size() == 1 ? typed(name[0]) : *pc::keystrokeByName(name));
     }
     EXPECT_EQ(keys, expected) << c.input.substr(1);
-    EXPECT_EQ(toggles, c.toggles) << c.input.substr(1);
+    EXPECT_EQ(hotkeys, c.hotkeys) << c.input.substr(1);
     EXPECT_TRUE(input.empty());
   }
 }

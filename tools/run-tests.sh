@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in a normal
-# build; then the browser build in chromium; once in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, where any report fails the run; then the fuzz targets for
+# build; then the browser build in chromium and firefox-esr; once in a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails the run; then the fuzz targets for
 # 30 s each (PCSIM_FUZZ_SECONDS). --quick skips all but the normal build's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +18,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 [[ "${1:-}" == --quick ]] && exit 0
 
-# The browser build, and its tests in chromium.
+# The browser build, and its tests in chromium and firefox-esr.
 bash tools/run-browser-tests.sh
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"

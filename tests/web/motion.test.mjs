@@ -1,4 +1,4 @@
-// Demos that move in time, in chromium: ball's steps and palette's colour cycling,
+// Demos that move in time, in the browser: ball's steps and palette's colour cycling,
 // watched frame by frame on the canvas.
 
 import assert from 'node:assert/strict';
@@ -12,9 +12,14 @@ const run = siteInBrowser();
 
 // Runs in the page: for the given time, at every animation frame, what probe(pixels)
 // says of the canvas (RGBA bytes of its 320x200 picture), with the frame's time in ms.
-function watchCanvas(page, milliseconds, probe) {
-  return page.evaluate(([milliseconds, probeSource]) => new Promise((resolve) => {
-    const probe = new Function('pixels', 'width', probeSource);
+// The probe's source is evaluated as the test's own script, which the page's safety
+// policy allows (the page itself may not make functions of text).
+export function watchCanvas(page, milliseconds, probe) {
+  return page.evaluate(`(${watch})(${milliseconds}, function (pixels, width) { ${probe} })`);
+}
+
+function watch(milliseconds, probe) {
+  return new Promise((resolve) => {
     const canvas = document.getElementById('screen');
     const context = canvas.getContext('2d', { willReadFrequently: true });
     const samples = [];
@@ -26,7 +31,7 @@ function watchCanvas(page, milliseconds, probe) {
       if (time - start < milliseconds) requestAnimationFrame(frame); else resolve(samples);
     }
     requestAnimationFrame(frame);
-  }), [milliseconds, probe]);
+  });
 }
 
 test('ball moves one pixel every 10 ms: 100 steps a second', async () => {
@@ -61,6 +66,7 @@ test('ball moves one pixel every 10 ms: 100 steps a second', async () => {
   await page.keyboard.press('b');
   assert.equal(await waitForExit(page), 0);
   assert.deepEqual(page.errors, []);
+  await page.done();
 });
 
 const hex = (...components) => '#' + components.map((c) => c.toString(16).padStart(2, '0')).join('');
@@ -112,4 +118,5 @@ test('palette shows its texts, then cycles DAC entry 7 through the colours of th
   await page.keyboard.press('b');
   assert.equal(await waitForExit(page), 0);
   assert.deepEqual(page.errors, []);
+  await page.done();
 });

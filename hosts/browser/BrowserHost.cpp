@@ -178,7 +178,11 @@ void BrowserHost::yieldIfDue(Clock::time_point now) {
 
 void BrowserHost::yieldNow() {
   requestFrame();
-  browser::yieldToBrowser();
+  if (framePending_ && pacing_.now() - frameRequestedAt_ > pacing_.frameInterval() * 3 / 4) {
+    browser::awaitAnimationFrame();
+  } else {
+    browser::yieldToBrowser();
+  }
   takeInput();
   nextYieldAt_ = pacing_.now() + yieldInterval;
 }
@@ -207,6 +211,7 @@ void BrowserHost::holdWhilePaused() {
 void BrowserHost::requestFrame() {
   if (!demoRanSinceFrame_ || framePending_) return;
   framePending_ = true;
+  frameRequestedAt_ = pacing_.now();
   emscripten_request_animation_frame(onAnimationFrame, this);
 }
 

@@ -17,6 +17,10 @@
 // - The screen is shown from the browser's animation frames, at most once a frame and
 //   only when the mode, video memory, DAC or text screen changed. A frame is asked for
 //   only when the demo has run since the last one, so a page at rest draws nothing.
+//   A busy demo's turns given through messages can keep a browser (Firefox) from
+//   drawing for many frames; a frame asked for three quarters of a frame ago and not
+//   yet drawn is waited for in the next turn, so that the page keeps the display's
+//   rate.
 // - A delay sleeps to a running deadline: each one ends its length after the end of
 //   the one before, so that late timers and the demo's own work between delays do not
 //   add up. A deadline fallen far behind (the page was hidden) starts again from now.
@@ -110,6 +114,7 @@ class BrowserHost : public Host {
   std::vector<uint32_t> rgba_;
   bool demoRanSinceFrame_ = true;
   bool framePending_ = false;
+  Clock::time_point frameRequestedAt_;
   bool padsConnected_ = false;
   bool paused_ = false;
   Pacing pacing_;

@@ -18,6 +18,10 @@ EM_ASYNC_JS(void, pcsimYieldToBrowser, (), {
   await new Promise((resolve) => Module.pcsimYield(resolve));
 });
 
+EM_ASYNC_JS(void, pcsimAwaitAnimationFrame, (), {
+  await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+});
+
 EM_ASYNC_JS(void, pcsimSleep, (double milliseconds), {
   await new Promise((resolve) => {
     const wake = () => {
@@ -86,6 +90,7 @@ EM_JS(void, pcsimPublishCounts, (double polls, double delays), {
 namespace pc::browser {
 
 void yieldToBrowser() { pcsimYieldToBrowser(); }
+void awaitAnimationFrame() { pcsimAwaitAnimationFrame(); }
 void sleep(double milliseconds) { pcsimSleep(milliseconds); }
 void wakeSleep() { pcsimWakeSleep(); }
 void showPicture(const uint32_t* rgba, int width, int height) { pcsimShowPicture(canvasSelector, rgba, width, height); }

@@ -16,6 +16,8 @@ inline constexpr const char* canvasSelector = "#screen";
 // as they are done: a message through a MessageChannel, a fraction of a millisecond
 // where a zero timeout would cost 4 ms once timers nest.
 void yieldToBrowser();
+// Comes back once the browser has run its next animation frame.
+void awaitAnimationFrame();
 // Sleeps for the given time, or less when wakeSleep() is called first; untilWoken
 // sets no timer.
 inline constexpr double untilWoken = -1;

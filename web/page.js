@@ -64,7 +64,8 @@
   // the stage allows, so that every pixel of the PC is as wide as the next.
   function layOut() {
     const ratio = window.devicePixelRatio || 1;
-    const room = Math.min(stage.clientWidth * ratio, (stage.clientHeight * ratio * 4) / 3);
+    const space = stage.getBoundingClientRect();
+    const room = Math.floor(Math.min(space.width * ratio, (space.height * ratio * 4) / 3));
     const modeWidth = canvas.width;
     const times = Math.floor(room / modeWidth);
     const width = times >= 1 ? times * modeWidth : Math.max(4, Math.floor(room / 4) * 4);

@@ -174,10 +174,6 @@
       pausedByHiding = false;
     }
   });
-  // A gamepad plugged in wakes a demo that sleeps until input (the host reads it).
-  window.addEventListener('gamepadconnected', () => {
-    if (window.Module.pcsimWakeSleep) window.Module.pcsimWakeSleep();
-  });
   byId('fullscreen').addEventListener('click', toggleFullscreen);
   screenshotButton.addEventListener('click', () => {
     if (hasPicture && window.Module._pcsimScreenshot) window.Module._pcsimScreenshot();

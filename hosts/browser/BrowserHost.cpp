@@ -191,7 +191,12 @@ void BrowserHost::sleepUntilInput() {
   // What the demo drew before it began to wait is shown first: until that frame, the
   // sleep lasts a frame at most.
   requestFrame();
-  browser::sleep(padsConnected_ || framePending_ ? millisecondsOf(pacing_.frameInterval()) : browser::untilWoken);
+  if (padsConnected_ || framePending_) {
+    browser::sleep(millisecondsOf(pacing_.frameInterval()));
+  } else {
+    browser::restGamepads();
+    browser::sleep(browser::untilWoken);
+  }
   takeInput();
   nextYieldAt_ = pacing_.now() + yieldInterval;
 }

@@ -26,9 +26,11 @@
 //   add up. A deadline fallen far behind (the page was hidden) starts again from now.
 // - A demo that polls while nothing on its screen has changed for a while, or waits for
 //   a key, is waiting: it sleeps, with no timer, until input arrives (a key, the
-//   pointer, a button, a gamepad plugged in), so that a page at rest wakes for nothing.
-//   While a gamepad is connected it wakes once a frame to read it, as the Gamepad API
-//   has no events for a stick that moves.
+//   pointer, a button), so that a page at rest wakes for nothing. While a gamepad is
+//   connected it wakes once a frame to read it, as the Gamepad API has no events for a
+//   stick that moves; with none, the page stops asking the browser for gamepads while
+//   it sleeps (see BrowserPage.hpp), and one plugged in meanwhile is taken in with the
+//   next input.
 // - Paused (the Pause key, the page's Pause button, a hidden page), the demo's next
 //   poll, wait or delay holds until it goes on, and the time paused is not counted
 //   against its delays. Keys other than Pause are not taken meanwhile.

@@ -34,6 +34,12 @@ EM_ASYNC_JS(void, pcsimSleep, (double milliseconds), {
   });
 });
 
+EM_JS(void, pcsimRestGamepads, (), {
+  const none = () => {};
+  window.addEventListener('gamepadconnected', none);
+  window.removeEventListener('gamepadconnected', none);
+});
+
 EM_JS(void, pcsimWakeSleep, (), {
   if (Module.pcsimWakeSleep) Module.pcsimWakeSleep();
 });
@@ -93,6 +99,7 @@ void yieldToBrowser() { pcsimYieldToBrowser(); }
 void awaitAnimationFrame() { pcsimAwaitAnimationFrame(); }
 void sleep(double milliseconds) { pcsimSleep(milliseconds); }
 void wakeSleep() { pcsimWakeSleep(); }
+void restGamepads() { pcsimRestGamepads(); }
 void showPicture(const uint32_t* rgba, int width, int height) { pcsimShowPicture(canvasSelector, rgba, width, height); }
 void offerPicture(const uint32_t* rgba, int width, int height, const char* fileName) {
   pcsimOfferPicture(rgba, width, height, fileName);

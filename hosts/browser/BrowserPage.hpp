@@ -24,6 +24,10 @@ inline constexpr double untilWoken = -1;
 void sleep(double milliseconds);
 void wakeSleep();
 
+// Tells the browser that the page needs no gamepad readings until it asks again:
+// Chromium reads the devices 60 times a second for a page that has asked for gamepads
+// (about 2% of a core) until the page removes its gamepad event listeners.
+void restGamepads();
 // Shows width x height pixels, RGBA bytes row after row, on the canvas, whose size
 // follows the picture's.
 void showPicture(const uint32_t* rgba, int width, int height);

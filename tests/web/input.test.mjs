@@ -79,9 +79,10 @@ test('a gamepad plugged in while joymon runs becomes joystick A, its South butto
       id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
       axes: [0.5, -0.5, 0, 0], buttons: [button(false), button(false), button(false), button(false)],
     };
-    // As a browser does once a pad is first used.
-    window.dispatchEvent(new Event('gamepadconnected'));
   });
+  // A demo at rest takes a pad plugged in with the next input, here the pointer.
+  const box = await boxOf(page, '#screen');
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   assert.equal(await shows('stick A 0.75 0.25\n'), null);
   await page.evaluate(() => { window.testPads[0].buttons[0] = { pressed: true, touched: true, value: 1 }; });
   assert.equal(await shows('stick A 0.75 0.25\npress A1\n'), null);

@@ -144,18 +144,19 @@ async function figuresIn(browserName, nativeRate) {
     if (demo === 'ball') row(`${browserName}: frames a second, ball moving`, frameRate.toFixed(1), '>= 55', frameRate >= 55);
   }
 
-  // A page at rest: the whole browser's CPU over 10 s, once the page has settled.
+  // A page at rest: the whole browser's CPU over 10 s, once the page has settled (its
+  // service worker installed).
   for (const [address, what, target] of [
-    ['index.html', 'the gallery (a static page)', undefined],
     ['figure.html', 'figure waiting for a key (readKey)', 1],
     ['ball.html', 'ball waiting for a key (polling)', 1],
     ['joymon.html', 'joymon at rest (polling the joystick)', 1],
+    ['index.html', 'the gallery (a static page)', undefined],
   ]) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.setViewport({ width: 1400, height: 900 });
     await page.goto(site.url + address);
-    await sleep(2000);
+    await sleep(4000);
     const before = treeCpuSeconds(browserPid);
     const start = performance.now();
     await sleep(10000);

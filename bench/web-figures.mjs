@@ -19,7 +19,9 @@ const row = (what, value, target, holds) => {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
-// The CPU time (user and system) of a process and all its descendants so far, in s.
+// The CPU time (user and system) so far of a process and all its descendants, and of
+// those of them that run web pages (chromium's renderers, Firefox's content
+// processes), in s.
 const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
 function treeCpuSeconds(rootPid) {
   const parents = new Map();
@@ -29,20 +31,24 @@ function treeCpuSeconds(rootPid) {
     try {
       const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const commandLine = fs.readFileSync(`/proc/${name}/cmdline`, 'utf8');
       parents.set(Number(name), Number(fields[1]));
-      times.set(Number(name), Number(fields[11]) + Number(fields[12]));
+      times.set(Number(name), [Number(fields[11]) + Number(fields[12]),
+        /--type=renderer|-contentproc/.test(commandLine) && !/extension/i.test(commandLine)]);
     } catch {}
   }
-  let ticks = 0;
-  for (const [pid, time] of times) {
+  let all = 0;
+  let pages = 0;
+  for (const [pid, [time, runsPages]] of times) {
     for (let at = pid; at > 1; at = parents.get(at)) {
       if (at === rootPid) {
-        ticks += time;
+        all += time;
+        if (runsPages) pages += time;
         break;
       }
     }
   }
-  return ticks / ticksPerSecond;
+  return { all: all / ticksPerSecond, pages: pages / ticksPerSecond };
 }
 
 // primdirect's pixel phase natively, headless: a poll moves the virtual clock by 1 us,
@@ -144,8 +150,9 @@ async function figuresIn(browserName, nativeRate) {
     if (demo === 'ball') row(`${browserName}: frames a second, ball moving`, frameRate.toFixed(1), '>= 55', frameRate >= 55);
   }
 
-  // A page at rest: the whole browser's CPU over 10 s, once the page has settled (its
-  // service worker installed).
+  // A page at rest: the CPU of the processes that run pages, and of the whole browser
+  // (which has work of its own, Firefox's most), over 10 s, once the page has settled
+  // (its service worker installed).
   for (const [address, what, target] of [
     ['figure.html', 'figure waiting for a key (readKey)', 1],
     ['ball.html', 'ball waiting for a key (polling)', 1],
@@ -160,9 +167,12 @@ async function figuresIn(browserName, nativeRate) {
     const before = treeCpuSeconds(browserPid);
     const start = performance.now();
     await sleep(10000);
-    const share = ((treeCpuSeconds(browserPid) - before) * 1000 * 100) / (performance.now() - start);
+    const after = treeCpuSeconds(browserPid);
+    const share = (seconds) => (seconds * 1000 * 100) / (performance.now() - start);
+    const [pages, all] = [share(after.pages - before.pages), share(after.all - before.all)];
     await context.close();
-    row(`${browserName}: CPU at rest, ${what}`, `${share.toFixed(2)}% of a core`, target ? '< 1%' : '', target ? share < target : undefined);
+    row(`${browserName}: CPU at rest, ${what}: the pages' processes (whole browser)`,
+      `${pages.toFixed(2)}% (${all.toFixed(2)}%) of a core`, target ? '< 1%' : '', target ? pages < target : undefined);
   }
   await browser.close();
   await site.close();

@@ -205,6 +205,7 @@ void BrowserHost::holdWhilePaused() {
   if (!paused_) return;
   Clock::time_point pausedAt = pacing_.now();
   while (paused_) {
+    browser::restGamepads();
     browser::sleep(browser::untilWoken);
     takeInput();
   }

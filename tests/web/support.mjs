@@ -276,7 +276,7 @@ export function firstDifference(actual, expected) {
 export async function demoHasTakenInput(page) {
   for (let count = 0; count < 2; ++count) {
     const polls = await page.evaluate(() => window.pcsim.polls);
-    await page.waitForFunction((before) => window.pcsim.polls > before || window.pcsim.exitStatus !== null, polls);
+    await waitFor(page, (before) => window.pcsim.polls > before || window.pcsim.exitStatus !== null, 5000, polls);
   }
 }
 

@@ -28,10 +28,22 @@ test('joysketch draws where the pointer goes, steps the colour on button 1, ends
   await waitFor(page, () => document.getElementById('screen').width === 320);
   const box = await boxOf(page, '#screen');
   const at = (x, y) => [box.x + (x * box.width) / 320, box.y + (y * box.height) / 200];
+  // Whether the demo has drawn at (x, y), give or take a pixel, in the colour (any
+  // colour but black when none is given).
+  const drawnAt = (x, y, colour) =>
+    waitFor(page, (x, y, colour) => {
+      const canvas = document.getElementById('screen');
+      const data = canvas.getContext('2d').getImageData(x - 1, y - 1, 3, 3).data;
+      for (let i = 0; i < data.length; i += 4) {
+        const pixel = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+        if (colour === null ? pixel !== 0 : pixel === colour) return true;
+      }
+      return false;
+    }, 5000, x, y, colour ?? null);
   const stroke = async (y) => {
     for (let x = 80; x <= 240; x += 8) {
       await page.mouse.move(...at(x, y));
-      await demoHasTakenInput(page);
+      await drawnAt(x, y);
     }
   };
   const colourAlong = async (y) => {
@@ -45,8 +57,11 @@ test('joysketch draws where the pointer goes, steps the colour on button 1, ends
 
   await stroke(60);
   assert.deepEqual(await colourAlong(60), [0x0000aa], 'a blue trail');
+  // Button 1 held, the stick moved: the dot there is in the next colour once the demo
+  // has seen the press.
   await page.mouse.down();
-  await demoHasTakenInput(page);
+  await page.mouse.move(...at(80, 140));
+  await drawnAt(80, 140, 0x00aa00);
   await page.mouse.up();
   await stroke(140);
   assert.deepEqual(await colourAlong(140), [0x00aa00], 'then a green one');

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,11 @@ class Recording {
     RecordingSize size;
     EncoderThread::WhenFull whenFull = EncoderThread::WhenFull::refuse;
     bool replaceExisting = true;  // otherwise finishing fails on a name taken since
+    // Called (on the encoder's thread) each time the file has grown by another
+    // growthStepBytes, with its size; a live run says so, since a long recording of a
+    // busy screen can fill a disk.
+    std::function<void(uint64_t bytes)> onGrowth;
+    uint64_t growthStepBytes = uint64_t(100) << 20;
   };
 
   // Starts with the screen of the moment; none, with the reason in error, when the

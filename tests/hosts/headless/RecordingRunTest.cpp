@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -65,13 +66,15 @@ TEST(RecordingRun, PaletteFramesCarryDacEntry7OfEachStep) {
   for (int k = 1; k <= 5; ++k) {
     auto shot = run.snapshot("c" + std::to_string(k));
     const pctest::GifFrame& frame = gif.frames[k];
-    ASSERT_TRUE(frame.localTable) << "frame " << k;
-    for (int component = 0; component < 3; ++component) {
-      EXPECT_EQ(frame.localColours[21 + component], widened(shot.dac[21 + component])) << "frame " << k;
-    }
     EXPECT_EQ(frame.canvas, shot.image) << "frame " << k;
+    // Each step's colour (entry 7) joins the global table.
+    std::vector<uint8_t> entry7;
+    for (int component = 0; component < 3; ++component) entry7.push_back(widened(shot.dac[21 + component]));
+    EXPECT_NE(std::search(gif.globalColours.begin(), gif.globalColours.end(), entry7.begin(), entry7.end()),
+              gif.globalColours.end())
+        << "frame " << k;
+    EXPECT_FALSE(frame.localTable) << "frame " << k;
   }
-  EXPECT_NE(gif.frames[1].localColours, gif.frames[2].localColours);
 }
 
 TEST(RecordingRun, RecordsAtTheGivenSizeAndTextModeAsTheTextScreen) {

@@ -16,7 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// An output that blocks until it is opened, as a disk that stalls would.
+// An output that blocks until it is opened, as a disk that stalls would. The encoders
+// hold back no bytes, so that the first frame's write is the one that sticks.
 struct StuckOutput {
   std::atomic<bool> open{false};
   std::vector<uint8_t> bytes;
@@ -39,7 +40,7 @@ pc::RecordedScreen screenNumber(int k) {
 
 TEST(EncoderThreadTest, AStuckEncoderFillsTheRingAndThenRefusesFrames) {
   StuckOutput stuck;
-  pc::EncoderThread encoder({}, 0, stuck.output(), pc::EncoderThread::WhenFull::refuse);
+  pc::EncoderThread encoder({}, 0, stuck.output(), pc::EncoderThread::WhenFull::refuse, 0);
   int taken = 0;
   int refused = 0;
   uint64_t lastTakenUs = 0;
@@ -68,7 +69,7 @@ TEST(EncoderThreadTest, AStuckEncoderFillsTheRingAndThenRefusesFrames) {
 
 TEST(EncoderThreadTest, AWaitingOfferGetsThroughOnceTheEncoderMovesOn) {
   StuckOutput stuck;
-  pc::EncoderThread encoder({}, 0, stuck.output(), pc::EncoderThread::WhenFull::wait);
+  pc::EncoderThread encoder({}, 0, stuck.output(), pc::EncoderThread::WhenFull::wait, 0);
   std::thread opener([&] {
     std::this_thread::sleep_for(50ms);
     stuck.open = true;

@@ -21,8 +21,8 @@ namespace {
 constexpr int framesPerRun = 50;  // a second of recording at a frame every 20 ms
 constexpr uint64_t frameUs = 20'000;
 
-pc::RecordedScreen background() {
-  pc::RecordedScreen screen;
+pc::ScreenCopy background() {
+  pc::ScreenCopy screen;
   screen.mode = pc::graphicsMode;
   screen.dac = pc::defaultPalette();
   std::mt19937 random(7);
@@ -30,7 +30,7 @@ pc::RecordedScreen background() {
   return screen;
 }
 
-void drawBall(pc::RecordedScreen& screen, int x, int y) {
+void drawBall(pc::ScreenCopy& screen, int x, int y) {
   for (int row = 0; row < ballSide; ++row) {
     for (int column = 0; column < ballSide; ++column) {
       uint8_t colour = ballImage[row][column];
@@ -43,12 +43,12 @@ void drawBall(pc::RecordedScreen& screen, int x, int y) {
 // or every pixel new on each.
 enum class Change { ball, dacEntry, everyPixel };
 
-std::vector<pc::RecordedScreen> frames(Change change) {
-  std::vector<pc::RecordedScreen> screens;
-  pc::RecordedScreen base = background();
+std::vector<pc::ScreenCopy> frames(Change change) {
+  std::vector<pc::ScreenCopy> screens;
+  pc::ScreenCopy base = background();
   std::mt19937 random(9);
   for (int k = 0; k < framesPerRun; ++k) {
-    pc::RecordedScreen screen = base;
+    pc::ScreenCopy screen = base;
     switch (change) {
       case Change::ball: drawBall(screen, 20 + 2 * k, 40 + k); break;
       case Change::dacEntry:
@@ -65,7 +65,7 @@ std::vector<pc::RecordedScreen> frames(Change change) {
 }
 
 void encode(benchmark::State& state, Change change, pc::RecordingSize size) {
-  std::vector<pc::RecordedScreen> screens = frames(change);
+  std::vector<pc::ScreenCopy> screens = frames(change);
   size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
@@ -93,7 +93,7 @@ BENCHMARK(encodeEveryPixel320);
 BENCHMARK(encodeEveryPixel640);
 
 struct NoSink : pc::FrameSink {
-  bool offer(const pc::RecordedScreen&, uint64_t) override { return true; }
+  bool offer(const pc::ScreenCopy&, uint64_t) override { return true; }
 };
 
 // The recorder looking at a mode 13h screen that has not changed since the last frame.

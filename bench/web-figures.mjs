@@ -1,7 +1,8 @@
 // The browser build's figures against its targets, in Debian's chromium with the site
 // served on 127.0.0.1: each page's time to its first picture, primdirect's pixel phase
-// against the native headless run's, ball's steps and palette's changes a second, and
-// the size of the site. Run through bench/web-figures.sh.
+// against the native headless run's, ball's steps and palette's changes a second (as
+// the page's delays count them, and ball's as the canvas shows them), and the size of
+// the site. Run through bench/web-figures.sh.
 
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -101,6 +102,49 @@ for (const [demo, target, what] of [['ball', 100, 'steps'], ['palette', 10, 'cha
   const off = Math.abs(rate / target - 1) * 100;
   row(`${demo}: ${what} a second over 10 s`, `${rate.toFixed(2)} (${off.toFixed(2)}% off)`,
     `${target} within 2%`, off <= 2);
+}
+
+// ball's steps as the canvas shows them: the least-squares slope of the ball's left
+// column over 1.5 s of animation frames, in pixels (steps) a second.
+{
+  const { page, close } = await freshPage('ball.html');
+  await page.waitForFunction(() => window.firstPictureAt !== undefined, null, { timeout: 10000 });
+  await page.keyboard.press('a');
+  const samples = await page.evaluate((milliseconds) => new Promise((resolve) => {
+    const canvas = document.getElementById('screen');
+    const context = canvas.getContext('2d', { willReadFrequently: true });
+    const ballX = (pixels, width) => {
+      for (let x = 0; x < width; ++x) {
+        let yellow = 0;
+        for (let y = 0; y < 200; ++y) {
+          const i = (y * width + x) * 4;
+          if (pixels[i] === 255 && pixels[i + 1] === 255 && pixels[i + 2] === 85) ++yellow;
+        }
+        if (yellow >= 3) return x;
+      }
+      return -1;
+    };
+    const samples = [];
+    let start = null;
+    function frame(time) {
+      start ??= time;
+      const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      samples.push({ time: time - start, x: ballX(pixels, canvas.width) });
+      if (time - start < milliseconds) requestAnimationFrame(frame); else resolve(samples);
+    }
+    requestAnimationFrame(frame);
+  }), 1500);
+  await close();
+  const moving = samples.filter((sample) => sample.x > 100);
+  const n = moving.length;
+  const meanT = moving.reduce((sum, s) => sum + s.time, 0) / n;
+  const meanX = moving.reduce((sum, s) => sum + s.x, 0) / n;
+  const covariance = moving.reduce((sum, s) => sum + (s.time - meanT) * (s.x - meanX), 0);
+  const variance = moving.reduce((sum, s) => sum + (s.time - meanT) ** 2, 0);
+  const stepsPerSecond = (covariance / variance) * 1000;
+  const off = Math.abs(stepsPerSecond / 100 - 1) * 100;
+  row('ball: steps a second on the canvas over 1.5 s', `${stepsPerSecond.toFixed(2)} (${off.toFixed(2)}% off)`,
+    '100 within 5%', off <= 5);
 }
 
 let bytes = 0;

@@ -2,7 +2,10 @@
 # Installs what is missing, builds everything and runs every test: once in a normal
 # build; then the browser build in chromium; once in a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, where any report fails the run; then the fuzz targets for
-# 30 s each (PCSIM_FUZZ_SECONDS). --quick skips all but the normal build's tests.
+# 30 s each (PCSIM_FUZZ_SECONDS).
+#
+# --quick runs only the normal build's tests that need no X server, terminal or valgrind
+# (every test but those labelled live), and none of the later stages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,9 +17,12 @@ generator=(-G Ninja)
 [[ -f build/CMakeCache.txt ]] && generator=()
 cmake -S . -B build "${generator[@]}" -DPCSIM_TESTS=ON >/dev/null
 cmake --build build
-ctest --test-dir build --output-on-failure -j "$jobs"
 
-[[ "${1:-}" == --quick ]] && exit 0
+if [[ "${1:-}" == --quick ]]; then
+  ctest --test-dir build --output-on-failure -j "$jobs" --label-exclude live
+  exit 0
+fi
+ctest --test-dir build --output-on-failure -j "$jobs"
 
 # The browser build, and its tests in chromium.
 bash tools/run-browser-tests.sh

@@ -183,8 +183,8 @@ void BrowserHost::refreshScreen() {
   if (!demoRanSinceFrame_) return;
   demoRanSinceFrame_ = false;
   const Machine& m = machine_;
-  if (shownState_.matches(m)) return;
-  shownState_.take(m);
+  if (shown_ && showsWithCursor(m, *shown_)) return;
+  capture(m, shown_.emplace());
   pacing_.screenChanged(pacing_.now());
   renderScreen(m, image_);
   toRgba(image_, rgba_);

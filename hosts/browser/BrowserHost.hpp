@@ -27,12 +27,13 @@
 //   buttons 1 and 2); joystick B is the second gamepad.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hosts/common/Pacing.hpp"
+#include "hosts/common/ScreenCopy.hpp"
 #include "hosts/common/ScreenImage.hpp"
-#include "hosts/common/ScreenState.hpp"
 #include "hosts/common/StickReading.hpp"
 #include "platform/Host.hpp"
 
@@ -84,7 +85,7 @@ class BrowserHost : public Host {
   Machine& machine_;
   std::string demoName_;
   bool running_ = true;
-  ScreenState shownState_;
+  std::optional<ScreenCopy> shown_;  // the screen as last shown
   ScreenImage image_;
   std::vector<uint32_t> rgba_;
   bool demoRanSinceFrame_ = true;

@@ -10,9 +10,7 @@
 
 #include "hosts/common/DeferredSignals.hpp"
 #include "hosts/common/Screenshot.hpp"
-#include "hosts/common/TextInput.hpp"
 #include "hosts/window/DisplayWatch.hpp"
-#include "hosts/window/WindowKeys.hpp"
 #include "machine/Machine.hpp"
 
 namespace pc {
@@ -51,7 +49,12 @@ timespec timespecOf(std::chrono::nanoseconds duration) {
 }  // namespace
 
 InteractiveHost::InteractiveHost(Machine& machine, int32_t& lentPolls, std::string demoName)
-    : machine_(machine), lentPolls_(lentPolls), demoName_(std::move(demoName)), terminal_(machine_.vga.textScreen) {
+    : machine_(machine),
+      lentPolls_(lentPolls),
+      demoName_(std::move(demoName)),
+      terminal_(machine_.vga.textScreen),
+      text_(terminal_, machine_),
+      terminalInput_(terminal_, [this] { return mouseCells(); }) {
   // Ctrl+C must reach the terminal's handler rather than become a quit event; the
   // controllers must be read whichever window has the focus, or with none at all.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -63,17 +66,18 @@ InteractiveHost::InteractiveHost(Machine& machine, int32_t& lentPolls, std::stri
   if (SDL_Init(SDL_INIT_GAMECONTROLLER) == 0) {
     sdlReady_ = true;
     gamepads_ = std::make_unique<Gamepads>();
+    windowInput_ = std::make_unique<WindowInput>(*gamepads_);
   }
   applySticks();
   std::vector<std::string> problems;
   settings_ = readDisplaySettings(std::getenv, problems);
   for (const std::string& problem : problems) std::fprintf(stderr, "%s: %s\n", demoName_.c_str(), problem.c_str());
-  startPicture_ = textPictureOf(machine_);
   pacing_.start(pacing_.now());
 }
 
 InteractiveHost::~InteractiveHost() {
   picture_.reset();
+  windowInput_.reset();
   window_.reset();
   gamepads_.reset();
   if (sdlReady_) SDL_Quit();
@@ -88,7 +92,7 @@ void InteractiveHost::pollInput() {
   service(now, Pacing::TimePoint::max());
   // At a frame rate below ten a second, frames alone would not see the changes often
   // enough to tell a working demo from a waiting one.
-  if (pacing_.idle(now) && !shownState_.matches(machine_)) pacing_.screenChanged(now);
+  if (pacing_.idle(now) && !shownMatches()) pacing_.screenChanged(now);
   if (pacing_.idle(now) && !machine_.keyboard.pending()) {
     stopIfNoKeyCanArrive();
     bool inputWaiting = sleepUntil(nextWake(now, Pacing::idlePollSleep));
@@ -175,7 +179,7 @@ bool InteractiveHost::openWindow(bool explainFailure) {
     return false;
   }
   // From here on a lost display ends the run with a line of its own, not Xlib's exit.
-  watchX11Display(demoName_);
+  watchX11Display(demoName_, Terminal::giveBackAtOnce);
   std::string error;
   window_ = Window::open(demoName_, error);
   if (window_ == nullptr) {
@@ -183,6 +187,7 @@ bool InteractiveHost::openWindow(bool explainFailure) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  windowInput_->setWindow(window_.get());
   pacing_.setFrameRate(window_->refreshRate(), pacing_.now());
   if (recording_ != nullptr) window_->setTitle(windowTitle());
   return true;
@@ -205,14 +210,16 @@ bool InteractiveHost::openTerminalPicture() {
     questions += deviceAttributesQuestion;
     answers = terminal_.ask(questions, terminalAnswerTimeout);
   }
-  picture_ = std::make_unique<TerminalPicture>(terminal_, chooseTerminalGraphics(answers, hints, forced));
+  picture_ = std::make_unique<TerminalPictureOutput>(terminal_, chooseTerminalGraphics(answers, hints, forced));
   pacing_.setFrameRate(settings_.terminalFramesPerSecond, pacing_.now());
   return true;
 }
 
 int InteractiveHost::finish(int exitStatus) {
   std::string outcome = finishRecording();
+  shownOn_ = nullptr;
   picture_.reset();
+  if (windowInput_ != nullptr) windowInput_->setWindow(nullptr);
   window_.reset();
   if (sdlReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   std::fflush(stdout);
@@ -243,29 +250,31 @@ void InteractiveHost::service(Pacing::TimePoint now, Pacing::TimePoint presentDe
 }
 
 void InteractiveHost::takeInput(Pacing::TimePoint now) {
-  terminal_.readKeys(machine_.keyboard, now);
-  for (int toggles = terminal_.takeRecordingToggles(); toggles > 0; --toggles) toggleRecording();
-  terminal_.takeMouseReports(mouseReports_);
-  if (!mouseReports_.empty()) terminalMouse_.take(mouseReports_, mouseCells());
-  if (!sdlReady_) {
-    applySticks();
-    return;
-  }
-  SDL_PumpEvents();
-  SDL_Event event;
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event);
+  std::vector<Hotkey> hotkeys;
+  terminalInput_.take(machine_.keyboard, now, hotkeys);
+  if (windowInput_ != nullptr) windowInput_->take(machine_.keyboard, now, hotkeys);
+  for (Hotkey hotkey : hotkeys) act(hotkey);
   applySticks();
-  // A window destroyed by another client ends the run as closing it does.
-  bool windowGone = window_ != nullptr && window_->destroyedElsewhere();
-  if (windowClosed_ || windowGone) throw RunStopped{windowClosedStatus};
+  if (windowInput_ != nullptr && windowInput_->closed()) throw RunStopped{windowClosedStatus};
+}
+
+void InteractiveHost::act(Hotkey hotkey) {
+  switch (hotkey) {
+    case Hotkey::toggleFullscreen:
+      if (window_ != nullptr) window_->toggleFullscreen();
+      break;
+    case Hotkey::screenshot: saveScreenshot(); break;
+    case Hotkey::record: toggleRecording(); break;
+    case Hotkey::none: break;
+  }
 }
 
 void InteractiveHost::applySticks() {
   StickReading a = gamepads_ != nullptr ? gamepads_->takeReading(0) : StickReading{};
   if (!a.attached && window_ != nullptr) {
     a = window_->takeMouseStick();
-  } else if (!a.attached && terminal_.canReportMouse()) {
-    a = terminalMouse_.reading(demoTurns_);
+  } else if (!a.attached && terminalInput_.reportsMouse()) {
+    a = terminalInput_.mouseStick(demoTurns_);
   }
   applyStickReading(machine_.gamePort, Stick::A, a);
   StickReading b = gamepads_ != nullptr ? gamepads_->takeReading(1) : StickReading{};
@@ -273,43 +282,8 @@ void InteractiveHost::applySticks() {
 }
 
 PictureRect InteractiveHost::mouseCells() const {
-  if (picture_ != nullptr && picture_->shown()) return picture_->cells();
+  if (picture_ != nullptr && picture_->picture().shown()) return picture_->picture().cells();
   return {0, 0, TextScreen::columns, TextScreen::rows};
-}
-
-void InteractiveHost::handleEvent(const SDL_Event& event) {
-  KeyboardBuffer& keyboard = machine_.keyboard;
-  switch (event.type) {
-    case SDL_QUIT: windowClosed_ = true; break;
-    case SDL_KEYDOWN: {
-      if (window_ == nullptr) break;
-      switch (hotkeyOf(event.key.keysym)) {
-        case Hotkey::toggleFullscreen: window_->toggleFullscreen(); break;
-        case Hotkey::screenshot:
-          if (event.key.repeat == 0) saveScreenshot();
-          break;
-        case Hotkey::record:
-          if (event.key.repeat == 0) toggleRecording();
-          break;
-        case Hotkey::none:
-          if (auto key = keystrokeOfKey(event.key.keysym)) keyboard.push(key->character, key->scanCode);
-          break;
-      }
-      break;
-    }
-    case SDL_TEXTINPUT: {
-      for (const Keystroke& key : keystrokesOfText(event.text.text)) keyboard.push(key.character, key.scanCode);
-      break;
-    }
-    case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) windowClosed_ = true;
-      if (window_ != nullptr) window_->handle(event);
-      break;
-    default:
-      gamepads_->handle(event);
-      if (window_ != nullptr) window_->handle(event);
-      break;
-  }
 }
 
 void InteractiveHost::refreshScreen(Pacing::TimePoint now) {
@@ -318,48 +292,50 @@ void InteractiveHost::refreshScreen(Pacing::TimePoint now) {
   if (!demoRanSinceRefresh_ && !needsRedraw) return;
   demoRanSinceRefresh_ = false;
   const Machine& m = machine_;
-  bool changed = !shownState_.matches(m);
+  bool changed = !shownMatches();
   if (changed) {
-    shownState_.take(m);
+    capture(m, shown_.emplace());
     pacing_.screenChanged(now);
   }
   if (!changed && !needsRedraw) return;
-  if (window_ != nullptr) {
-    renderScreen(m, image_);
-    window_->show(image_);
-  } else if (picture_ != nullptr && m.vga.mode == graphicsMode) {
-    terminal_.takeAlternateScreen();
-    bool whole = terminal_.takeRedrawRequest();
-    renderScreen(m, image_);
-    picture_->show(image_, whole);
-  } else if (terminal_.canMirror()) {
-    if (picture_ != nullptr && picture_->shown()) {
-      picture_->hide();
-      terminal_.forgetShown();
-    }
-    TextPicture picture = textPictureOf(m);
-    // The mirror starts once the demo has put something on the text screen, so a
-    // graphics demo that never does leaves the terminal's screen alone.
-    if (terminal_.mirroring() || picture != startPicture_) terminal_.show(picture);
-  }
+  if (PictureOutput* output = outputFor(m)) output->show(m);
   pacing_.frameDrawn(pacing_.now() - started);
 }
 
-bool InteractiveHost::outputNeedsRedraw() const {
-  return window_ != nullptr ? window_->needsRedraw() : terminal_.needsRedraw();
+PictureOutput* InteractiveHost::outputFor(const Machine& machine) {
+  PictureOutput* output = nullptr;
+  if (window_ != nullptr) {
+    output = window_.get();
+  } else if (picture_ != nullptr && machine.vga.mode == graphicsMode) {
+    output = picture_.get();
+  } else if (terminal_.canMirror()) {
+    output = &text_;
+  }
+  if (output != shownOn_) {
+    if (shownOn_ != nullptr) shownOn_->leave();
+    shownOn_ = output;
+  }
+  return output;
 }
 
-bool InteractiveHost::framePending() const { return demoRanSinceRefresh_ || outputNeedsRedraw(); }
+bool InteractiveHost::outputNeedsRedraw() {
+  PictureOutput* output = outputFor(machine_);
+  return output != nullptr && output->needsRedraw();
+}
+
+bool InteractiveHost::framePending() { return demoRanSinceRefresh_ || outputNeedsRedraw(); }
 
 bool InteractiveHost::sleepUntil(Pacing::TimePoint wakeAt) {
   Pacing::TimePoint now = pacing_.now();
   if (wakeAt <= now) return false;
   timespec timeout = timespecOf(wakeAt - now);
-  std::array<pollfd, 3> waitOn{};
+  std::vector<int> descriptors;
+  terminalInput_.addWakeDescriptors(descriptors);
+  if (windowInput_ != nullptr) windowInput_->addWakeDescriptors(descriptors);
+  std::array<pollfd, 4> waitOn{};
   nfds_t count = 0;
-  std::array<int, 2> typed = terminal_.inputDescriptors();
-  for (int descriptor : {typed[0], typed[1], window_ != nullptr ? window_->eventDescriptor() : -1}) {
-    if (descriptor >= 0) waitOn[count++] = {descriptor, POLLIN, 0};
+  for (int descriptor : descriptors) {
+    if (count < waitOn.size()) waitOn[count++] = {descriptor, POLLIN, 0};
   }
   return ppoll(waitOn.data(), count, &timeout, nullptr) > 0;
 }

@@ -3,8 +3,11 @@
 // a window once it asks for mode 13h (or, where no window can open, mode 13h drawn in
 // the terminal; PCSIM_DISPLAY chooses, see DisplaySettings), and the computer's game
 // controllers (or else the mouse, in the window or the terminal) as its joysticks.
-// Everything runs on the demo's own thread, from its keyboard polls, key waits and
-// delays, on the steady clock, as Pacing decides:
+// The screen goes to one PictureOutput at a time (the window, the terminal picture or
+// the terminal's text), the input comes from InputSources (the terminal, the window's
+// events); the host chooses among the joysticks' readings. Everything runs on the
+// demo's own thread, from its keyboard polls, key waits and delays, on the steady
+// clock, as Pacing decides:
 //
 // - While the demo polls, input (window events, typed bytes, controllers) is taken in
 //   at most once a millisecond; between times keyPending is answered from the
@@ -31,20 +34,23 @@
 //   however it ends, is finished.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/common/Hotkey.hpp"
 #include "hosts/common/Pacing.hpp"
-#include "hosts/common/ScreenImage.hpp"
-#include "hosts/common/ScreenState.hpp"
-#include "hosts/common/TerminalMirror.hpp"
+#include "hosts/common/PictureOutput.hpp"
+#include "hosts/common/ScreenCopy.hpp"
 #include "hosts/interactive/DisplaySettings.hpp"
 #include "hosts/recording/Recording.hpp"
 #include "hosts/terminal/Terminal.hpp"
-#include "hosts/terminal/TerminalMouse.hpp"
-#include "hosts/terminal/TerminalPicture.hpp"
+#include "hosts/terminal/TerminalInput.hpp"
+#include "hosts/terminal/TerminalPictureOutput.hpp"
+#include "hosts/terminal/TerminalTextOutput.hpp"
 #include "hosts/window/Gamepads.hpp"
 #include "hosts/window/Window.hpp"
+#include "hosts/window/WindowInput.hpp"
 #include "platform/Host.hpp"
 
 namespace pc {
@@ -74,9 +80,9 @@ class InteractiveHost : public Host {
   // there is time for it before presentDeadline.
   void service(Pacing::TimePoint now, Pacing::TimePoint presentDeadline, bool inputWaiting = false);
   void takeInput(Pacing::TimePoint now);
+  void act(Hotkey hotkey);
   // Lends keyPending the polls until the next look at the clock (Host.hpp).
   void lendPolls();
-  void handleEvent(const SDL_Event& event);
   // Joystick A from the first controller, or else from the mouse of the window or the
   // terminal; joystick B from the second controller.
   void applySticks();
@@ -85,12 +91,15 @@ class InteractiveHost : public Host {
   // The cells of the terminal over which the mouse spans the stick's range.
   PictureRect mouseCells() const;
   void refreshScreen(Pacing::TimePoint now);
-  // Whether the window, or else the terminal, must be drawn again in full.
-  bool outputNeedsRedraw() const;
+  // Where the screen goes in its present mode: the window once open, else the terminal
+  // picture in mode 13h, else the terminal's text; none without any.
+  PictureOutput* outputFor(const Machine& machine);
+  // Whether the place the screen goes must be drawn again in full.
+  bool outputNeedsRedraw();
   // Whether the screen may show something that has not been shown yet.
-  bool framePending() const;
+  bool framePending();
   // The time to wake from a wait: the next frame if one is pending, else after step.
-  Pacing::TimePoint nextWake(Pacing::TimePoint now, Pacing::Duration step) const {
+  Pacing::TimePoint nextWake(Pacing::TimePoint now, Pacing::Duration step) {
     return pacing_.wakeAt(now, step, framePending());
   }
   // Sleeps until the time or until input arrives; true when input is waiting.
@@ -116,19 +125,19 @@ class InteractiveHost : public Host {
   bool sdlReady_ = false;
   std::unique_ptr<Gamepads> gamepads_;
   std::unique_ptr<Window> window_;
-  bool windowClosed_ = false;
   DisplaySettings settings_;
-  std::unique_ptr<TerminalPicture> picture_;
+  std::unique_ptr<TerminalPictureOutput> picture_;
+  TerminalTextOutput text_;
+  PictureOutput* shownOn_ = nullptr;
   bool noPictureTold_ = false;
-  TerminalMouse terminalMouse_;
+  TerminalInput terminalInput_;
+  std::unique_ptr<WindowInput> windowInput_;
   uint64_t demoTurns_ = 0;  // calls of the demo into the host that reach it
-  std::vector<MouseReport> mouseReports_;
 
   Pacing pacing_;
   bool demoRanSinceRefresh_ = true;
-  ScreenState shownState_;
-  ScreenImage image_;
-  TextPicture startPicture_;
+  std::optional<ScreenCopy> shown_;  // the screen as last shown
+  bool shownMatches() const { return shown_ && showsWithCursor(machine_, *shown_); }
 
   std::unique_ptr<Recording> recording_;
   Pacing::TimePoint recordingStart_{};

@@ -28,7 +28,7 @@ EncoderThread::~EncoderThread() {
   if (!finished_) finish(lastStartUs_, ignored);
 }
 
-bool EncoderThread::offer(const RecordedScreen& screen, uint64_t startUs) {
+bool EncoderThread::offer(const ScreenCopy& screen, uint64_t startUs) {
   uint64_t posted = posted_.load(std::memory_order_relaxed);
   for (;;) {
     uint64_t taken = taken_.load(std::memory_order_acquire);

@@ -35,7 +35,7 @@ class EncoderThread : public FrameSink {
   EncoderThread(const EncoderThread&) = delete;
   EncoderThread& operator=(const EncoderThread&) = delete;
 
-  bool offer(const RecordedScreen& screen, uint64_t startUs) override;
+  bool offer(const ScreenCopy& screen, uint64_t startUs) override;
   void setWhenFull(WhenFull whenFull) { whenFull_ = whenFull; }
   // Waits until the encoder has taken every frame and written the GIF's end, the last
   // frame lasting until endUs. False with the reason in error when anything failed.
@@ -43,7 +43,7 @@ class EncoderThread : public FrameSink {
 
  private:
   struct Slot {
-    RecordedScreen screen;
+    ScreenCopy screen;
     uint64_t startUs = 0;
   };
   static constexpr uint64_t finishingBit = uint64_t(1) << 63;

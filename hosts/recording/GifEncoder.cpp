@@ -36,7 +36,7 @@ std::vector<std::pair<uint32_t, uint64_t>> byUse(const std::unordered_map<uint32
 GifEncoder::GifEncoder(RecordingSize size, uint64_t startUs, Output output, size_t holdBytes)
     : size_(size), startUs_(startUs), output_(std::move(output)), holdBytes_(holdBytes) {}
 
-void GifEncoder::add(const RecordedScreen& screen, uint64_t startUs) {
+void GifEncoder::add(const ScreenCopy& screen, uint64_t startUs) {
   Frame& frame = held_.emplace_back();
   drawIndexed(screen, size_.width, size_.height, frame.image);
   for (int i = 0; i < 256; ++i) frame.colours[i] = widenedColour(screen.dac[i]);

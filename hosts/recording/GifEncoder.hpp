@@ -36,8 +36,8 @@
 #include <vector>
 
 #include "hosts/recording/GifWriter.hpp"
+#include "hosts/recording/IndexedImage.hpp"
 #include "hosts/recording/LzwEncoder.hpp"
-#include "hosts/recording/RecordedScreen.hpp"
 
 namespace pc {
 
@@ -58,7 +58,7 @@ class GifEncoder {
   GifEncoder& operator=(const GifEncoder&) = delete;
 
   // Frames in order of their start times, the first at the recording's start.
-  void add(const RecordedScreen& screen, uint64_t startUs);
+  void add(const ScreenCopy& screen, uint64_t startUs);
   // Writes the held frames, the last lasting until endUs, and the GIF's end. False with
   // the reason in error() when anything failed.
   bool finish(uint64_t endUs);

@@ -15,7 +15,7 @@ ScreenRecorder::ScreenRecorder(FrameSink& sink, const Machine& machine, uint64_t
 void ScreenRecorder::observe(const Machine& machine, uint64_t nowUs) {
   // A frame due before this moment holds the screen seen before it.
   offerDue(nowUs, false);
-  const RecordedScreen& latest = hasDue_ ? due_ : lastFrame_;
+  const ScreenCopy& latest = hasDue_ ? due_ : lastFrame_;
   if (!shows(machine, latest)) {
     if (anyFrame_ && shows(machine, lastFrame_)) {
       hasDue_ = false;

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "hosts/recording/RecordedScreen.hpp"
+#include "hosts/common/ScreenCopy.hpp"
 
 namespace pc {
 
@@ -26,7 +26,7 @@ class FrameSink {
  public:
   virtual ~FrameSink() = default;
   // Takes the frame (copying the screen), or refuses it when it has no room.
-  virtual bool offer(const RecordedScreen& screen, uint64_t startUs) = 0;
+  virtual bool offer(const ScreenCopy& screen, uint64_t startUs) = 0;
 };
 
 class ScreenRecorder {
@@ -49,10 +49,10 @@ class ScreenRecorder {
 
   FrameSink& sink_;
   uint64_t startUs_;
-  RecordedScreen lastFrame_;  // the screen of the last frame offered and taken
+  ScreenCopy lastFrame_;  // the screen of the last frame offered and taken
   uint64_t lastFrameUs_;
   bool anyFrame_ = false;
-  RecordedScreen due_;  // the latest screen that differs from the last frame
+  ScreenCopy due_;  // the latest screen that differs from the last frame
   bool hasDue_ = false;
   uint64_t dueUs_ = 0;  // when it starts
 };

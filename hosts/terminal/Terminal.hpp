@@ -34,7 +34,7 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/common/TerminalMirror.hpp"
+#include "hosts/common/TextPicture.hpp"
 #include "hosts/terminal/TerminalPlacement.hpp"
 #include "hosts/terminal/TerminalReports.hpp"
 #include "machine/KeyboardBuffer.hpp"

@@ -4,8 +4,6 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "hosts/terminal/Terminal.hpp"
-
 namespace pc {
 
 namespace {
@@ -14,6 +12,7 @@ using ErrorHandler = int (*)(Display*, XErrorEvent*);
 using IoErrorHandler = int (*)(Display*);
 
 std::string lostMessage;
+void (*beforeLostExit)() = nullptr;
 Display* watchedDisplay = nullptr;
 unsigned long watchedWindow = 0;
 int (*syncDisplay)(Display*, Bool) = nullptr;
@@ -32,7 +31,7 @@ int onError(Display* display, XErrorEvent* error) {
 
 // Xlib ends the process if this returns; it does not.
 int onConnectionLost(Display*) {
-  Terminal::giveBackAtOnce();
+  if (beforeLostExit != nullptr) beforeLostExit();
   ssize_t ignored = ::write(STDERR_FILENO, lostMessage.data(), lostMessage.size());
   (void)ignored;
   _exit(lostDisplayStatus);
@@ -40,7 +39,7 @@ int onConnectionLost(Display*) {
 
 }  // namespace
 
-void watchX11Display(const std::string& demoName) {
+void watchX11Display(const std::string& demoName, void (*beforeExit)()) {
   // Xlib is SDL's, loaded at run time: its handlers are set through the library that
   // is already there.
   void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
@@ -50,6 +49,7 @@ void watchX11Display(const std::string& demoName) {
   syncDisplay = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(xlib, "XSync"));
   if (setErrorHandler != nullptr && setIoErrorHandler != nullptr && syncDisplay != nullptr) {
     lostMessage = demoName + ": lost the connection to the display\n";
+    beforeLostExit = beforeExit;
     ErrorHandler previous = setErrorHandler(onError);
     if (previous != onError) previousErrorHandler = previous;
     setIoErrorHandler(onConnectionLost);

@@ -5,8 +5,9 @@
 // about a window that another client destroyed; the terminal would stay raw. With the
 // watch in place:
 // - a lost connection (the server ended, the demo's client killed as xkill does, an
-//   ssh -X link dropped) gives the terminal back, prints "NAME: lost the connection to
-//   the display" and ends the process with lostDisplayStatus, which no demo uses;
+//   ssh -X link dropped) calls the host's beforeExit (which gives the terminal back),
+//   prints "NAME: lost the connection to the display" and ends the process with
+//   lostDisplayStatus, which no demo uses;
 // - the demo's window destroyed by another client (BadWindow, BadDrawable about it)
 //   is only noted: the host then ends the run as if the window were closed.
 
@@ -19,8 +20,9 @@ namespace pc {
 inline constexpr int lostDisplayStatus = 3;
 
 // Puts the handlers in, once SDL's video has loaded Xlib (nothing happens where it
-// has not: another video driver).
-void watchX11Display(const std::string& demoName);
+// has not: another video driver). beforeExit runs in the handler of a lost connection,
+// where only what is safe in a signal handler may be done.
+void watchX11Display(const std::string& demoName, void (*beforeExit)());
 // The display and the window of the demo, for the handlers.
 void watchX11Window(Display* display, unsigned long window);
 // Whether an error has said that the watched window is gone.

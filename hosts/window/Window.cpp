@@ -64,6 +64,11 @@ Window::~Window() {
   if (x11Window_ != 0) settleX11Display();
 }
 
+void Window::show(const Machine& machine) {
+  renderScreen(machine, image_);
+  show(image_);
+}
+
 void Window::show(const ScreenImage& image) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;

@@ -18,25 +18,28 @@
 #include <string>
 
 #include "hosts/common/PictureLayout.hpp"
+#include "hosts/common/PictureOutput.hpp"
 #include "hosts/common/PictureScaler.hpp"
 #include "hosts/common/ScreenImage.hpp"
 #include "hosts/common/StickReading.hpp"
 
 namespace pc {
 
-class Window {
+class Window : public PictureOutput {
  public:
   // SDL's video subsystem must be up. None, with the reason in error, when no window
   // can be made.
   static std::unique_ptr<Window> open(const std::string& title, std::string& error);
-  ~Window();
+  ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
+  // The machine's screen, text or graphics, as the monitor shows it.
+  void show(const Machine& machine) override;
   void show(const ScreenImage& image);
   // Whether the window needs drawing again although the picture has not changed
   // (uncovered, resized, switched to or from fullscreen).
-  bool needsRedraw() const { return needsRedraw_; }
+  bool needsRedraw() const override { return needsRedraw_; }
   void toggleFullscreen();
   void setTitle(const std::string& title);
 
@@ -59,6 +62,7 @@ class Window {
   PictureRect pictureRect() const;
 
   SDL_Window* window_;
+  ScreenImage image_;
   PictureScaler scaler_;
   SDL_Surface* drawnSurface_ = nullptr;  // the surface whose bars are drawn
   int drawnWidth_ = 0;

@@ -12,11 +12,10 @@
 
 #include <optional>
 
+#include "hosts/common/Hotkey.hpp"
 #include "machine/Keys.hpp"
 
 namespace pc {
-
-enum class Hotkey { none, toggleFullscreen, screenshot, record };
 
 Hotkey hotkeyOf(const SDL_Keysym& key);
 std::optional<Keystroke> keystrokeOfKey(const SDL_Keysym& key);

@@ -1,5 +1,7 @@
 // The scripted run that docs/writing-a-demo.md shows: its script, run on the guide's
 // example demo, gives the exit status and the first text row that its transcript says.
+// Every test of this program (the guide's own test of its demo too) runs the guide's
+// copy of the demo, not a reader's program of the same name in build/bin.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,12 @@
 #include "tests/support/ScriptRun.hpp"
 
 namespace {
+
+// Before any test runs: the guide's programs first.
+const bool guideDemoFolderPreferred = [] {
+  pctest::preferDemoFolder(GUIDE_DEMO_FOLDER);
+  return true;
+}();
 
 std::string fileText(const std::string& name) {
   std::ifstream file(std::string(GUIDE_EXAMPLE_DIR) + "/" + name);

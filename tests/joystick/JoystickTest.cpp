@@ -10,6 +10,7 @@
 #include "joystick/Joystick.hpp"
 #include "machine/GamePort.hpp"
 #include "machine/Machine.hpp"
+#include "tests/support/FreshMachine.hpp"
 
 namespace {
 
@@ -23,10 +24,10 @@ struct StickAt {
   double y;
 };
 
-class JoystickTest : public ::testing::Test {
+class JoystickTest : public pctest::FreshMachineTest {
  protected:
   void SetUp() override {
-    pc::resetMachine();
+    FreshMachineTest::SetUp();
     pc::machine().log = &log;
   }
   void TearDown() override { pc::machine().log = nullptr; }

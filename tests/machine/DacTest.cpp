@@ -2,12 +2,12 @@
 
 #include "machine/Machine.hpp"
 #include "platform/Hardware.hpp"
+#include "tests/support/FreshMachine.hpp"
 
 namespace {
 
-class DacTest : public ::testing::Test {
+class DacTest : public pctest::FreshMachineTest {
  protected:
-  void SetUp() override { pc::resetMachine(); }
   const pc::DacEntry& entry(int i) { return pc::machine().vga.dac.entries()[i]; }
 };
 

@@ -6,14 +6,14 @@
 
 #include "machine/Machine.hpp"
 #include "platform/Hardware.hpp"
+#include "tests/support/FreshMachine.hpp"
 
 namespace {
 
 using pc::Stick;
 
-class GamePortTest : public ::testing::Test {
+class GamePortTest : public pctest::FreshMachineTest {
  protected:
-  void SetUp() override { pc::resetMachine(); }
   pc::GamePort& port() { return pc::machine().gamePort; }
 
   // Reads the port until the bit of the axis drops, at most `limit` reads; the number

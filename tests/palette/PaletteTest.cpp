@@ -9,6 +9,7 @@
 #include "machine/Machine.hpp"
 #include "palette/Palette.hpp"
 #include "platform/Memory.hpp"
+#include "tests/support/FreshMachine.hpp"
 
 namespace {
 
@@ -33,10 +34,10 @@ HardwareEvent portRead(uint8_t value) { return {Kind::PortRead, dataPort, value,
 HardwareEvent disable() { return {Kind::DisableInterrupts, 0, 0, true}; }
 HardwareEvent enable() { return {Kind::EnableInterrupts, 0, 0, false}; }
 
-class PaletteTest : public ::testing::Test {
+class PaletteTest : public pctest::FreshMachineTest {
  protected:
   void SetUp() override {
-    pc::resetMachine();
+    FreshMachineTest::SetUp();
     pc::machine().log = &log;
   }
   void TearDown() override { pc::machine().log = nullptr; }

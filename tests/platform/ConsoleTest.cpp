@@ -5,13 +5,13 @@
 #include "machine/Font.hpp"
 #include "machine/Machine.hpp"
 #include "platform/Console.hpp"
+#include "tests/support/FreshMachine.hpp"
 #include "video/Video.hpp"
 
 namespace {
 
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public pctest::FreshMachineTest {
  protected:
-  void SetUp() override { pc::resetMachine(); }
   // Row 1 to 25 of the text screen.
   std::string row(int number) {
     std::string text;

@@ -2,13 +2,11 @@
 
 #include "machine/Machine.hpp"
 #include "platform/Memory.hpp"
+#include "tests/support/FreshMachine.hpp"
 
 namespace {
 
-class HeapTest : public ::testing::Test {
- protected:
-  void SetUp() override { pc::resetMachine(); }
-};
+class HeapTest : public pctest::FreshMachineTest {};
 
 TEST_F(HeapTest, NearHeapRunsOutAndGivesNull) {
   pc::machine().nearHeap.setCapacity(100);

@@ -3,12 +3,12 @@
 #include "machine/KeyNames.hpp"
 #include "machine/Machine.hpp"
 #include "platform/Keyboard.hpp"
+#include "tests/support/FreshMachine.hpp"
 
 namespace {
 
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public pctest::FreshMachineTest {
  protected:
-  void SetUp() override { pc::resetMachine(); }
   void type(const char* name) {
     auto key = pc::keystrokeByName(name);
     ASSERT_TRUE(key) << name;

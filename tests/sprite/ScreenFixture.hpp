@@ -10,6 +10,7 @@
 
 #include "machine/Machine.hpp"
 #include "platform/FarPointer.hpp"
+#include "tests/support/FreshMachine.hpp"
 
 namespace spritetest {
 
@@ -56,10 +57,8 @@ inline std::string firstDifference(const std::vector<uint8_t>& actual, const std
   return "same";
 }
 
-class ScreenFixture : public testing::Test {
+class ScreenFixture : public pctest::FreshMachineTest {
  protected:
-  void SetUp() override { pc::resetMachine(); }
-
   static uint8_t& at(int x, int y) { return pc::machine().vga.videoWindow[uint16_t(y * 320 + x)]; }
   static std::vector<uint8_t> window() {
     const auto& w = pc::machine().vga.videoWindow;

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/Waiting.hpp"
+
 namespace pctest {
 
 namespace {
@@ -124,10 +126,24 @@ std::filesystem::path freshFolder() {
   return folder;
 }
 
+namespace {
+
+std::filesystem::path& preferredDemoFolder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+}  // namespace
+
+void preferDemoFolder(const std::filesystem::path& folder) { preferredDemoFolder() = folder; }
+
 std::filesystem::path demoPath(const std::string& demo) {
-  std::filesystem::path testProgram = std::filesystem::path(PCSIM_TEST_BIN_DIR) / demo;
-  if (std::filesystem::exists(testProgram)) return testProgram;
-  return std::filesystem::path(PCSIM_BIN_DIR) / demo;
+  for (const std::filesystem::path& folder : {preferredDemoFolder(), std::filesystem::path(PCSIM_BIN_DIR)}) {
+    if (folder.empty()) continue;
+    std::filesystem::path program = folder / demo;
+    if (std::filesystem::exists(program)) return program;
+  }
+  return std::filesystem::path(PCSIM_TEST_BIN_DIR) / demo;
 }
 
 ScriptRun runDemoWith(const std::string& demo, const std::string& scriptPath, const std::string& outputFolder,
@@ -165,16 +181,11 @@ ScriptRun runDemoWith(const std::string& demo, const std::string& scriptPath, co
     _exit(127);
   }
   int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      ADD_FAILURE() << demo << " did not end within a minute";
-      status = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (!eventually([&] { return waitpid(child, &status, WNOHANG) != 0; }, std::chrono::seconds(60), 2ms)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << demo << " did not end within a minute";
+    status = -1;
   }
   if (status != -1) run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.standardOutput = readFile(logs / "stdout");

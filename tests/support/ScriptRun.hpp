@@ -73,7 +73,13 @@ ScriptRun runDemoWith(const std::string& demo, const std::string& scriptPath, co
 // A fresh, empty folder for a test's files.
 std::filesystem::path freshFolder();
 
-// The path of a built demo, or of a program built for the tests.
+// The path of a program to run: in the folder that preferDemoFolder named, if it is
+// there; else the demo of the build (build/bin/NAME); else a program built for the tests
+// only (build/tests/bin/NAME).
 std::filesystem::path demoPath(const std::string& demo);
+
+// Makes demoPath look in folder first, for a test program whose tests run programs of
+// their own under the demos' names (the guide's example beside a reader's copy of it).
+void preferDemoFolder(const std::filesystem::path& folder);
 
 }  // namespace pctest

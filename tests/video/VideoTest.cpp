@@ -2,13 +2,13 @@
 
 #include "machine/Machine.hpp"
 #include "platform/Hardware.hpp"
+#include "tests/support/FreshMachine.hpp"
 #include "video/Video.hpp"
 
 namespace {
 
-class VideoTest : public ::testing::Test {
+class VideoTest : public pctest::FreshMachineTest {
  protected:
-  void SetUp() override { pc::resetMachine(); }
   std::array<uint8_t, 65536>& window() { return pc::machine().vga.videoWindow; }
 };
 

@@ -1,5 +1,6 @@
 // Demos that move in time, in chromium: ball's steps and palette's colour cycling,
-// watched frame by frame on the canvas.
+// watched frame by frame on the canvas: that they move and cycle as the headless runs
+// do, not at what rate (bench/web-figures.sh measures the rates).
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
@@ -29,7 +30,7 @@ function watchCanvas(page, milliseconds, probe) {
   }), [milliseconds, probe]);
 }
 
-test('ball moves one pixel every 10 ms: 100 steps a second', async () => {
+test('ball moves right once a key starts it, never back', async () => {
   const page = await openPage(run.browser, run.site, 'ball.html');
   const start = headlessSnapshot('ball', 'wait 1ms\nsnap start\nkey x\nkey y\n', 'start');
   assert.equal(await differenceOnceShown(page, start.picture), null);
@@ -48,16 +49,13 @@ test('ball moves one pixel every 10 ms: 100 steps a second', async () => {
     return -1;`;
   const samples = (await watchCanvas(page, 1500, ballX)).filter((sample) => sample.value > 100);
   assert.ok(samples.length > 40, `${samples.length} frames with the ball moving`);
-  // The least-squares slope of the position over time, in pixels (steps) a second.
-  const n = samples.length;
-  const meanT = samples.reduce((sum, s) => sum + s.time, 0) / n;
-  const meanX = samples.reduce((sum, s) => sum + s.value, 0) / n;
-  const covariance = samples.reduce((sum, s) => sum + (s.time - meanT) * (s.value - meanX), 0);
-  const variance = samples.reduce((sum, s) => sum + (s.time - meanT) ** 2, 0);
-  const stepsPerSecond = (covariance / variance) * 1000;
-  // A behaviour check with room for a busy machine; bench/web-figures.mjs measures it.
-  console.log(`ball: ${stepsPerSecond.toFixed(2)} steps a second`);
-  assert.ok(Math.abs(stepsPerSecond - 100) < 5, `${stepsPerSecond.toFixed(1)} steps a second`);
+  // It moves: never back, and on by many steps over the watch. How many steps a second
+  // it makes in the page's real time is a rate, which bench/web-figures.sh measures.
+  for (let i = 1; i < samples.length; ++i) {
+    assert.ok(samples[i].value >= samples[i - 1].value, `the ball went back at ${samples[i].time.toFixed(0)} ms`);
+  }
+  const moved = samples.at(-1).value - samples[0].value;
+  assert.ok(moved >= 20, `the ball moved ${moved} pixels`);
   await page.keyboard.press('b');
   assert.equal(await waitForExit(page), 0);
   assert.deepEqual(page.errors, []);
@@ -102,9 +100,10 @@ test('palette shows its texts, then cycles DAC entry 7 through the colours of th
     .filter((s) => s.time >= first.time && s.time < first.time + 1000)
     .map((s) => s.value.colour)
     .filter((colour, i, all) => colour !== all[i - 1]);
+  // The colours of the headless run, in its order: it cycles. How many a second in the
+  // page's real time is a rate, which bench/web-figures.sh measures.
   assert.deepEqual(cycled, colours.slice(0, cycled.length));
-  // Ten changes a second, with room for a busy machine.
-  assert.ok(cycled.length >= 8 && cycled.length <= 12, `${cycled.length} colours in one second`);
+  assert.ok(cycled.length >= 3, `${cycled.length} colours in one second`);
 
   const expectedLit = afterKey.picture.pixels.flatMap((pixel, i) => (pixel !== 0 ? [i] : [])).join(',');
   const cycling = samples.filter((s) => s.value.colour !== '#aaaaaa');

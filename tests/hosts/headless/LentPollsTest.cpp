@@ -12,14 +12,14 @@
 #include "platform/Host.hpp"
 #include "platform/Keyboard.hpp"
 #include "platform/Timing.hpp"
+#include "tests/support/FreshMachine.hpp"
 
 namespace {
 
 pc::Script scriptOf(const char* text) { return std::get<pc::Script>(pc::parseScript(text)); }
 
-class LentPollsTest : public ::testing::Test {
+class LentPollsTest : public pctest::FreshMachineTest {
  protected:
-  void SetUp() override { pc::resetMachine(); }
   void TearDown() override { pc::setHost(nullptr); }
 };
 

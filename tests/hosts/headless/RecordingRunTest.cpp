@@ -12,6 +12,7 @@
 #include "tests/hosts/live/ChildProcess.hpp"
 #include "tests/support/GifReading.hpp"
 #include "tests/support/ScriptRun.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace {
 
@@ -105,15 +106,17 @@ TEST(RecordingRun, ARecordingThatSigtermInterruptsIsStillWhole) {
   options.errorFile = folder / "errors";
   hosttest::ChildProcess demo(options);
   ASSERT_TRUE(demo.started());
-  // Once the recording's file is being written, a good part of a second later.
-  auto temporaryFileExists = [&] {
+  // The recording's file under its temporary name, and how much of it is written.
+  auto temporaryFileBytes = [&]() -> std::optional<uintmax_t> {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      if (entry.path().filename().string().rfind(".long.gif.", 0) == 0) return true;
+      if (entry.path().filename().string().rfind(".long.gif.", 0) == 0) return entry.file_size();
     }
-    return false;
+    return std::nullopt;
   };
-  ASSERT_TRUE(hosttest::eventually(temporaryFileExists));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto temporaryFileExists = [&] { return temporaryFileBytes().has_value(); };
+  // Once the file holds well over ten of ball's frames (each about a hundred bytes, the
+  // header and colour table under a kilobyte, written out a few kilobytes at a time).
+  ASSERT_TRUE(pctest::eventually([&] { return temporaryFileBytes().value_or(0) >= 16384; }));
   demo.sendSignal(SIGTERM);
   auto status = demo.waitForExit(std::chrono::seconds(20));
   ASSERT_TRUE(status.has_value());

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/Waiting.hpp"
+
 namespace hosttest {
 
 namespace {
@@ -106,16 +108,14 @@ void ChildProcess::sendSignal(int signalNumber) {
 
 std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
   if (pid_ <= 0 || exitStatus_) return exitStatus_;
-  Clock::time_point deadline = Clock::now() + timeout;
-  for (;;) {
+  auto ended = [&] {
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      exitStatus_ = statusOf(status);
-      return exitStatus_;
-    }
-    if (Clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(5ms);
-  }
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    exitStatus_ = statusOf(status);
+    return true;
+  };
+  pctest::eventually(ended, timeout, 5ms);
+  return exitStatus_;
 }
 
 CommandResult runCommand(const ProcessOptions& options, std::chrono::milliseconds timeout) {
@@ -166,15 +166,6 @@ bool programInstalled(const std::string& name) {
     if (!folder.empty() && access((std::filesystem::path(folder) / name).c_str(), X_OK) == 0) return true;
   }
   return false;
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  Clock::time_point deadline = Clock::now() + timeout;
-  for (;;) {
-    if (condition()) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
 }
 
 std::string readWholeFile(const std::filesystem::path& path) {

@@ -67,10 +67,6 @@ CommandResult runCommand(const ProcessOptions& options, std::chrono::millisecond
 // Whether a program of that name is on PATH.
 bool programInstalled(const std::string& name);
 
-// Polls the condition every few milliseconds until it holds or the timeout passes;
-// whether it held.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s);
-
 std::string readWholeFile(const std::filesystem::path& path);
 
 }  // namespace hosttest

@@ -11,6 +11,7 @@
 #include "tests/hosts/live/ChildProcess.hpp"
 #include "tests/hosts/live/VirtualDisplay.hpp"
 #include "tests/support/ScriptRun.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace hosttest {
 namespace {
@@ -63,7 +64,7 @@ TEST_P(NoDisplayTest, FigureRunsWithoutAPictureUntilAKeyOnItsInput) {
   EXPECT_FALSE(figure.waitForExit(500ms).has_value()) << "figure ended with no key";
   // A key typed before the demo reaches its wait would be flushed: type until it ends.
   std::optional<int> status;
-  eventually([&] {
+  pctest::eventually([&] {
     figure.writeInput("x");
     status = figure.waitForExit(200ms);
     return status.has_value();

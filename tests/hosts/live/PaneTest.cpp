@@ -7,6 +7,7 @@
 #include "tests/hosts/live/ChildProcess.hpp"
 #include "tests/support/ProcessTable.hpp"
 #include "tests/support/ScriptRun.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace hosttest {
 
@@ -42,7 +43,7 @@ std::string PaneTest::demoRunLines(const std::string& demo) {
 
 std::optional<int> PaneTest::waitForExitStatus() {
   std::filesystem::path statusFile = folder_ / "status.txt";
-  if (!eventually([&] { return std::filesystem::exists(statusFile); })) return std::nullopt;
+  if (!pctest::eventually([&] { return std::filesystem::exists(statusFile); })) return std::nullopt;
   return std::stoi(readWholeFile(statusFile));
 }
 
@@ -50,7 +51,7 @@ std::optional<pid_t> PaneTest::demoPid(const std::string& demo) {
   std::optional<pid_t> shell = tmux_->panePid();
   if (!shell) return std::nullopt;
   std::vector<pid_t> children;
-  bool found = eventually([&] {
+  bool found = pctest::eventually([&] {
     children = pctest::childrenOf(*shell);
     return children.size() == 1 && readWholeFile("/proc/" + std::to_string(children.front()) + "/comm") == demo + "\n";
   });

@@ -22,6 +22,7 @@
 #include "tests/hosts/live/TmuxServer.hpp"
 #include "tests/support/ProcessTable.hpp"
 #include "tests/support/ScriptRun.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace hosttest {
 namespace {
@@ -151,9 +152,9 @@ TEST_P(TerminalPictureMatchTest, PaneShowsThePictureWhereTheSnapshotHasIt) {
   ASSERT_FALSE(snapshot.litPixels().empty());
 
   startInPane(GetParam().demo, GetParam().graphics);
-  ASSERT_TRUE(eventually([&] { return pictureShown(); })) << "no picture in the pane; " << demoErrors();
+  ASSERT_TRUE(pctest::eventually([&] { return pictureShown(); })) << "no picture in the pane; " << demoErrors();
   std::vector<std::string> faults;
-  bool matches = eventually(
+  bool matches = pctest::eventually(
       [&] {
         faults = pictureFaults(paneColours(), snapshot, std::string(GetParam().graphics) == "256");
         return faults.empty();
@@ -168,7 +169,7 @@ TEST_P(TerminalPictureMatchTest, PaneShowsThePictureWhereTheSnapshotHasIt) {
   // typed once the run has ended or the pane shows a colour it did not show before.
   std::set<Rgb> coloursBefore = coloursShown();
   tmux_->sendKeys("x");
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(pctest::eventually([&] {
     if (std::filesystem::exists(folder_ / "status.txt")) return true;
     std::set<Rgb> colours = coloursShown();
     return !std::includes(coloursBefore.begin(), coloursBefore.end(), colours.begin(), colours.end());
@@ -203,7 +204,7 @@ class TerminalPictureEndingTest : public TerminalPictureTest, public ::testing::
 
 TEST_P(TerminalPictureEndingTest, GivesTheTerminalBackHoweverTheRunEnds) {
   startInPane("figure", GetParam().graphics);
-  ASSERT_TRUE(eventually([&] { return pictureShown(); })) << "no picture in the pane; " << demoErrors();
+  ASSERT_TRUE(pctest::eventually([&] { return pictureShown(); })) << "no picture in the pane; " << demoErrors();
   if (GetParam().keys != nullptr) {
     tmux_->sendKeys(GetParam().keys);
   } else {
@@ -233,14 +234,14 @@ TEST_F(TerminalPictureTest, TextBeforeAndAfterThePictureInTheSameTerminal) {
     std::vector<std::string> screen = tmux_->screenLines();
     return std::find(screen.begin(), screen.end(), line) != screen.end();
   };
-  ASSERT_TRUE(eventually([&] { return textShown("before the picture"); })) << joined(tmux_->screenLines());
+  ASSERT_TRUE(pctest::eventually([&] { return textShown("before the picture"); })) << joined(tmux_->screenLines());
   tmux_->sendKeys("x");
   // The picture's first frame clears the screen in the same write.
-  EXPECT_TRUE(eventually([&] { return pictureShown(); })) << "no picture; " << demoErrors();
+  EXPECT_TRUE(pctest::eventually([&] { return pictureShown(); })) << "no picture; " << demoErrors();
   EXPECT_FALSE(textShown("before the picture")) << "the text stays under the picture";
   tmux_->sendKeys("x");
   // The picture is cleared before the text screen is drawn again.
-  EXPECT_TRUE(eventually([&] { return textShown("back in text mode"); })) << joined(tmux_->screenLines());
+  EXPECT_TRUE(pctest::eventually([&] { return textShown("back in text mode"); })) << joined(tmux_->screenLines());
   EXPECT_FALSE(pictureShown()) << "the picture stays over the text\n" << tmux_->screenWithColours();
   EXPECT_EQ(tmux_->paneFormat("#{alternate_on}"), "1");
   EXPECT_EQ(tmux_->paneFormat("#{cursor_flag}"), "1") << "the text screen's cursor is hidden";
@@ -266,7 +267,7 @@ class TerminalDisplayChoiceTest : public TerminalPictureTest, public ::testing::
 TEST_P(TerminalDisplayChoiceTest, PcsimDisplayChoosesWhereModeThirteenHIsShown) {
   startInPane("figure", "symbols", GetParam().setting);
   // figure draws at once and then waits for a key: a moment shows what it shows.
-  bool shown = eventually([&] { return pictureShown(); }, GetParam().picture ? 20s : 1s);
+  bool shown = pctest::eventually([&] { return pictureShown(); }, GetParam().picture ? 20s : 1s);
   EXPECT_EQ(shown, GetParam().picture) << tmux_->screenWithColours();
   tmux_->sendKeys("x");
   std::optional<int> status = waitForExitStatus();
@@ -297,28 +298,36 @@ std::string mouseReport(int code, int column, int row, bool released = false) {
 
 TEST_F(TerminalPictureTest, TheMouseDrawsInJoysketchAndItsRightClickEndsIt) {
   startInPane("joysketch", "symbols");
-  ASSERT_TRUE(eventually([&] { return tmux_->paneFormat("#{mouse_any_flag}#{mouse_sgr_flag}") == "11"; }))
+  ASSERT_TRUE(pctest::eventually([&] { return tmux_->paneFormat("#{mouse_any_flag}#{mouse_sgr_flag}") == "11"; }))
       << "the pane's mouse is not reported; " << demoErrors();
-  // Across row 10, one move a cell: joysketch sets the stick's pixel in blue.
+  // Across row 10, one move a cell: joysketch sets the stick's pixel in blue. Each move
+  // is sent once the pane shows the pixel of the one before, so that no move is taken
+  // together with the next.
   const int row = 10;
+  auto blueNear = [&](const PaneColours& pane, int column) {
+    for (int y = row - 2; y <= row; ++y) {
+      for (int x = column - 2; x <= column; ++x) {
+        for (Rgb colour : pane.cell(x, y).shown()) {
+          if (colourFamily(colour) == 1) return true;
+        }
+      }
+    }
+    return false;
+  };
   for (int column = 20; column <= 40; ++column) {
     tmux_->sendBytes(mouseReport(35, column, row));
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(pctest::eventually([&] { return blueNear(paneColours(), column); }, 5s))
+        << "no blue pixel near column " << column << " of row " << row << "\n"
+        << tmux_->screenWithColours();
   }
   auto trailShown = [&] {
     PaneColours pane = paneColours();
     for (int column = 20; column <= 40; ++column) {
-      bool near = false;
-      for (int y = row - 2; y <= row; ++y) {
-        for (int x = column - 2; x <= column; ++x) {
-          for (Rgb colour : pane.cell(x, y).shown()) near = near || colourFamily(colour) == 1;
-        }
-      }
-      if (!near) return false;
+      if (!blueNear(pane, column)) return false;
     }
     return true;
   };
-  EXPECT_TRUE(eventually(trailShown, 5s)) << "no blue trail along row " << row << "\n" << tmux_->screenWithColours();
+  EXPECT_TRUE(trailShown()) << "no blue trail along row " << row << "\n" << tmux_->screenWithColours();
   // A right click, pressed and released at once, ends the run.
   tmux_->sendBytes(mouseReport(2, 40, row) + mouseReport(2, 40, row, true));
   std::optional<int> status = waitForExitStatus();
@@ -330,7 +339,7 @@ TEST_F(TerminalPictureTest, TheMouseDrawsInJoysketchAndItsRightClickEndsIt) {
 TEST_F(TerminalPictureTest, TheMouseOverTheTextScreenIsJoystickAInJoymon) {
   startInPane("joymon", "symbols");
   auto shows = [&](const std::vector<std::string>& lines) {
-    return eventually(
+    return pctest::eventually(
         [&] {
           std::vector<std::string> screen = tmux_->screenLines();
           for (const std::string& line : lines) {
@@ -356,7 +365,7 @@ TEST_F(TerminalPictureTest, TheMouseOverTheTextScreenIsJoystickAInJoymon) {
     EXPECT_TRUE(shows(step.lines)) << step.lines.front() << "\n" << joined(tmux_->screenLines());
   }
   tmux_->sendBytes(mouseReport(2, 80, 25, true));
-  EXPECT_TRUE(eventually([&] {
+  EXPECT_TRUE(pctest::eventually([&] {
     std::vector<std::string> screen = tmux_->screenLines();
     return std::find(screen.begin(), screen.end(), "Button 2 on Joystick A pressed.") == screen.end();
   })) << "button 2 is still held after its release";

@@ -65,6 +65,7 @@ void TmuxServer::holdKey(const std::string& key, int repeats, std::chrono::milli
   options.setVariables = {{"TERM", "xterm"}};
   options.pipeInput = true;
   ChildProcess client(options);
+  // A held key repeats at its own rate: the input itself is timed, nothing waited for.
   auto due = std::chrono::steady_clock::now();
   for (int repeat = 0; repeat < repeats; ++repeat) {
     std::this_thread::sleep_until(due);

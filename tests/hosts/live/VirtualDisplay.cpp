@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/Waiting.hpp"
+
 namespace hosttest {
 
 namespace {
@@ -57,14 +59,9 @@ VirtualDisplay::VirtualDisplay(const std::filesystem::path& folder) {
 VirtualDisplay::~VirtualDisplay() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
-  Clock::time_point deadline = Clock::now() + 10s;
-  while (waitpid(pid_, nullptr, WNOHANG) != pid_) {
-    if (Clock::now() >= deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      return;
-    }
-    std::this_thread::sleep_for(5ms);
+  if (!pctest::eventually([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 10s, 5ms)) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/Hardware.hpp"
 #include "platform/Timing.hpp"
 #include "tests/hosts/live/ChildProcess.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace hosttest {
 namespace {
@@ -120,7 +121,7 @@ class VirtualJoystickTest : public ::testing::TestWithParam<DeviceKind> {
   // port counts as expected, or 20 s have passed; the last counts.
   std::array<int, 4> countsOnceTakenIn(const std::array<int, 4>& expected) {
     std::array<int, 4> counts{};
-    eventually([&] {
+    pctest::eventually([&] {
       delayMs(2);
       counts = oneShotCounts();
       return counts == expected;
@@ -130,7 +131,7 @@ class VirtualJoystickTest : public ::testing::TestWithParam<DeviceKind> {
 
   uint8_t buttonBitsOnceTakenIn(uint8_t expected) {
     uint8_t bits = 0;
-    eventually([&] {
+    pctest::eventually([&] {
       delayMs(2);
       bits = inPort(gamePort) & 0xF0;
       return bits == expected;
@@ -196,7 +197,7 @@ TEST_P(VirtualJoystickTest, AnUnpluggedDeviceLeavesItsStickUnattached) {
   SDL_JoystickClose(first);
   joysticks_.clear();
   ASSERT_EQ(SDL_JoystickDetachVirtual(0), 0) << SDL_GetError();
-  EXPECT_TRUE(eventually([] {
+  EXPECT_TRUE(pctest::eventually([] {
     delayMs(2);
     return !pc::machine().gamePort.attached(pc::Stick::A);
   }));

@@ -21,6 +21,7 @@
 #include "tests/support/GifReading.hpp"
 #include "tests/support/ProcessTable.hpp"
 #include "tests/support/ScriptRun.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace hosttest {
 namespace {
@@ -65,7 +66,7 @@ class WindowTest : public ::testing::Test {
 
   std::optional<unsigned long> waitForWindow(const std::string& title) {
     std::optional<unsigned long> window;
-    eventually([&] {
+    pctest::eventually([&] {
       window = x_->findWindow(title);
       return window.has_value() || demo_->waitForExit(0ms).has_value();
     });
@@ -127,7 +128,7 @@ TEST_F(WindowTest, ShowsTheFigureScaledAndEndsOnAKeyInTheWindow) {
 
   // The window shows the figure once the host has presented its first frame.
   std::optional<WindowPicture> shown;
-  bool matches = eventually([&] {
+  bool matches = pctest::eventually([&] {
     shown = x_->picture(*window);
     return shown && firstDifference(*shown, expected).empty();
   });
@@ -177,11 +178,10 @@ TEST_F(WindowTest, CtrlAltF5StartsAndStopsARecordingOfTheWindowsScreen) {
   auto window = waitForWindow("figure");
   ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
   x_->sendChord(*window, recordingHotkey);
-  ASSERT_TRUE(eventually([&] { return x_->findWindow("figure - recording figure-1.gif").has_value(); }))
+  ASSERT_TRUE(pctest::eventually([&] { return x_->findWindow("figure - recording figure-1.gif").has_value(); }))
       << "the title does not say that it records; " << demoErrors("figure");
-  std::this_thread::sleep_for(300ms);
   x_->sendChord(*window, recordingHotkey);
-  ASSERT_TRUE(eventually([&] { return x_->findWindow("figure").has_value(); }))
+  ASSERT_TRUE(pctest::eventually([&] { return x_->findWindow("figure").has_value(); }))
       << "the title still says that it records; " << demoErrors("figure");
   x_->sendKey(*window, "space");
   std::optional<int> status = demo_->waitForExit(20s);
@@ -194,9 +194,10 @@ TEST_F(WindowTest, CtrlAltF5StartsAndStopsARecordingOfTheWindowsScreen) {
   ASSERT_EQ(gif.error, "");
   EXPECT_EQ(gif.width, 640);
   EXPECT_EQ(gif.height, 480);
-  // About the 300 ms between the two presses, the figure as the scripted run draws it.
-  EXPECT_GE(gif.totalCs(), 25);
-  EXPECT_LT(gif.totalCs(), 300);
+  // The figure as the scripted run draws it. How long the GIF lasts is the wall time
+  // between the two presses, which a test does not fix; the recorder's timing is checked
+  // on the virtual clock (tests/hosts/headless/RecordingRunTest.cpp).
+  ASSERT_FALSE(gif.frames.empty());
   std::vector<uint32_t> expected(size_t(640) * 480);
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
@@ -213,16 +214,15 @@ TEST_F(WindowTest, ARecordingThatSigtermEndsIsFinishedAndTheProcessEndsByTheSign
   auto window = waitForWindow("figure");
   ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
   x_->sendChord(*window, recordingHotkey);
-  ASSERT_TRUE(eventually([&] { return x_->findWindow("figure - recording figure-2.gif").has_value(); }))
+  ASSERT_TRUE(pctest::eventually([&] { return x_->findWindow("figure - recording figure-2.gif").has_value(); }))
       << demoErrors("figure");
-  std::this_thread::sleep_for(200ms);
   demo_->sendSignal(SIGTERM);
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 128 + SIGTERM);
   pctest::Gif gif = pctest::readGif(folder_ / "figure-2.gif");
   ASSERT_EQ(gif.error, "");
-  EXPECT_GE(gif.totalCs(), 15);
+  EXPECT_FALSE(gif.frames.empty());
 }
 
 // The display lost under a running demo: the X server gone, or the demo's client killed
@@ -274,7 +274,13 @@ TEST_F(WindowTest, AQuickClickReachesTheGamePort) {
   startDemo("joysketch");
   auto window = waitForWindow("joysketch");
   ASSERT_TRUE(window.has_value()) << "no window titled joysketch; " << demoErrors("joysketch");
-  std::this_thread::sleep_for(300ms);
+  // Once joysketch's loop runs: it has plotted the stick's pixel, and the window shows it.
+  ASSERT_TRUE(pctest::eventually([&] {
+    std::optional<WindowPicture> picture = x_->picture(*window);
+    return picture && std::any_of(picture->pixels.begin(), picture->pixels.end(),
+                                  [](uint32_t pixel) { return (pixel & 0xFFFFFF) != 0; });
+  })) << "joysketch's window shows nothing; "
+      << demoErrors("joysketch");
   x_->click(*window, 3, windowWidth / 2, windowHeight / 2);
   std::optional<int> status = demo_->waitForExit(10s);
   ASSERT_TRUE(status.has_value()) << "joysketch still runs after a quick right click";

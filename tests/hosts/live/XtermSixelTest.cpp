@@ -17,6 +17,7 @@
 #include "tests/hosts/live/XClient.hpp"
 #include "tests/support/ProcessTable.hpp"
 #include "tests/support/ScriptRun.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace hosttest {
 namespace {
@@ -183,21 +184,21 @@ TEST_P(XtermSixelTest, FigureAsSixelsWhereTheSnapshotHasIt) {
   options.errorFile = folder_ / "xterm.err";
   xterm_ = std::make_unique<ChildProcess>(options);
   std::optional<unsigned long> window;
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(pctest::eventually([&] {
     window = x_->findWindow(title);
     return window.has_value();
   })) << "no xterm window; "
       << readWholeFile(folder_ / "xterm.err");
 
   std::optional<WindowPicture> shown;
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(pctest::eventually([&] {
     shown = x_->picture(*window);
     return shown && showsColours(*shown);
   })) << "no picture in the xterm; "
       << readWholeFile(folder_ / "demo.err");
   std::vector<std::string> faults;
   Box box;
-  bool matches = eventually(
+  bool matches = pctest::eventually(
       [&] {
         shown = x_->picture(*window);
         if (!shown) return false;
@@ -220,18 +221,18 @@ TEST_P(XtermSixelTest, FigureAsSixelsWhereTheSnapshotHasIt) {
     std::vector<pid_t> shells = pctest::childrenOf(xterm_->pid());
     ASSERT_EQ(shells.size(), 1u);
     std::vector<pid_t> demos;
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(pctest::eventually([&] {
       demos = pctest::childrenOf(shells.front());
       return demos.size() == 1;
     }));
     kill(demos.front(), GetParam().signalNumber);
   }
   std::filesystem::path statusFile = folder_ / "status.txt";
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(statusFile); })) << "figure still runs";
+  ASSERT_TRUE(pctest::eventually([&] { return std::filesystem::exists(statusFile); })) << "figure still runs";
   int expected = GetParam().signalNumber == 0 ? 0 : 128 + GetParam().signalNumber;
   EXPECT_EQ(std::stoi(readWholeFile(statusFile)), expected) << readWholeFile(folder_ / "demo.err");
   EXPECT_EQ(readWholeFile(folder_ / "stty-after.txt"), readWholeFile(folder_ / "stty-before.txt"));
-  EXPECT_TRUE(eventually([&] {
+  EXPECT_TRUE(pctest::eventually([&] {
     shown = x_->picture(*window);
     return shown && !showsColours(*shown);
   })) << "the picture stays in the xterm";

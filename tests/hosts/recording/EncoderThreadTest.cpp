@@ -11,6 +11,7 @@
 
 #include "hosts/recording/EncoderThread.hpp"
 #include "tests/support/GifReading.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace {
 
@@ -23,15 +24,15 @@ struct StuckOutput {
   std::vector<uint8_t> bytes;
   pc::GifEncoder::Output output() {
     return [this](const uint8_t* data, size_t count) {
-      while (!open.load()) std::this_thread::sleep_for(1ms);
+      pctest::eventually([this] { return open.load(); }, 60s, 1ms);
       bytes.insert(bytes.end(), data, data + count);
       return true;
     };
   }
 };
 
-pc::RecordedScreen screenNumber(int k) {
-  pc::RecordedScreen screen;
+pc::ScreenCopy screenNumber(int k) {
+  pc::ScreenCopy screen;
   screen.mode = pc::graphicsMode;
   screen.dac = pc::defaultPalette();
   screen.pixels[size_t(k)] = 15;
@@ -51,7 +52,6 @@ TEST(EncoderThreadTest, AStuckEncoderFillsTheRingAndThenRefusesFrames) {
     } else {
       ++refused;
     }
-    std::this_thread::sleep_for(100us);
   }
   // The ring's slots, and at most the few frames that the encoder took before it
   // stuck on its first write.
@@ -70,11 +70,17 @@ TEST(EncoderThreadTest, AStuckEncoderFillsTheRingAndThenRefusesFrames) {
 TEST(EncoderThreadTest, AWaitingOfferGetsThroughOnceTheEncoderMovesOn) {
   StuckOutput stuck;
   pc::EncoderThread encoder({}, 0, stuck.output(), pc::EncoderThread::WhenFull::wait, 0);
+  // Opened once an offer must wait: the ring is full and the encoder stuck on a frame
+  // taken out of it.
+  std::atomic<int> offering{0};
   std::thread opener([&] {
-    std::this_thread::sleep_for(50ms);
+    pctest::eventually([&] { return offering.load() > int(pc::EncoderThread::slotCount) + 1; });
     stuck.open = true;
   });
-  for (int k = 0; k < 40; ++k) ASSERT_TRUE(encoder.offer(screenNumber(k), uint64_t(k) * 20000));
+  for (int k = 0; k < 40; ++k) {
+    offering = k + 1;
+    ASSERT_TRUE(encoder.offer(screenNumber(k), uint64_t(k) * 20000));
+  }
   opener.join();
   std::string error;
   ASSERT_TRUE(encoder.finish(40 * 20000, error)) << error;

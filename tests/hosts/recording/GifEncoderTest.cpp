@@ -14,6 +14,7 @@
 #include "hosts/common/ScreenImage.hpp"
 #include "hosts/recording/GifEncoder.hpp"
 #include "machine/Machine.hpp"
+#include "tests/support/FreshMachine.hpp"
 #include "tests/support/GifReading.hpp"
 
 namespace {
@@ -21,7 +22,7 @@ namespace {
 using pctest::Gif;
 
 struct Shown {
-  pc::RecordedScreen screen;
+  pc::ScreenCopy screen;
   uint64_t startUs;
 };
 
@@ -42,19 +43,17 @@ Gif encode(const std::vector<Shown>& frames, uint64_t endUs, pc::RecordingSize s
   return gif;
 }
 
-pc::RecordedScreen graphicsScreen(uint8_t fill = 0) {
-  pc::RecordedScreen screen;
+pc::ScreenCopy graphicsScreen(uint8_t fill = 0) {
+  pc::ScreenCopy screen;
   screen.mode = pc::graphicsMode;
   screen.pixels.fill(fill);
   screen.dac = pc::defaultPalette();
   return screen;
 }
 
-uint32_t colourOf(const pc::RecordedScreen& screen, uint8_t index) {
-  return pc::colourOf(screen.dac[index]) & 0xFFFFFF;
-}
+uint32_t colourOf(const pc::ScreenCopy& screen, uint8_t index) { return pc::colourOf(screen.dac[index]) & 0xFFFFFF; }
 
-std::vector<uint32_t> expectedCanvas(const pc::RecordedScreen& screen) {
+std::vector<uint32_t> expectedCanvas(const pc::ScreenCopy& screen) {
   std::vector<uint32_t> canvas;
   for (uint8_t index : screen.pixels) canvas.push_back(colourOf(screen, index));
   return canvas;
@@ -66,7 +65,9 @@ std::vector<int> delaysOf(const Gif& gif) {
   return delays;
 }
 
-TEST(GifEncoderTest, DelaysCarryTheRoundingForward) {
+using GifEncoderTest = pctest::FreshMachineTest;
+
+TEST_F(GifEncoderTest, DelaysCarryTheRoundingForward) {
   // Starts at 23, 47 and 71 ms after the first, the end at 100.4 ms: rounded 2, 5, 7
   // and 10 hundredths, where rounding each delay alone would give 2+2+2+3 = 9.
   std::vector<Shown> frames;
@@ -76,7 +77,7 @@ TEST(GifEncoderTest, DelaysCarryTheRoundingForward) {
   EXPECT_EQ(gif.totalCs(), 10);
 }
 
-TEST(GifEncoderTest, ALastFrameShorterThan20msMergesIntoTheOneBefore) {
+TEST_F(GifEncoderTest, ALastFrameShorterThan20msMergesIntoTheOneBefore) {
   std::vector<Shown> frames = {{graphicsScreen(1), 0}, {graphicsScreen(2), 40000}, {graphicsScreen(3), 75000}};
   Gif gif = encode(frames, 90000);
   ASSERT_EQ(gif.frames.size(), 2u);
@@ -84,17 +85,17 @@ TEST(GifEncoderTest, ALastFrameShorterThan20msMergesIntoTheOneBefore) {
   EXPECT_EQ(gif.frames[1].canvas, expectedCanvas(graphicsScreen(2)));
 }
 
-TEST(GifEncoderTest, AFrameLongerThanADelayCanSayIsRepeatedUnchanged) {
+TEST_F(GifEncoderTest, AFrameLongerThanADelayCanSayIsRepeatedUnchanged) {
   Gif gif = encode({{graphicsScreen(1), 0}}, 1'000'000'000);  // 1000 s
   ASSERT_EQ(gif.frames.size(), 2u);
   EXPECT_EQ(delaysOf(gif), (std::vector<int>{65535, 100000 - 65535}));
   EXPECT_EQ(gif.frames[1].canvas, expectedCanvas(graphicsScreen(1)));
 }
 
-TEST(GifEncoderTest, OnlyTheChangedRectangleIsStoredWithTheRestTransparent) {
-  pc::RecordedScreen first = graphicsScreen();
+TEST_F(GifEncoderTest, OnlyTheChangedRectangleIsStoredWithTheRestTransparent) {
+  pc::ScreenCopy first = graphicsScreen();
   for (int i = 0; i < 256; ++i) first.pixels[i] = uint8_t(i);  // every index in use
-  pc::RecordedScreen second = first;
+  pc::ScreenCopy second = first;
   second.pixels[50 * 320 + 10] = 14;
   second.pixels[60 * 320 + 30] = 14;
   second.pixels[55 * 320 + 20] = 0;  // was 0 already
@@ -115,10 +116,10 @@ TEST(GifEncoderTest, OnlyTheChangedRectangleIsStoredWithTheRestTransparent) {
   EXPECT_EQ(frame.canvas, expectedCanvas(second));
 }
 
-TEST(GifEncoderTest, AFrameThatChangesPixelsOfEveryIndexIsStoredWhole) {
-  pc::RecordedScreen first = graphicsScreen();
+TEST_F(GifEncoderTest, AFrameThatChangesPixelsOfEveryIndexIsStoredWhole) {
+  pc::ScreenCopy first = graphicsScreen();
   for (int i = 0; i < 256; ++i) first.dac[i] = {uint8_t(i & 63), uint8_t(i >> 6), 0};  // 256 colours
-  pc::RecordedScreen second = first;
+  pc::ScreenCopy second = first;
   for (int i = 0; i < pc::screenBytes; ++i) {
     first.pixels[i] = uint8_t(i);
     second.pixels[i] = uint8_t(i + 1);
@@ -130,9 +131,9 @@ TEST(GifEncoderTest, AFrameThatChangesPixelsOfEveryIndexIsStoredWhole) {
   EXPECT_EQ(gif.frames[1].canvas, expectedCanvas(second));
 }
 
-TEST(GifEncoderTest, NewColoursJoinTheGlobalTableWhileItIsHeld) {
-  pc::RecordedScreen first = graphicsScreen(7);
-  pc::RecordedScreen cycled = first;
+TEST_F(GifEncoderTest, NewColoursJoinTheGlobalTableWhileItIsHeld) {
+  pc::ScreenCopy first = graphicsScreen(7);
+  pc::ScreenCopy cycled = first;
   cycled.dac[7] = {63, 0, 32};
   Gif gif = encode({{first, 0}, {cycled, 100000}, {first, 200000}}, 300000);
   ASSERT_EQ(gif.frames.size(), 3u);
@@ -143,9 +144,9 @@ TEST(GifEncoderTest, NewColoursJoinTheGlobalTableWhileItIsHeld) {
   EXPECT_EQ(gif.frames[2].canvas, expectedCanvas(first));
 }
 
-TEST(GifEncoderTest, ALocalTableOfTheNewColoursOnceTheGlobalTableIsWritten) {
-  pc::RecordedScreen first = graphicsScreen(7);
-  pc::RecordedScreen cycled = first;
+TEST_F(GifEncoderTest, ALocalTableOfTheNewColoursOnceTheGlobalTableIsWritten) {
+  pc::ScreenCopy first = graphicsScreen(7);
+  pc::ScreenCopy cycled = first;
   cycled.dac[7] = {63, 0, 32};
   Gif gif = encode({{first, 0}, {cycled, 100000}, {cycled, 200000}, {first, 300000}}, 400000, {}, 0);
   ASSERT_EQ(gif.frames.size(), 4u);
@@ -163,8 +164,8 @@ TEST(GifEncoderTest, ALocalTableOfTheNewColoursOnceTheGlobalTableIsWritten) {
   EXPECT_EQ(gif.frames[3].canvas, expectedCanvas(first));
 }
 
-TEST(GifEncoderTest, TheGlobalTableHoldsTheFirstFramesColoursTheMostUsedFirst) {
-  pc::RecordedScreen screen = graphicsScreen(1);       // blue
+TEST_F(GifEncoderTest, TheGlobalTableHoldsTheFirstFramesColoursTheMostUsedFirst) {
+  pc::ScreenCopy screen = graphicsScreen(1);           // blue
   for (int i = 0; i < 100; ++i) screen.pixels[i] = 4;  // red
   screen.pixels[500] = 14;                             // yellow
   Gif gif = encode({{screen, 0}}, 100000);
@@ -174,11 +175,11 @@ TEST(GifEncoderTest, TheGlobalTableHoldsTheFirstFramesColoursTheMostUsedFirst) {
   EXPECT_EQ(gif.frames[0].canvas, expectedCanvas(screen));
 }
 
-TEST(GifEncoderTest, CodesStartAtTheSmallestSizeThatHoldsTheIndices) {
+TEST_F(GifEncoderTest, CodesStartAtTheSmallestSizeThatHoldsTheIndices) {
   // Colours in the table: 1, 2, 3, 5, 9 and 17; frames that use the first 2, 4, 8, 16
   // and all 17 of them, each in a new rectangle, keep the global table and their
   // codes' size grows with the highest index (the transparent index being the next).
-  pc::RecordedScreen first = graphicsScreen(0);
+  pc::ScreenCopy first = graphicsScreen(0);
   for (int i = 0; i < 17; ++i) {
     first.dac[i] = {uint8_t(i), uint8_t(63 - i), uint8_t(i)};
     for (int k = 0; k < 200 - i; ++k) first.pixels[size_t(i) * 320 + k] = uint8_t(i);
@@ -190,7 +191,7 @@ TEST(GifEncoderTest, CodesStartAtTheSmallestSizeThatHoldsTheIndices) {
   };
   const std::vector<Case> cases = {{1, 2}, {3, 2}, {7, 3}, {15, 4}, {17, 5}};
   for (size_t c = 0; c < cases.size(); ++c) {
-    pc::RecordedScreen next = frames.back().screen;
+    pc::ScreenCopy next = frames.back().screen;
     for (int i = 0; i < cases[c].colours; ++i) {
       next.pixels[size_t(150 + c * 10) * 320 + i * 8] = uint8_t(i);
       next.pixels[size_t(150 + c * 10) * 320 + i * 8 + 1] = uint8_t(i);
@@ -208,10 +209,10 @@ TEST(GifEncoderTest, CodesStartAtTheSmallestSizeThatHoldsTheIndices) {
   }
 }
 
-TEST(GifEncoderTest, EveryFrameOfMixedChangesIsExact) {
+TEST_F(GifEncoderTest, EveryFrameOfMixedChangesIsExact) {
   // Pixels, DAC entries, both, nothing, a mode switch: each frame as the screen showed it.
   std::vector<Shown> frames;
-  pc::RecordedScreen screen = graphicsScreen(0);
+  pc::ScreenCopy screen = graphicsScreen(0);
   uint32_t seed = 1;
   auto next = [&] { return seed = seed * 1103515245u + 12345u; };
   for (int k = 0; k < 24; ++k) {
@@ -234,8 +235,8 @@ TEST(GifEncoderTest, EveryFrameOfMixedChangesIsExact) {
   }
 }
 
-TEST(GifEncoderTest, ScalesByNearestNeighbour) {
-  pc::RecordedScreen screen = graphicsScreen();
+TEST_F(GifEncoderTest, ScalesByNearestNeighbour) {
+  pc::ScreenCopy screen = graphicsScreen();
   for (int i = 0; i < pc::screenBytes; ++i) screen.pixels[i] = uint8_t(i * 7 + i / 320);
   Gif gif = encode({{screen, 0}}, 100000, {640, 480});
   ASSERT_EQ(gif.width, 640);
@@ -248,12 +249,11 @@ TEST(GifEncoderTest, ScalesByNearestNeighbour) {
   }
 }
 
-TEST(GifEncoderTest, TextModeIsTheRenderedTextScreen) {
-  pc::resetMachine();
+TEST_F(GifEncoderTest, TextModeIsTheRenderedTextScreen) {
   pc::Machine& m = pc::machine();
   const char* words = "Recorded text";
   for (int i = 0; words[i] != '\0'; ++i) m.vga.textScreen.cell(3 + i, 2) = {uint8_t(words[i]), 0x1E};
-  pc::RecordedScreen screen;
+  pc::ScreenCopy screen;
   pc::capture(m, screen);
   pc::ScreenImage image;
   pc::renderScreen(m, image);
@@ -264,7 +264,7 @@ TEST(GifEncoderTest, TextModeIsTheRenderedTextScreen) {
   EXPECT_EQ(gif.frames[0].canvas, expected);
 }
 
-TEST(GifEncoderTest, AWriteFailureIsReported) {
+TEST_F(GifEncoderTest, AWriteFailureIsReported) {
   pc::GifEncoder encoder({}, 0, [](const uint8_t*, size_t) { return false; });
   encoder.add(graphicsScreen(), 0);
   EXPECT_FALSE(encoder.finish(100000));

@@ -10,15 +10,17 @@
 
 #include "hosts/recording/Recording.hpp"
 #include "machine/Machine.hpp"
+#include "tests/support/FreshMachine.hpp"
 #include "tests/support/GifReading.hpp"
 
 namespace {
 
-TEST(RecordingTest, TellsEachStepOfGrowthOnce) {
+using RecordingTest = pctest::FreshMachineTest;
+
+TEST_F(RecordingTest, TellsEachStepOfGrowthOnce) {
   std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("recording-test-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
-  pc::resetMachine();
   pc::Machine& m = pc::machine();
   m.vga.setMode(pc::graphicsMode, false);
   std::vector<uint64_t> told;

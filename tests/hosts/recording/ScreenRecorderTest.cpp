@@ -10,6 +10,7 @@
 
 #include "hosts/recording/ScreenRecorder.hpp"
 #include "machine/Machine.hpp"
+#include "tests/support/FreshMachine.hpp"
 
 namespace {
 
@@ -19,7 +20,7 @@ using Taken = std::pair<uint64_t, int>;
 struct FakeSink : pc::FrameSink {
   std::vector<Taken> frames;
   int refusals = 0;  // refuse this many offers first
-  bool offer(const pc::RecordedScreen& screen, uint64_t startUs) override {
+  bool offer(const pc::ScreenCopy& screen, uint64_t startUs) override {
     if (refusals > 0) {
       --refusals;
       return false;
@@ -42,10 +43,10 @@ struct Case {
   std::vector<Taken> frames;
 };
 
-class ScreenRecorderTest : public ::testing::TestWithParam<Case> {
+class ScreenRecorderTest : public pctest::FreshMachineTestWithParam<Case> {
  protected:
   void SetUp() override {
-    pc::resetMachine();
+    FreshMachineTest::SetUp();
     pc::machine().vga.setMode(pc::graphicsMode, false);
   }
   static void draw(int pixel) { pc::machine().vga.videoWindow[0] = uint8_t(pixel); }
@@ -92,8 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                            {{1000, 0}, {30000, 1}, {50000, 2}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
 
-TEST(ScreenRecorderDacTest, ADacChangeAloneIsAFrame) {
-  pc::resetMachine();
+using ScreenRecorderDacTest = pctest::FreshMachineTest;
+
+TEST_F(ScreenRecorderDacTest, ADacChangeAloneIsAFrame) {
   pc::machine().vga.setMode(pc::graphicsMode, false);
   FakeSink sink;
   pc::ScreenRecorder recorder(sink, pc::machine(), 0);
@@ -102,8 +104,9 @@ TEST(ScreenRecorderDacTest, ADacChangeAloneIsAFrame) {
   EXPECT_EQ(sink.frames, (std::vector<Taken>{{0, 0}, {30000, 0}}));
 }
 
-TEST(ScreenRecorderRefusalTest, ARefusedFrameIsOfferedAgainWithItsTimeAndTheLatestScreen) {
-  pc::resetMachine();
+using ScreenRecorderRefusalTest = pctest::FreshMachineTest;
+
+TEST_F(ScreenRecorderRefusalTest, ARefusedFrameIsOfferedAgainWithItsTimeAndTheLatestScreen) {
   pc::machine().vga.setMode(pc::graphicsMode, false);
   FakeSink sink;
   pc::ScreenRecorder recorder(sink, pc::machine(), 0);
@@ -119,8 +122,9 @@ TEST(ScreenRecorderRefusalTest, ARefusedFrameIsOfferedAgainWithItsTimeAndTheLate
   EXPECT_EQ(sink.frames, (std::vector<Taken>{{0, 0}, {30000, 2}, {50000, 3}}));
 }
 
-TEST(ScreenRecorderModeTest, TextModeIsComparedByItsCellsAndAModeSwitchIsAFrame) {
-  pc::resetMachine();
+using ScreenRecorderModeTest = pctest::FreshMachineTest;
+
+TEST_F(ScreenRecorderModeTest, TextModeIsComparedByItsCellsAndAModeSwitchIsAFrame) {
   FakeSink sink;
   pc::ScreenRecorder recorder(sink, pc::machine(), 0);
   pc::machine().vga.videoWindow[0] = 9;  // not shown in text mode

@@ -9,6 +9,7 @@
 #include "machine/HardwareLog.hpp"
 #include "machine/Machine.hpp"
 #include "programs/joypots/OneShotCount.hpp"
+#include "tests/support/FreshMachine.hpp"
 
 namespace {
 
@@ -29,11 +30,10 @@ struct CountCase {
 
 void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
 
-class OneShotCount : public testing::TestWithParam<CountCase> {};
+class OneShotCount : public pctest::FreshMachineTestWithParam<CountCase> {};
 
 TEST_P(OneShotCount, CountsEachReadBeforeTestingIt) {
   const CountCase& c = GetParam();
-  pc::resetMachine();
   pc::Machine& machine = pc::machine();
   if (c.stickA) machine.gamePort.attach(pc::Stick::A, c.stickA->x, c.stickA->y);
   if (c.stickB) machine.gamePort.attach(pc::Stick::B, c.stickB->x, c.stickB->y);
@@ -70,8 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Ports, OneShotCount, testing::ValuesIn(countCases),
                          [](const testing::TestParamInfo<CountCase>& info) { return info.param.name; });
 
 // Held buttons clear bits 4 to 7; the count looks at the axis bits only.
-TEST(OneShotCount, IgnoresTheButtonBits) {
-  pc::resetMachine();
+TEST_F(OneShotCount, IgnoresTheButtonBits) {
   pc::Machine& machine = pc::machine();
   machine.gamePort.attach(pc::Stick::A, 0.5, 0.5);
   machine.gamePort.attach(pc::Stick::B, 0.5, 0.5);
@@ -88,8 +87,7 @@ TEST(OneShotCount, IgnoresTheButtonBits) {
 }
 
 // The count leaves interrupts as it finds them: it neither masks nor unmasks them.
-TEST(OneShotCount, LeavesTheInterruptFlagAlone) {
-  pc::resetMachine();
+TEST_F(OneShotCount, LeavesTheInterruptFlagAlone) {
   pc::Machine& machine = pc::machine();
   machine.gamePort.attach(pc::Stick::A, 0.3, 0.3);
   machine.gamePort.attach(pc::Stick::B, 0.3, 0.3);

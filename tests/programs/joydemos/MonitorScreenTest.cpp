@@ -7,6 +7,7 @@
 #include "joystick/Joystick.hpp"
 #include "machine/Machine.hpp"
 #include "programs/joymon/MonitorScreen.hpp"
+#include "tests/support/FreshMachine.hpp"
 
 namespace {
 
@@ -25,10 +26,9 @@ struct PositionsCase {
   const char* shown[4];
 };
 
-class ShowPositions : public ::testing::TestWithParam<PositionsCase> {};
+class ShowPositions : public pctest::FreshMachineTestWithParam<PositionsCase> {};
 
 TEST_P(ShowPositions, ShowsEachValueAsSigned16BitFollowedByTwoSpaces) {
-  pc::resetMachine();
   const PositionsCase& c = GetParam();
   joyAX = c.aX;
   joyAY = c.aY;
@@ -53,8 +53,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShowPositions,
                                            PositionsCase{
                                                32767, 32768, 65535, 40000, {"32767", "-32768", "-1", "-25536"}}));
 
-TEST(ShowButtons, WritesEachHeldButtonsLineAndBlanksTheOthers) {
-  pc::resetMachine();
+using ShowButtons = pctest::FreshMachineTest;
+
+TEST_F(ShowButtons, WritesEachHeldButtonsLineAndBlanksTheOthers) {
   const std::string lines[4] = {"Button 1 on Joystick A pressed.", "Button 2 on Joystick A pressed.",
                                 "Button 1 on Joystick B pressed.", "Button 2 on Joystick B pressed."};
   for (unsigned held = 0; held < 256; held += 0x10) {

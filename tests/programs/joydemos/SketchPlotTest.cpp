@@ -4,6 +4,7 @@
 
 #include "machine/Machine.hpp"
 #include "programs/joysketch/SketchPlot.hpp"
+#include "tests/support/FreshMachine.hpp"
 
 namespace {
 
@@ -12,10 +13,9 @@ struct PlotCase {
   int column, row;
 };
 
-class PlotWrapped : public ::testing::TestWithParam<PlotCase> {};
+class PlotWrapped : public pctest::FreshMachineTestWithParam<PlotCase> {};
 
 TEST_P(PlotWrapped, SetsExactlyThePixelAtThePositionModuloTheScreen) {
-  pc::resetMachine();
   const PlotCase& c = GetParam();
 
   plotWrapped(c.x, c.y, 0xAB);

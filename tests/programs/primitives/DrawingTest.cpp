@@ -14,6 +14,7 @@
 #include "platform/Random.hpp"
 #include "programs/primdirect/DirectDrawing.hpp"
 #include "programs/primitives/PrimitiveDrawing.hpp"
+#include "tests/support/FreshMachine.hpp"
 #include "tests/support/ScriptRun.hpp"
 
 namespace {
@@ -79,10 +80,7 @@ const std::vector<LineCase> screenLines = {
     {319, 199, 319, 199, {{319, 199}}},
 };
 
-class LineAndCircleDrawing : public testing::TestWithParam<Program> {
- protected:
-  void SetUp() override { pc::resetMachine(); }
-};
+class LineAndCircleDrawing : public pctest::FreshMachineTestWithParam<Program> {};
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, LineAndCircleDrawing, testing::ValuesIn(programs),
                          [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
@@ -226,10 +224,11 @@ TEST_P(LineAndCircleDrawing, CircleBeyondTheLeftEdgeRunsDownColumn0) {
   EXPECT_GE(rows.back(), 116);
 }
 
+using DrawingOfBothPrograms = pctest::FreshMachineTest;
+
 // The two programs step lines and circles by the same rules, so the same random
 // figures on the screen give the same bytes.
-TEST(DrawingOfBothPrograms, AgreeOnRandomFiguresOnTheScreen) {
-  pc::resetMachine();
+TEST_F(DrawingOfBothPrograms, AgreeOnRandomFiguresOnTheScreen) {
   std::vector<int16_t> values;
   for (int i = 0; i < 7 * 300; ++i) values.push_back(randomNumber());
   std::vector<uint8_t> pictures[2];

@@ -1,4 +1,4 @@
-#include "hosts/recording/RecordedScreen.hpp"
+#include "hosts/recording/IndexedImage.hpp"
 
 #include <algorithm>
 
@@ -6,40 +6,7 @@
 
 namespace pc {
 
-namespace {
-
-bool sameText(const TextScreen& a, const TextScreen& b) {
-  for (int row = 0; row < TextScreen::rows; ++row) {
-    for (int column = 0; column < TextScreen::columns; ++column) {
-      if (!(a.cell(column, row) == b.cell(column, row))) return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-void capture(const Machine& machine, RecordedScreen& screen) {
-  const Vga& vga = machine.vga;
-  screen.mode = vga.mode;
-  if (vga.mode == graphicsMode) {
-    std::copy_n(vga.videoWindow.begin(), screenBytes, screen.pixels.begin());
-  } else {
-    screen.text = vga.textScreen;
-  }
-  screen.dac = vga.dac.entries();
-}
-
-bool shows(const Machine& machine, const RecordedScreen& screen) {
-  const Vga& vga = machine.vga;
-  if (vga.mode != screen.mode || vga.dac.entries() != screen.dac) return false;
-  if (vga.mode == graphicsMode) {
-    return std::equal(screen.pixels.begin(), screen.pixels.end(), vga.videoWindow.begin());
-  }
-  return sameText(vga.textScreen, screen.text);
-}
-
-void drawIndexed(const RecordedScreen& screen, int width, int height, IndexedImage& image) {
+void drawIndexed(const ScreenCopy& screen, int width, int height, IndexedImage& image) {
   bool graphics = screen.mode == graphicsMode;
   int sourceWidth = graphics ? screenWidth : TextScreen::columns * 8;
   int sourceHeight = graphics ? screenHeight : TextScreen::rows * 8;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/TerminalMirror.hpp"
+#include "hosts/common/TextPicture.hpp"
 #include "tests/support/TerminalGrid.hpp"
 
 namespace {
@@ -78,7 +78,7 @@ TextPicture busyPicture() {
   return picture;
 }
 
-TEST(TerminalMirrorTest, FirstUpdateClearsAndDrawsEveryCellAtItsPlace) {
+TEST(TextPictureTest, FirstUpdateClearsAndDrawsEveryCellAtItsPlace) {
   TextPicture picture;
   put(picture, 0, 0, 'A');
   put(picture, 10, 3, 'B', 0x1E);
@@ -100,7 +100,7 @@ TEST(TerminalMirrorTest, FirstUpdateClearsAndDrawsEveryCellAtItsPlace) {
   expectShows(grid, picture, {});
 }
 
-TEST(TerminalMirrorTest, FirstUpdateOfASmallTerminalExactly) {
+TEST(TextPictureTest, FirstUpdateOfASmallTerminalExactly) {
   TextPicture picture;
   put(picture, 0, 0, 'A');
   put(picture, 1, 1, 'B', 0x1E);
@@ -115,7 +115,7 @@ TEST(TerminalMirrorTest, FirstUpdateOfASmallTerminalExactly) {
             "\x1b[2;3H\x1b[?25l");
 }
 
-TEST(TerminalMirrorTest, ATerminalTooSmallSaysSoOnItsLastRow) {
+TEST(TextPictureTest, ATerminalTooSmallSaysSoOnItsLastRow) {
   EXPECT_EQ(pc::smallTerminalNotice({40, 10}), "terminal 40x10: 80x25 needed");
   struct Case {
     TerminalSize size;
@@ -132,14 +132,14 @@ TEST(TerminalMirrorTest, ATerminalTooSmallSaysSoOnItsLastRow) {
   EXPECT_EQ(pc::terminalUpdate(&shown, wanted, {40, 10}).find("needed"), std::string::npos);
 }
 
-TEST(TerminalMirrorTest, ColouredCellsEndInTheDefaultRendition) {
+TEST(TextPictureTest, ColouredCellsEndInTheDefaultRendition) {
   TextPicture shown;
   TextPicture wanted = shown;
   put(wanted, 10, 4, 'X', 0x1E);
   EXPECT_EQ(pc::terminalUpdate(&shown, wanted, {}), "\x1b[5;11H\x1b[0;93;44mX\x1b[0m\x1b[1;1H");
 }
 
-TEST(TerminalMirrorTest, UpdateWritesOnlyWhatChanged) {
+TEST(TextPictureTest, UpdateWritesOnlyWhatChanged) {
   struct Case {
     const char* what;
     std::vector<std::pair<int, int>> changed;
@@ -164,12 +164,12 @@ TEST(TerminalMirrorTest, UpdateWritesOnlyWhatChanged) {
   }
 }
 
-TEST(TerminalMirrorTest, UnchangedPictureWritesNothing) {
+TEST(TextPictureTest, UnchangedPictureWritesNothing) {
   TextPicture picture = busyPicture();
   EXPECT_EQ(pc::terminalUpdate(&picture, picture, {}), "");
 }
 
-TEST(TerminalMirrorTest, CursorMovesAndShowsWithItsOwnSequences) {
+TEST(TextPictureTest, CursorMovesAndShowsWithItsOwnSequences) {
   TextPicture shown;
   TextPicture hidden = shown;
   hidden.cursorVisible = false;
@@ -186,7 +186,7 @@ TEST(TerminalMirrorTest, CursorMovesAndShowsWithItsOwnSequences) {
   EXPECT_EQ(invisible.substr(invisible.size() - 6), "\x1b[?25l");
 }
 
-TEST(TerminalMirrorTest, NothingIsWrittenBeyondTheTerminal) {
+TEST(TextPictureTest, NothingIsWrittenBeyondTheTerminal) {
   const TerminalSize sizes[] = {{40, 10}, {80, 24}, {79, 25}, {1, 1}, {120, 40}};
   for (TerminalSize size : sizes) {
     SCOPED_TRACE(::testing::Message() << size.columns << "x" << size.rows);
@@ -210,7 +210,7 @@ TEST(TerminalMirrorTest, NothingIsWrittenBeyondTheTerminal) {
   }
 }
 
-TEST(TerminalMirrorTest, ChangesOnlyBeyondTheTerminalWriteNothing) {
+TEST(TextPictureTest, ChangesOnlyBeyondTheTerminalWriteNothing) {
   TextPicture shown = busyPicture();
   TextPicture wanted = shown;
   put(wanted, 60, 5, '*');
@@ -218,7 +218,7 @@ TEST(TerminalMirrorTest, ChangesOnlyBeyondTheTerminalWriteNothing) {
   EXPECT_EQ(pc::terminalUpdate(&shown, wanted, {40, 10}), "");
 }
 
-TEST(TerminalMirrorTest, SuccessiveUpdatesKeepTheTerminalInStep) {
+TEST(TextPictureTest, SuccessiveUpdatesKeepTheTerminalInStep) {
   TerminalGrid grid(columns, rows);
   TextPicture shown;
   grid.apply(pc::terminalUpdate(nullptr, shown, {}));
@@ -245,7 +245,7 @@ TEST(TerminalMirrorTest, SuccessiveUpdatesKeepTheTerminalInStep) {
   }
 }
 
-TEST(TerminalMirrorTest, PlainTextIsTheRowsFromTheFirstToTheLastNonBlankTrimmed) {
+TEST(TextPictureTest, PlainTextIsTheRowsFromTheFirstToTheLastNonBlankTrimmed) {
   struct Row {
     int row;
     int column;
@@ -278,7 +278,7 @@ TEST(TerminalMirrorTest, PlainTextIsTheRowsFromTheFirstToTheLastNonBlankTrimmed)
   }
 }
 
-TEST(TerminalMirrorTest, PlainTextTakesCodeZeroAsBlank) {
+TEST(TextPictureTest, PlainTextTakesCodeZeroAsBlank) {
   pc::TextScreen screen;
   screen.cell(0, 4) = {0, 0x07};
   screen.cell(0, 6) = {'x', 0x07};
@@ -287,7 +287,7 @@ TEST(TerminalMirrorTest, PlainTextTakesCodeZeroAsBlank) {
   EXPECT_EQ(pc::plainTextLines(screen), "x\n");
 }
 
-TEST(TerminalMirrorTest, PlainTextOfAFullRowKeepsAllEightyCharacters) {
+TEST(TextPictureTest, PlainTextOfAFullRowKeepsAllEightyCharacters) {
   pc::TextScreen screen;
   for (int column = 0; column < columns; ++column) screen.cell(column, 10) = {uint8_t('0' + column % 10), 0x07};
   std::string expected;

@@ -1,4 +1,4 @@
-#include "hosts/common/TerminalMirror.hpp"
+#include "hosts/common/TextPicture.hpp"
 
 #include <algorithm>
 

@@ -1,0 +1,18 @@
+#include "hosts/terminal/TerminalInput.hpp"
+
+namespace pc {
+
+void TerminalInput::take(KeyboardBuffer& keyboard, TimePoint now, std::vector<Hotkey>& hotkeys) {
+  terminal_.readKeys(keyboard, now);
+  for (int toggles = terminal_.takeRecordingToggles(); toggles > 0; --toggles) hotkeys.push_back(Hotkey::record);
+  terminal_.takeMouseReports(reports_);
+  if (!reports_.empty()) mouse_.take(reports_, mouseCells_());
+}
+
+void TerminalInput::addWakeDescriptors(std::vector<int>& descriptors) const {
+  for (int descriptor : terminal_.inputDescriptors()) {
+    if (descriptor >= 0) descriptors.push_back(descriptor);
+  }
+}
+
+}  // namespace pc

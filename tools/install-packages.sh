@@ -5,7 +5,7 @@
 set -euo pipefail
 
 choice=${1:-run}
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcgif-dev libchafa-dev)
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libchafa-dev)
 # The browser build's compiler and the browser of its tests. They are installed in an
 # apt-get call of their own, asking for nothing else: Debian's nodejs and npm conflict
 # with a Node.js installed otherwise, which satisfies emscripten as it is.

@@ -13,7 +13,7 @@ browser=()
 case "$choice" in
   run) ;;
   test)
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind xvfb xauth libx11-dev tmux xterm fonts-dejavu-core libgif-dev gifsicle)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind xvfb xauth libx11-dev libxtst-dev tmux xterm fonts-dejavu-core libgif-dev gifsicle)
     browser=(emscripten chromium)
     ;;
   web)

@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 
 constexpr RecordingSize hotkeyRecordingSize{640, 480};  // 4:3
 constexpr auto recordingLookInterval = 1ms;             // while the demo polls
+constexpr auto pausedWake = 50ms;                       // input wakes a pause sooner
 
 // How long the terminal has to answer what it can draw: its answer to the device
 // attributes ends the wait, and every terminal gives one, so only one that says nothing
@@ -72,6 +73,11 @@ InteractiveHost::InteractiveHost(Machine& machine, int32_t& lentPolls, std::stri
   std::vector<std::string> problems;
   settings_ = readDisplaySettings(std::getenv, problems);
   for (const std::string& problem : problems) std::fprintf(stderr, "%s: %s\n", demoName_.c_str(), problem.c_str());
+  // For a person at a terminal: where the keys are told.
+  if (isatty(STDERR_FILENO)) {
+    std::fprintf(stderr, "%s: Ctrl+F1 shows the hotkeys; %s --help tells the keys\n", demoName_.c_str(),
+                 demoName_.c_str());
+  }
   pacing_.start(pacing_.now());
 }
 
@@ -129,9 +135,13 @@ void InteractiveHost::delay(uint16_t milliseconds) {
   Pacing::TimePoint deadline = pacing_.now() + std::chrono::milliseconds(milliseconds);
   demoRanSinceRefresh_ = true;
   bool inputWaiting = false;
+  Pacing::Duration pausedBefore = pausedTotal_;
   for (;;) {
     Pacing::TimePoint now = pacing_.now();
     service(now, deadline, inputWaiting);
+    // A pause stops the demo's clock: the delay lasts as long again as the pause.
+    deadline += pausedTotal_ - pausedBefore;
+    pausedBefore = pausedTotal_;
     if (now >= deadline) {
       lendPolls();
       return;
@@ -189,7 +199,7 @@ bool InteractiveHost::openWindow(bool explainFailure) {
   }
   windowInput_->setWindow(window_.get());
   pacing_.setFrameRate(window_->refreshRate(), pacing_.now());
-  if (recording_ != nullptr) window_->setTitle(windowTitle());
+  if (recording_ != nullptr || paused_ || helpShown_) window_->setTitle(windowTitle());
   return true;
 }
 
@@ -256,6 +266,22 @@ void InteractiveHost::takeInput(Pacing::TimePoint now) {
   for (Hotkey hotkey : hotkeys) act(hotkey);
   applySticks();
   if (windowInput_ != nullptr && windowInput_->closed()) throw RunStopped{windowClosedStatus};
+  stayPaused();
+}
+
+void InteractiveHost::stayPaused() {
+  if (!paused_ || inPause_) return;
+  inPause_ = true;
+  Pacing::TimePoint started = pacing_.now();
+  while (paused_) {
+    Pacing::TimePoint now = pacing_.now();
+    lookAtScreen(now, false);
+    takeInput(now);
+    if (outputNeedsRedraw()) refreshScreen(now);
+    if (paused_) sleepUntil(pacing_.now() + pausedWake);
+  }
+  pausedTotal_ += pacing_.now() - started;
+  inPause_ = false;
 }
 
 void InteractiveHost::act(Hotkey hotkey) {
@@ -265,6 +291,16 @@ void InteractiveHost::act(Hotkey hotkey) {
       break;
     case Hotkey::screenshot: saveScreenshot(); break;
     case Hotkey::record: toggleRecording(); break;
+    case Hotkey::pause:
+      paused_ = !paused_;
+      tell(paused_ ? "paused (Pause or Ctrl+F2 goes on)" : "running again");
+      if (window_ != nullptr) window_->setTitle(windowTitle());
+      break;
+    case Hotkey::help:
+      helpShown_ = !helpShown_;
+      if (helpShown_) tell(hotkeySummary);
+      if (window_ != nullptr) window_->setTitle(windowTitle());
+      break;
     case Hotkey::none: break;
   }
 }
@@ -374,6 +410,17 @@ void InteractiveHost::toggleRecording() {
   std::optional<std::string> name = freeNumberedName(".", demoName_, ".gif");
   if (name) {
     Recording::Options options{".", *name, hotkeyRecordingSize, EncoderThread::WhenFull::refuse, false};
+    // Told from the encoder's thread, as one write.
+    bool belowPicture = terminal_.mirroring() && isatty(STDERR_FILENO);
+    options.onGrowth = [demo = demoName_, file = *name, belowPicture](uint64_t bytes) {
+      std::fprintf(stderr,
+                   belowPicture
+                       ? "\x1b"
+                         "7\x1b[26;1H\x1b[7m%s: %s has grown to %llu MB (Ctrl+Shift+F5 stops it)\x1b[0m\x1b[K\x1b"
+                         "8"
+                       : "%s: %s has grown to %llu MB (Ctrl+Shift+F5 stops it)\n",
+                   demo.c_str(), file.c_str(), static_cast<unsigned long long>(bytes >> 20));
+    };
     recordingStart_ = pacing_.now();
     nextRecordingLook_ = recordingStart_ + recordingLookInterval;
     recording_ = Recording::start(machine_, 0, options, error);
@@ -384,7 +431,7 @@ void InteractiveHost::toggleRecording() {
     tell("no recording: " + error);
     return;
   }
-  tell("recording " + *name + " (Ctrl+Alt+F5 stops it)");
+  tell("recording " + *name + " (Ctrl+Shift+F5 stops it)");
   if (window_ != nullptr) window_->setTitle(windowTitle());
 }
 
@@ -424,8 +471,11 @@ void InteractiveHost::lookAtScreen(Pacing::TimePoint now, bool always) {
 }
 
 std::string InteractiveHost::windowTitle() const {
-  if (recording_ == nullptr) return demoName_;
-  return demoName_ + " - recording " + recording_->path().filename().string();
+  std::string title = demoName_;
+  if (paused_) title += " - paused (Pause goes on)";
+  if (recording_ != nullptr) title += " - recording " + recording_->path().filename().string();
+  if (helpShown_) title += std::string(" - ") + hotkeySummary;
+  return title;
 }
 
 }  // namespace pc

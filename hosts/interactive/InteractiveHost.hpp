@@ -26,12 +26,17 @@
 //   arrive (no window, no terminal, standard input at its end), such a wait ends the
 //   run with a message and status 124 instead of lasting forever.
 // - Closing the window ends the run at once with status 0 (the user's choice to end).
-// - Ctrl+Alt+F5, in the window or the terminal, starts recording the screen into
-//   DEMO-N.gif in the current folder at 640x480 (numbered with the screenshots) and
-//   stops it again. The recorder sees the screen as every delay and key wait begins
-//   and, while the demo polls, every millisecond; the encoder runs on a thread of its
-//   own and never holds the demo up. A recording still open when the run ends,
-//   however it ends, is finished.
+// - The hotkeys (hosts/common/Hotkey.hpp) work in the window and the terminal alike.
+//   Ctrl+Shift+F5 starts recording the screen into DEMO-N.gif in the current folder at
+//   640x480 (numbered with the screenshots) and stops it again. The recorder sees the
+//   screen as every delay and key wait begins and, while the demo polls, every
+//   millisecond; the encoder runs on a thread of its own and never holds the demo up.
+//   A recording still open when the run ends, however it ends, is finished; every
+//   100 MB it has grown is told on standard error.
+// - Pause holds the demo inside the call it made (its delays lengthened by the pause),
+//   the picture still, until the same key again; the window's title says so.
+// - Ctrl+F1 shows the hotkeys in the window's title (and on standard error, or the
+//   terminal's line below the picture) until pressed again.
 
 #include <memory>
 #include <optional>
@@ -81,6 +86,8 @@ class InteractiveHost : public Host {
   void service(Pacing::TimePoint now, Pacing::TimePoint presentDeadline, bool inputWaiting = false);
   void takeInput(Pacing::TimePoint now);
   void act(Hotkey hotkey);
+  // While paused: takes input and keeps the window alive until the pause ends.
+  void stayPaused();
   // Lends keyPending the polls until the next look at the clock (Host.hpp).
   void lendPolls();
   // Joystick A from the first controller, or else from the mouse of the window or the
@@ -138,6 +145,11 @@ class InteractiveHost : public Host {
   bool demoRanSinceRefresh_ = true;
   std::optional<ScreenCopy> shown_;  // the screen as last shown
   bool shownMatches() const { return shown_ && showsWithCursor(machine_, *shown_); }
+
+  bool paused_ = false;
+  bool inPause_ = false;
+  Pacing::Duration pausedTotal_{};
+  bool helpShown_ = false;
 
   std::unique_ptr<Recording> recording_;
   Pacing::TimePoint recordingStart_{};

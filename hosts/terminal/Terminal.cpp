@@ -401,7 +401,7 @@ void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
     held = pendingInput_.substr(pendingInput_.size() - unfinished);
     pendingInput_.resize(pendingInput_.size() - unfinished);
   }
-  for (const Keystroke& key : takeTerminalKeys(pendingInput_, quiet, &recordingToggles_)) {
+  for (const Keystroke& key : takeTerminalKeys(pendingInput_, quiet, &hotkeys_)) {
     keyboard.push(key.character, key.scanCode);
   }
   pendingInput_ += held;

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/common/Hotkey.hpp"
 #include "hosts/common/TextPicture.hpp"
 #include "hosts/terminal/TerminalPlacement.hpp"
 #include "hosts/terminal/TerminalReports.hpp"
@@ -100,8 +101,8 @@ class Terminal {
   // of a lost display): the terminal given back and the final screen written out, as
   // an ending signal does. Async-signal-safe.
   static void giveBackAtOnce();
-  // How often Ctrl+Alt+F5, the recording hotkey, was typed since the last call.
-  int takeRecordingToggles() { return std::exchange(recordingToggles_, 0); }
+  // The host's keys typed since the last call, in order.
+  std::vector<Hotkey> takeHotkeys() { return std::exchange(hotkeys_, {}); }
 
  private:
   // Takes the terminal (raw keys, and the alternate screen once mirroring) if it is
@@ -116,7 +117,7 @@ class Terminal {
   bool shownKnown_ = false;
   TextPicture shown_;
   std::string pendingInput_;
-  int recordingToggles_ = 0;
+  std::vector<Hotkey> hotkeys_;
   Clock::time_point lastInputAt_{};
   bool asked_ = false;
   TerminalAnswers answers_;

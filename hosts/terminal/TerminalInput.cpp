@@ -4,7 +4,7 @@ namespace pc {
 
 void TerminalInput::take(KeyboardBuffer& keyboard, TimePoint now, std::vector<Hotkey>& hotkeys) {
   terminal_.readKeys(keyboard, now);
-  for (int toggles = terminal_.takeRecordingToggles(); toggles > 0; --toggles) hotkeys.push_back(Hotkey::record);
+  for (Hotkey hotkey : terminal_.takeHotkeys()) hotkeys.push_back(hotkey);
   terminal_.takeMouseReports(reports_);
   if (!reports_.empty()) mouse_.take(reports_, mouseCells_());
 }

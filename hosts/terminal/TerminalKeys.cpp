@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "hosts/common/TextInput.hpp"
 #include "machine/KeyNames.hpp"
@@ -95,11 +96,42 @@ std::optional<Keystroke> controlKey(uint8_t byte) {
 struct Parsed {
   size_t length = 0;  // 0: unfinished, wait for more bytes
   std::optional<Keystroke> key;
-  bool recordingHotkey = false;
+  Hotkey hotkey = Hotkey::none;
 };
 
-// Ctrl+Alt+F5: F5 with the modifier parameter 1 + Alt 2 + Ctrl 4.
-constexpr std::string_view recordingHotkeyParameters = "15;7";
+// The kitty keyboard protocol's number of the Pause key.
+constexpr int kittyPauseKey = 57362;
+
+// The parameters' numbers, the first and second (0 where there is none), saturating
+// above the largest key number.
+std::pair<int, int> parameterNumbers(std::string_view parameters) {
+  int numbers[2] = {0, 0};
+  size_t which = 0;
+  for (char c : parameters) {
+    if (c == ';') {
+      if (++which == 2) break;
+    } else if (c >= '0' && c <= '9') {
+      numbers[which] = std::min(numbers[which] * 10 + (c - '0'), 10 * kittyPauseKey);
+    }
+  }
+  return {numbers[0], numbers[1]};
+}
+
+// The host's key of a CSI sequence, if it is one. The modifier parameter is 1 plus
+// Shift 1, Alt 2 and Ctrl 4.
+Hotkey csiHotkey(std::string_view parameters, char final) {
+  auto [number, modifiers] = parameterNumbers(parameters);
+  if (final == 'u') return number == kittyPauseKey ? Hotkey::pause : Hotkey::none;
+  int held = modifiers > 0 ? modifiers - 1 : 0;
+  bool ctrl = (held & 4) != 0;
+  if (!ctrl) return Hotkey::none;
+  bool shiftOrAlt = (held & 3) != 0;
+  if (final == '~' && number == 15) return shiftOrAlt ? Hotkey::record : Hotkey::screenshot;
+  if (shiftOrAlt) return Hotkey::none;
+  if ((final == 'P' && number == 1) || (final == '~' && number == 11)) return Hotkey::help;
+  if ((final == 'Q' && number == 1) || (final == '~' && number == 12)) return Hotkey::pause;
+  return Hotkey::none;
+}
 
 // A sequence cut short by the end of the input: wait for the rest, or drop it once the
 // terminal has gone quiet.
@@ -126,7 +158,8 @@ Parsed parseEscape(std::string_view input, bool inputQuiet) {
   if (at == input.size()) return unfinished(input, inputQuiet);
   char final = input[at];
   if (introducer == 'O') return {at + 1, ss3Key(final)};
-  if (final == '~' && input.substr(2, at - 2) == recordingHotkeyParameters) return {at + 1, std::nullopt, true};
+  Hotkey hotkey = csiHotkey(input.substr(2, at - 2), final);
+  if (hotkey != Hotkey::none) return {at + 1, std::nullopt, hotkey};
   return {at + 1, csiKey(input.substr(2, at - 2), final)};
 }
 
@@ -147,14 +180,14 @@ Parsed parseOne(std::string_view input, bool inputQuiet) {
 
 }  // namespace
 
-std::vector<Keystroke> takeTerminalKeys(std::string& input, bool inputQuiet, int* recordingToggles) {
+std::vector<Keystroke> takeTerminalKeys(std::string& input, bool inputQuiet, std::vector<Hotkey>* hotkeys) {
   std::vector<Keystroke> keys;
   size_t at = 0;
   while (at < input.size()) {
     Parsed parsed = parseOne(std::string_view(input).substr(at), inputQuiet);
     if (parsed.length == 0) break;
     if (parsed.key) keys.push_back(*parsed.key);
-    if (parsed.recordingHotkey && recordingToggles != nullptr) ++*recordingToggles;
+    if (parsed.hotkey != Hotkey::none && hotkeys != nullptr) hotkeys->push_back(parsed.hotkey);
     at += parsed.length;
   }
   input.erase(0, at);

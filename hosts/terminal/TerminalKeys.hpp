@@ -9,17 +9,21 @@
 // gone quiet, so an unfinished sequence stays in the input until more bytes arrive or
 // the caller says that none will (inputQuiet): then a lone Esc is the Esc key.
 //
-// Ctrl+Alt+F5 (ESC [ 1 5 ; 7 ~) belongs to the host, which starts and stops a recording
-// with it: it types nothing, and is counted in recordingToggles when one is given.
+// The host's keys (hosts/common/Hotkey.hpp) type nothing: Ctrl+F5 and Ctrl+Shift+F5
+// (and Ctrl+Alt+F5, Ctrl+Alt+Shift+F5) as ESC [ 1 5 ; modifiers ~, Ctrl+F1 and Ctrl+F2
+// as ESC [ 1 ; 5 P/Q or ESC [ 1 1/1 2 ; 5 ~, and Pause where a terminal sends it
+// (ESC [ 5 7 3 6 2 u, in the kitty keyboard protocol). They are added to hotkeys when
+// it is given.
 
 #include <string>
 #include <vector>
 
+#include "hosts/common/Hotkey.hpp"
 #include "machine/Keys.hpp"
 
 namespace pc {
 
 // Takes the keystrokes from the front of input, leaving an unfinished sequence there.
-std::vector<Keystroke> takeTerminalKeys(std::string& input, bool inputQuiet, int* recordingToggles = nullptr);
+std::vector<Keystroke> takeTerminalKeys(std::string& input, bool inputQuiet, std::vector<Hotkey>* hotkeys = nullptr);
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <fstream>
 
@@ -146,38 +147,6 @@ void XClient::sendKey(unsigned long window, const std::string& keyName) {
   XFlush(display_);
 }
 
-void XClient::sendChord(unsigned long window, const std::vector<std::string>& keyNames) {
-  if (display_ == nullptr) return;
-  auto send = [&](int type, const std::string& name, unsigned int state) {
-    XEvent event{};
-    event.xkey.type = type;
-    event.xkey.display = display_;
-    event.xkey.window = window;
-    event.xkey.root = DefaultRootWindow(display_);
-    event.xkey.time = CurrentTime;
-    event.xkey.same_screen = True;
-    event.xkey.state = state;
-    event.xkey.keycode = XKeysymToKeycode(display_, XStringToKeysym(name.c_str()));
-    XSendEvent(display_, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-  };
-  auto maskOf = [](const std::string& name) -> unsigned int {
-    if (name.rfind("Control", 0) == 0) return ControlMask;
-    if (name.rfind("Alt", 0) == 0) return Mod1Mask;
-    if (name.rfind("Shift", 0) == 0) return ShiftMask;
-    return 0;
-  };
-  unsigned int state = 0;
-  for (const std::string& name : keyNames) {
-    send(KeyPress, name, state);
-    state |= maskOf(name);
-  }
-  for (auto name = keyNames.rbegin(); name != keyNames.rend(); ++name) {
-    state &= ~maskOf(*name);
-    send(KeyRelease, *name, state | maskOf(*name));
-  }
-  XFlush(display_);
-}
-
 void savePicture(const WindowPicture& picture, const std::string& path) {
   std::ofstream file(path, std::ios::binary);
   file << "P6\n" << picture.width << " " << picture.height << "\n255\n";
@@ -185,6 +154,23 @@ void savePicture(const WindowPicture& picture, const std::string& path) {
     char rgb[3] = {char(pixel >> 16), char(pixel >> 8), char(pixel)};
     file.write(rgb, 3);
   }
+}
+
+}  // namespace hosttest
+
+namespace hosttest {
+
+void XClient::pressKeys(unsigned long window, const std::vector<std::string>& keyNames) {
+  if (display_ == nullptr) return;
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
+  for (const std::string& name : keyNames) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XStringToKeysym(name.c_str())), True, CurrentTime);
+  }
+  for (auto name = keyNames.rbegin(); name != keyNames.rend(); ++name) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XStringToKeysym(name->c_str())), False, CurrentTime);
+  }
+  XSync(display_, False);
 }
 
 }  // namespace hosttest

@@ -43,9 +43,11 @@ class XClient {
   // Sends a press and a release of the key (an X keysym name such as "space") to the
   // window, as xdotool key --window does.
   void sendKey(unsigned long window, const std::string& keyName);
-  // Presses the keys in order (modifiers first, such as {"Control_L", "Alt_L", "F5"})
-  // and releases them in the reverse order, each event carrying the modifiers held.
-  void sendChord(unsigned long window, const std::vector<std::string>& keyNames);
+  // Gives the window the input focus and presses the keys in order through the X
+  // server's input (XTest, as `xdotool key` does), releasing them in the reverse
+  // order: the server's own key handling (its keymap, its Ctrl+Alt+F-key console
+  // switches) sees them as it would a person's.
+  void pressKeys(unsigned long window, const std::vector<std::string>& keyNames);
 
  private:
   Display* display_ = nullptr;

@@ -308,27 +308,40 @@ TEST(TerminalKeysTest, SequenceThatNeverEndsDoesNotGrowTheInputWithoutBound) {
   EXPECT_EQ(input, "");
 }
 
-TEST(TerminalKeysTest, CtrlAltF5IsTheHostsRecordingKeyAndTypesNothing) {
+TEST(TerminalKeysTest, TheHostsKeysTypeNothing) {
+  using pc::Hotkey;
   struct Case {
     std::string input;
     std::vector<std::string> keys;
-    int toggles;
+    std::vector<Hotkey> hotkeys;
   } cases[] = {
-      {"\x1b[15;7~", {}, 1},     {"a\x1b[15;7~b\x1b[15;7~", {"a", "b"}, 2}, {"\x1b[15~", {"f5"}, 0},  // F5
-      {"\x1b[15;5~", {"f5"}, 0},                                                                      // Ctrl+F5
-      {"\x1b[15;3~", {"f5"}, 0},                                                                      // Alt+F5
-      {"\x1b[17;7~", {"f6"}, 0},                                                                      // Ctrl+Alt+F6
+      {"\x1b[15;6~", {}, {Hotkey::record}},                                      // Ctrl+Shift+F5
+      {"\x1b[15;7~", {}, {Hotkey::record}},                                      // Ctrl+Alt+F5
+      {"\x1b[15;8~", {}, {Hotkey::record}},                                      // Ctrl+Alt+Shift+F5
+      {"a\x1b[15;6~b\x1b[15;6~", {"a", "b"}, {Hotkey::record, Hotkey::record}},  // twice
+      {"\x1b[15;5~", {}, {Hotkey::screenshot}},                                  // Ctrl+F5
+      {"\x1b[1;5P", {}, {Hotkey::help}},                                         // Ctrl+F1
+      {"\x1b[11;5~", {}, {Hotkey::help}},                                        // Ctrl+F1, VT220 form
+      {"\x1b[1;5Q", {}, {Hotkey::pause}},                                        // Ctrl+F2
+      {"\x1b[12;5~", {}, {Hotkey::pause}},                                       // Ctrl+F2, VT220 form
+      {"\x1b[57362u", {}, {Hotkey::pause}},                                      // Pause (kitty keyboard)
+      {"\x1b[57362;3u", {}, {Hotkey::pause}},                                    // Alt+Pause
+      {"\x1b[15~", {"f5"}, {}},                                                  // F5
+      {"\x1b[15;2~", {"f5"}, {}},                                                // Shift+F5
+      {"\x1b[15;3~", {"f5"}, {}},                                                // Alt+F5
+      {"\x1b[1;7P", {"f1"}, {}},                                                 // Ctrl+Alt+F1
+      {"\x1b[17;7~", {"f6"}, {}},                                                // Ctrl+Alt+F6
   };
   for (const Case& c : cases) {
     std::string input = c.input;
-    int toggles = 0;
-    Keys keys = pc::takeTerminalKeys(input, true, &toggles);
+    std::vector<Hotkey> hotkeys;
+    Keys keys = pc::takeTerminalKeys(input, true, &hotkeys);
     Keys expected;
     for (const std::string& name : c.keys) {
       expected.push_back(name.size() == 1 ? typed(name[0]) : *pc::keystrokeByName(name));
     }
     EXPECT_EQ(keys, expected) << c.input.substr(1);
-    EXPECT_EQ(toggles, c.toggles) << c.input.substr(1);
+    EXPECT_EQ(hotkeys, c.hotkeys) << c.input.substr(1);
     EXPECT_TRUE(input.empty());
   }
 }

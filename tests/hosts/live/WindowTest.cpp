@@ -339,5 +339,38 @@ TEST_F(WindowTest, AQuickClickReachesTheGamePort) {
   EXPECT_EQ(*status, 0) << demoErrors("joysketch");
 }
 
+// The pointer leaving the window keeps the stick where it was last on the picture:
+// joysketch draws no dot at the edge where the pointer went out.
+TEST_F(WindowTest, APointerLeavingTheWindowKeepsTheStickWhereItWasLastInside) {
+  startDemo("joysketch");
+  auto window = waitForWindow("joysketch");
+  ASSERT_TRUE(window.has_value()) << "no window titled joysketch; " << demoErrors("joysketch");
+  auto shows = [&](int x, int y) {
+    return pctest::eventually([&] {
+      std::optional<WindowPicture> picture = x_->picture(*window);
+      return picture && (picture->at(x, y) & 0xFFFFFF) != 0;
+    });
+  };
+  x_->movePointer(*window, 480, 360);
+  ASSERT_TRUE(shows(480, 360)) << demoErrors("joysketch");
+  // Out to the right of the window (960 wide on a 1280 display): for the next forty
+  // looks, each a read of the whole window while joysketch plots the stick a thousand
+  // times a second, no dot shows at the edge.
+  x_->movePointer(*window, 1200, 360);
+  for (int look = 0; look < 40; ++look) {
+    std::optional<WindowPicture> picture = x_->picture(*window);
+    ASSERT_TRUE(picture.has_value());
+    for (int y = 0; y < windowHeight; ++y) {
+      for (int x = windowWidth - 6; x < windowWidth; ++x) {
+        ASSERT_EQ(picture->at(x, y) & 0xFFFFFF, 0u) << "a dot at the edge, (" << x << ", " << y << ")";
+      }
+    }
+  }
+  x_->pressKeys(*window, {"space"});
+  std::optional<int> status = demo_->waitForExit(10s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0) << demoErrors("joysketch");
+}
+
 }  // namespace
 }  // namespace hosttest

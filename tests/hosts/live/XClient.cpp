@@ -156,10 +156,6 @@ void savePicture(const WindowPicture& picture, const std::string& path) {
   }
 }
 
-}  // namespace hosttest
-
-namespace hosttest {
-
 void XClient::pressKeys(unsigned long window, const std::vector<std::string>& keyNames) {
   if (display_ == nullptr) return;
   XSetInputFocus(display_, window, RevertToParent, CurrentTime);
@@ -170,6 +166,16 @@ void XClient::pressKeys(unsigned long window, const std::vector<std::string>& ke
   for (auto name = keyNames.rbegin(); name != keyNames.rend(); ++name) {
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XStringToKeysym(name->c_str())), False, CurrentTime);
   }
+  XSync(display_, False);
+}
+
+void XClient::movePointer(unsigned long window, int x, int y) {
+  if (display_ == nullptr) return;
+  int rootX = 0;
+  int rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
   XSync(display_, False);
 }
 

@@ -48,6 +48,9 @@ class XClient {
   // order: the server's own key handling (its keymap, its Ctrl+Alt+F-key console
   // switches) sees them as it would a person's.
   void pressKeys(unsigned long window, const std::vector<std::string>& keyNames);
+  // Moves the pointer through the X server's input (XTest) to a point given in the
+  // window's coordinates, which may lie outside it.
+  void movePointer(unsigned long window, int x, int y);
 
  private:
   Display* display_ = nullptr;

@@ -200,9 +200,10 @@ void GifEncoder::tryStoring(const Frame& frame, const Rectangle& rectangle, bool
   if (inGlobal) {
     int grown = int(globalTable_.size() + candidate_.addedColours.size());
     int transparentIndex = -1;
+    // The transparent index need not be in the table (it is never looked up): the
+    // first that the colours leave free.
     if (transparent) {
-      int entries = tableEntriesFor(grown);
-      for (int i = 0; i < entries && transparentIndex < 0; ++i) {
+      for (int i = 0; i < 256 && transparentIndex < 0; ++i) {
         if (!taken[size_t(i)]) transparentIndex = i;
       }
     }
@@ -213,28 +214,20 @@ void GifEncoder::tryStoring(const Frame& frame, const Rectangle& rectangle, bool
     }
   }
 
-  // Local: the colours used, and the transparent index counted as a colour of its own.
+  // Local: the colours used, the transparent index after them (in the table's padding
+  // or past its end).
   std::unordered_map<uint32_t, uint64_t> counts;
   for (int i = 0; i < 256; ++i) {
     if (uses[i] > 0) counts[frame.colours[i]] += uses[i];
   }
   if (counts.size() + (transparent ? 1 : 0) > 256) return;
-  std::vector<std::pair<uint32_t, uint64_t>> colours = byUse(counts);
   candidate_.localTable.clear();
-  int transparentIndex = -1;
   std::unordered_map<uint32_t, int> localIndexOf;
-  for (const auto& [colour, count] : colours) {
-    if (transparent && transparentIndex < 0 && unchanged >= count) {
-      transparentIndex = int(candidate_.localTable.size());
-      candidate_.localTable.push_back(0);
-    }
+  for (const auto& [colour, count] : byUse(counts)) {
     localIndexOf[colour] = int(candidate_.localTable.size());
     candidate_.localTable.push_back(colour);
   }
-  if (transparent && transparentIndex < 0) {
-    transparentIndex = int(candidate_.localTable.size());
-    candidate_.localTable.push_back(0);
-  }
+  int transparentIndex = transparent ? int(candidate_.localTable.size()) : -1;
   for (int i = 0; i < 256; ++i) {
     if (uses[i] > 0) tableIndexOf[i] = localIndexOf[frame.colours[i]];
   }
@@ -261,7 +254,7 @@ void GifEncoder::encodeCandidate(const Frame& frame, const Rectangle& rectangle,
     }
   }
   stored.transparentIndex = transparentIndex;
-  stored.minCodeSize = minCodeSizeFor(stored.local ? int(stored.localTable.size()) : highest + 1);
+  stored.minCodeSize = minCodeSizeFor(highest + 1);
   stored.data.clear();
   lzw_.encode(stored.pixels.data(), stored.pixels.size(), stored.minCodeSize, stored.data);
   stored.bytes =

@@ -22,6 +22,7 @@ using namespace std::chrono_literals;
 constexpr RecordingSize hotkeyRecordingSize{640, 480};  // 4:3
 constexpr auto recordingLookInterval = 1ms;             // while the demo polls
 constexpr auto pausedWake = 50ms;                       // input wakes a pause sooner
+constexpr auto mostBehindDeadline = 100ms;              // of a delay's running deadline
 
 // How long the terminal has to answer what it can draw: its answer to the device
 // attributes ends the wait, and every terminal gives one, so only one that says nothing
@@ -101,7 +102,9 @@ void InteractiveHost::pollInput() {
   if (pacing_.idle(now) && !shownMatches()) pacing_.screenChanged(now);
   if (pacing_.idle(now) && !machine_.keyboard.pending()) {
     stopIfNoKeyCanArrive();
-    bool inputWaiting = sleepUntil(nextWake(now, Pacing::idlePollSleep));
+    // The screen was just found unchanged: no frame to wake for.
+    if (shownMatches()) demoRanSinceRefresh_ = false;
+    bool inputWaiting = sleepUntil(nextWake(now, pacing_.idleSleep(now, Pacing::idlePollSleep)));
     service(pacing_.now(), Pacing::TimePoint::max(), inputWaiting);
   }
   lendPolls();
@@ -125,14 +128,20 @@ void InteractiveHost::waitForInput() {
       return;
     }
     stopIfNoKeyCanArrive();
-    inputWaiting = sleepUntil(nextWake(now, Pacing::waitStep));
+    inputWaiting = sleepUntil(nextWake(now, pacing_.idleSleep(now, Pacing::waitStep)));
   }
 }
 
 void InteractiveHost::delay(uint16_t milliseconds) {
   ++demoTurns_;
   lookAtScreen(pacing_.now(), true);
-  Pacing::TimePoint deadline = pacing_.now() + std::chrono::milliseconds(milliseconds);
+  // The deadline runs on from the last delay's, so that the time a demo spends between
+  // its delays and a delay's lateness do not add up: 100 delays of 10 ms take a second.
+  // A demo that was held up for longer (it waited for a key, it worked) starts anew.
+  Pacing::TimePoint startedAt = pacing_.now();
+  if (delayDeadline_ < startedAt - mostBehindDeadline) delayDeadline_ = startedAt;
+  delayDeadline_ += std::chrono::milliseconds(milliseconds);
+  Pacing::TimePoint& deadline = delayDeadline_;
   demoRanSinceRefresh_ = true;
   bool inputWaiting = false;
   Pacing::Duration pausedBefore = pausedTotal_;

@@ -16,7 +16,7 @@
 //   keeps its speed.
 // - The screen is shown at the display's rate (in the terminal at most 30 frames a
 //   second, PCSIM_TERMINAL_FPS), and only when it has changed.
-// - A delay sleeps to its absolute deadline, waking early only to show a frame that
+// - A delay sleeps to its absolute deadline (running on from the last delay's), waking early only to show a frame that
 //   the demo drew before it and to keep the window alive; it draws no frame it has no
 //   time left for, and it aims its last sleep early by the lateness that the system's
 //   timers have shown, finishing on the clock.
@@ -146,6 +146,7 @@ class InteractiveHost : public Host {
   std::optional<ScreenCopy> shown_;  // the screen as last shown
   bool shownMatches() const { return shown_ && showsWithCursor(machine_, *shown_); }
 
+  Pacing::TimePoint delayDeadline_{};  // where the last delay ended, as it was due
   bool paused_ = false;
   bool inPause_ = false;
   Pacing::Duration pausedTotal_{};

@@ -429,7 +429,7 @@ TEST_F(TerminalTest, GraphicsDemoInAWindowLeavesTheTerminalAsItWas) {
   // A demo that puts no text on the screen leaves the terminal's screen alone.
   EXPECT_EQ(tmux_->paneFormat("#{alternate_on}"), "0");
 
-  x.sendKey(*window, "space");
+  x.pressKeys(*window, {"space"});
   std::optional<int> status = waitForExitStatus();
   ASSERT_TRUE(status.has_value()) << "figure still runs after a key in its window";
   EXPECT_EQ(*status, 0) << demoErrors();

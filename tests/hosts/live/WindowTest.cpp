@@ -137,7 +137,7 @@ TEST_F(WindowTest, ShowsTheFigureScaledAndEndsOnAKeyInTheWindow) {
   EXPECT_TRUE(matches) << firstDifference(*shown, expected) << " (the window's picture is in " << folder_
                        << "/window.ppm)";
 
-  x_->sendKey(*window, "space");
+  x_->pressKeys(*window, {"space"});
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status.has_value()) << "figure still runs after a key in its window";
   EXPECT_EQ(*status, 0) << demoErrors("figure");

@@ -101,21 +101,10 @@ void XClient::requestClose(unsigned long window) {
 
 void XClient::click(unsigned long window, unsigned int button, int x, int y) {
   if (display_ == nullptr) return;
-  for (int type : {ButtonPress, ButtonRelease}) {
-    XEvent event{};
-    event.xbutton.type = type;
-    event.xbutton.display = display_;
-    event.xbutton.window = window;
-    event.xbutton.root = DefaultRootWindow(display_);
-    event.xbutton.time = CurrentTime;
-    event.xbutton.x = x;
-    event.xbutton.y = y;
-    event.xbutton.same_screen = True;
-    event.xbutton.button = button;
-    event.xbutton.state = type == ButtonRelease ? (Button1Mask << (button - 1)) : 0;
-    XSendEvent(display_, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-  }
-  XFlush(display_);
+  movePointer(window, x, y);
+  XTestFakeButtonEvent(display_, button, True, CurrentTime);
+  XTestFakeButtonEvent(display_, button, False, CurrentTime);
+  XSync(display_, False);
 }
 
 void XClient::killClient(unsigned long window) {
@@ -128,23 +117,6 @@ void XClient::destroyWindow(unsigned long window) {
   if (display_ == nullptr) return;
   XDestroyWindow(display_, window);
   XSync(display_, False);
-}
-
-void XClient::sendKey(unsigned long window, const std::string& keyName) {
-  if (display_ == nullptr) return;
-  KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keyName.c_str()));
-  for (int type : {KeyPress, KeyRelease}) {
-    XEvent event{};
-    event.xkey.type = type;
-    event.xkey.display = display_;
-    event.xkey.window = window;
-    event.xkey.root = DefaultRootWindow(display_);
-    event.xkey.time = CurrentTime;
-    event.xkey.same_screen = True;
-    event.xkey.keycode = code;
-    XSendEvent(display_, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-  }
-  XFlush(display_);
 }
 
 void savePicture(const WindowPicture& picture, const std::string& path) {

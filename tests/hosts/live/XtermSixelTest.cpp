@@ -216,7 +216,7 @@ TEST_P(XtermSixelTest, FigureAsSixelsWhereTheSnapshotHasIt) {
   EXPECT_NEAR(double(box.width) / box.height, 4.0 / 3.0, 20.0 / box.height);
 
   if (GetParam().signalNumber == 0) {
-    x_->sendKey(*window, "x");
+    x_->pressKeys(*window, {"x"});
   } else {
     std::vector<pid_t> shells = pctest::childrenOf(xterm_->pid());
     ASSERT_EQ(shells.size(), 1u);

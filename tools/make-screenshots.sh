@@ -46,13 +46,13 @@ shoot joysnap joysnap "${sticks}portfired\n" exit
 shoot joypots joypots "${sticks}" exit
 
 # The animations at 4:3, as the window shows them: graphics at 320x240, text at
-# 640x480. primdirect and primitives fill the screen with new pixels, lines and circles
-# at every frame: at 50 frames a second a phase takes about 3 MB a second, so they are
-# recorded as short phases at 320x200.
+# 640x480. primdirect and primitives cover the screen with new pixels, lines and
+# circles faster than a GIF can show (every frame about 70 KB), so each of their
+# phases is one frame of 2 s, from the first pixels on.
 record figure figure 'wait 1ms\nrecord figure 320x240\nwait 1s\nstop\nkey x\n'
-record primdirect primdirect 'record primdirect\nwait 50ms\nkey a\nwait 50ms\nkey b\nwait 50ms\nkey c\nwait 1ms\n'
-record primitives primitives 'record primitives\nwait 50ms\nkey a\nwait 50ms\nkey b\nwait 50ms\nkey c\nwait 1ms\n'
-
+phases='wait 2s\nkey a\nwait 2s\nkey b\nwait 2s\nstop\nkey c\n'
+record primdirect primdirect "wait 100ms\nrecord primdirect 320x240 2s\n${phases}"
+record primitives primitives "wait 100ms\nrecord primitives 320x240 2s\n${phases}"
 record ball ball 'wait 1ms\nkey a\nrecord ball 320x240\nwait 3s\nstop\nkey x\n'
 record clipball clipball 'wait 1ms\nkey a\nrecord clipball 320x240\nwait 4s\nstop\nkey x\n'
 record palette palette 'wait 1ms\nrecord palette 320x240\nwait 500ms\nkey a\nwait 2s\nstop\nkey x\n'

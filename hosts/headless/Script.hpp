@@ -6,9 +6,10 @@
 // Timed commands run in order, each when the virtual clock reaches it; `wait DURATION`
 // (500us, 10ms, 2s) moves the time of the commands after it:
 //   key NAME | stick A|B X Y | stick A|B none | press BUTTON | release BUTTON | snap NAME
-//   record NAME [WIDTHxHEIGHT] | stop
-// `record` starts recording the screen to NAME.gif (320x200 unless a size is given) and
-// `stop` finishes it; one recording at a time.
+//   record NAME [WIDTHxHEIGHT] [DURATION] | stop
+// `record` starts recording the screen to NAME.gif (320x200 unless a size is given, a
+// frame at most every 20 ms unless a longer DURATION is given) and `stop` finishes it;
+// one recording at a time.
 
 #include <cstdint>
 #include <optional>
@@ -51,6 +52,7 @@ struct RecordCommand {
   std::string name;
   int width;
   int height;
+  uint64_t frameIntervalUs = 20'000;  // the least time between frames
 };
 struct StopCommand {};
 

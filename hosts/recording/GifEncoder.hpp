@@ -51,7 +51,7 @@ class GifEncoder {
   // Receives the GIF's bytes in order; false stops the encoding with a write error.
   using Output = std::function<bool(const uint8_t* bytes, size_t count)>;
 
-  static constexpr size_t defaultHoldBytes = 4 << 20;
+  static constexpr size_t defaultHoldBytes = 64 << 10;
 
   GifEncoder(RecordingSize size, uint64_t startUs, Output output, size_t holdBytes = defaultHoldBytes);
   GifEncoder(const GifEncoder&) = delete;

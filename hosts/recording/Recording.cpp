@@ -57,7 +57,8 @@ std::unique_ptr<Recording> Recording::start(const Machine& machine, uint64_t now
   recording->encoder_ = std::make_unique<EncoderThread>(
       options.size, nowUs, [file](const uint8_t* bytes, size_t count) { return file->write(bytes, count); },
       options.whenFull);
-  recording->recorder_ = std::make_unique<ScreenRecorder>(*recording->encoder_, machine, nowUs);
+  recording->recorder_ =
+      std::make_unique<ScreenRecorder>(*recording->encoder_, machine, nowUs, options.frameIntervalUs);
   return recording;
 }
 

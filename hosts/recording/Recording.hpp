@@ -24,7 +24,8 @@ class Recording {
     std::string fileName;  // NAME.gif, a plain name inside the folder
     RecordingSize size;
     EncoderThread::WhenFull whenFull = EncoderThread::WhenFull::refuse;
-    bool replaceExisting = true;  // otherwise finishing fails on a name taken since
+    bool replaceExisting = true;                                 // otherwise finishing fails on a name taken since
+    uint64_t frameIntervalUs = ScreenRecorder::shortestFrameUs;  // the least time between frames
     // Called (on the encoder's thread) each time the file has grown by another
     // growthStepBytes, with its size; a live run says so, since a long recording of a
     // busy screen can fill a disk.

@@ -49,6 +49,22 @@ TEST(RecordingRun, BallFramesEqualTheSnapshotsAtTheirTimesAndLastTheRunsTime) {
   EXPECT_LT(gif.frames[2].width * gif.frames[2].height, 20 * 20);
 }
 
+TEST(RecordingRun, ATimeBetweenFramesSpacesThemAndEachHoldsTheScreenOfItsStart) {
+  // The ball changes the screen every 10 ms; frames at most every 100 ms.
+  std::string script = "record ball 100ms\nwait 1ms\nkey a\nwait 99ms\n";
+  for (int k = 1; k <= 4; ++k) script += "snap s" + std::to_string(k) + "\nwait 100ms\n";
+  script += "stop\nkey x\n";  // at 500 ms
+  auto run = runDemo("ball", script);
+  ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+  pctest::Gif gif = pctest::readGif(run.folder / "ball.gif");
+  ASSERT_EQ(gif.error, "");
+  ASSERT_EQ(gif.frames.size(), 5u);
+  for (const auto& frame : gif.frames) EXPECT_EQ(frame.delayCs, 10);
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(gif.frames[k].canvas, run.snapshot("s" + std::to_string(k)).image) << "frame " << k;
+  }
+}
+
 TEST(RecordingRun, PaletteFramesCarryDacEntry7OfEachStep) {
   auto run = runDemo("palette",
                      "record palette\nwait 1ms\nkey a\nwait 49ms\nsnap c1\nwait 100ms\nsnap c2\nwait 100ms\n"

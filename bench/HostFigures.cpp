@@ -3,8 +3,9 @@
 // event pump, the share of a core that showing frames takes at the display's rate, how
 // far delayMs overshoots its time and what it costs while it sleeps, what a wait for a
 // key costs, how fast a spinning demo runs against the same loop with no host, and how
-// fast it runs while the window host records it (Ctrl+Shift+F5) against not recording, and
-// how closely delays keep to their time over a minute.
+// fast it runs while the window host records it (Ctrl+Shift+F5) against not recording,
+// how long each recording's GIF lasts against the wall time it was recording, and how
+// closely delays keep to their time over a minute.
 
 #include <SDL.h>
 #include <sys/resource.h>
@@ -14,6 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "hosts/headless/HeadlessHost.hpp"
@@ -146,6 +149,37 @@ void pressRecordingHotkey() {
   delayMs(20);
 }
 
+// The length of a GIF in hundredths of a second: the delays of its graphic control
+// extensions, found by walking its blocks; -1 if it does not read as a GIF.
+long gifCentiseconds(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<uint8_t> gif((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  size_t at = 13;
+  if (gif.size() < at || gif[0] != 'G' || gif[1] != 'I' || gif[2] != 'F') return -1;
+  auto tableBytes = [](uint8_t flags) { return (flags & 0x80) ? size_t(3) << ((flags & 7) + 1) : 0; };
+  at += tableBytes(gif[10]);
+  auto skipSubBlocks = [&] {
+    while (at < gif.size() && gif[at] != 0) at += gif[at] + 1;
+    ++at;
+  };
+  long centiseconds = 0;
+  while (at < gif.size()) {
+    uint8_t introducer = gif[at++];
+    if (introducer == 0x3B) return centiseconds;
+    if (introducer == 0x21 && at + 5 < gif.size()) {
+      if (gif[at] == 0xF9) centiseconds += gif[at + 3] | gif[at + 4] << 8;
+      ++at;
+      skipSubBlocks();
+    } else if (introducer == 0x2C && at + 9 < gif.size()) {
+      at += 9 + tableBytes(gif[at + 8]) + 1;
+      skipSubBlocks();
+    } else {
+      return -1;
+    }
+  }
+  return -1;
+}
+
 // The spinning loop recorded and not, turn about; the recordings go to a folder of
 // their own, removed afterwards.
 void measureRecordingSpeed() {
@@ -155,22 +189,29 @@ void measureRecordingSpeed() {
   std::filesystem::current_path(folder);
   uint64_t plainPasses = 0;
   uint64_t recordedPasses = 0;
+  double recordedSeconds = 0;  // from each start key to its stop key, as the test sees it
   for (int round = 0; round < 8; ++round) {
     plainPasses += spinningPasses(0.25);
+    Clock::time_point started = Clock::now();
     pressRecordingHotkey();
     recordedPasses += spinningPasses(0.25);
     pressRecordingHotkey();
+    recordedSeconds += secondsSince(started);
   }
   std::uintmax_t bytes = 0;
   int recordings = 0;
+  long centiseconds = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     bytes += entry.file_size();
     ++recordings;
+    centiseconds += std::max(0L, gifCentiseconds(entry.path()));
   }
   std::filesystem::current_path(home);
   std::filesystem::remove_all(folder);
   std::printf("spinning demo, recorded / not:      %6.1f %% of the speed (%d recordings, %.0f KB a second)\n",
               100.0 * double(recordedPasses) / double(plainPasses), recordings, double(bytes) / 2.0 / 1000);
+  std::printf("recordings' GIF length / wall time: %6.1f %% (%.2f s of GIF for %.2f s from key to key)\n",
+              100.0 * double(centiseconds) / 100.0 / recordedSeconds, double(centiseconds) / 100.0, recordedSeconds);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The three phases of primitives and primdirect as they run: the loops of their main()
-// through the real services with the headless host installed (random numbers drawn in
-// the demo's order, one keyboard poll a pass), against a bare loop that does the same
-// work with a register generator, an ordinary array and one opaque call a pass.
+// The three phases of primitives and primdirect as they run: the demos' own phase
+// functions (programs/NAME/*Phases.cpp, which their main() calls) through the real
+// services with the headless host installed, a key from its script ending each run of a
+// phase after so many passes; against a bare loop that does the same work with a
+// register generator, an ordinary array and one opaque call a pass.
 
 #include <benchmark/benchmark.h>
 
@@ -9,11 +10,9 @@
 #include "bench/HeadlessRun.hpp"
 #include "bench/Measurements.hpp"
 #include "bench/Opaque.hpp"
-#include "platform/FarPointer.hpp"
 #include "platform/Keyboard.hpp"
-#include "platform/Random.hpp"
-#include "programs/primdirect/DirectDrawing.hpp"
-#include "programs/primitives/PrimitiveDrawing.hpp"
+#include "programs/primdirect/DirectPhases.hpp"
+#include "programs/primitives/PrimitivePhases.hpp"
 #include "video/Video.hpp"
 
 namespace {
@@ -22,37 +21,26 @@ constexpr int pixelPasses = 4096;
 constexpr int linePasses = 64;
 constexpr int circlePasses = 16;
 
-void primitivesPixelPhase(benchmark::State& state) {
-  bench::HeadlessRun run;
+// Runs the demo's phase again and again, each run ended by the script's next key; the
+// items are its passes, one keyboard poll each (the poll that found the key left out).
+template <void (*phase)()>
+void demoPhase(benchmark::State& state, uint32_t passes) {
+  bench::HeadlessRun run(passes);
   setVideoMode(0x13);
+  uint64_t passesMade = 0;
   for (auto _ : state) {
-    for (int pass = 0; pass < pixelPasses && !keyPending(); ++pass) {
-      int16_t colour = int16_t(randomNumber() % 256);
-      int16_t y = int16_t(randomNumber() % 200);
-      int16_t x = int16_t(randomNumber() % 320);
-      putPixel(x, y, colour);
-    }
+    uint64_t pollsBefore = run.polls();
+    phase();
+    passesMade += run.polls() - pollsBefore - 1;
+    flushKeys();
     run.renewWhenDue(state);
   }
-  bench::setItemsPerIteration(state, pixelPasses);
+  bench::setItemsPerIteration(state, double(passesMade) / double(state.iterations()));
 }
-BENCHMARK(primitivesPixelPhase);
 
-void primdirectPixelPhase(benchmark::State& state) {
-  bench::HeadlessRun run;
-  setVideoMode(0x13);
-  const FarPointer screen = farPointer(videoSegment, 0);
-  for (auto _ : state) {
-    for (int pass = 0; pass < pixelPasses && !keyPending(); ++pass) {
-      int16_t y = int16_t(randomNumber() % 200);
-      int16_t x = int16_t(randomNumber() % 320);
-      uint8_t colour = uint8_t(randomNumber() % 256);
-      screen[uint16_t(y * 320 + x)] = colour;
-    }
-    run.renewWhenDue(state);
-  }
-  bench::setItemsPerIteration(state, pixelPasses);
-}
+void primitivesPixelPhase(benchmark::State& state) { demoPhase<primitives::pixelPhase>(state, pixelPasses); }
+void primdirectPixelPhase(benchmark::State& state) { demoPhase<primdirect::pixelPhase>(state, pixelPasses); }
+BENCHMARK(primitivesPixelPhase);
 BENCHMARK(primdirectPixelPhase);
 
 void barePixelPhase(benchmark::State& state) {
@@ -72,25 +60,8 @@ void barePixelPhase(benchmark::State& state) {
 }
 BENCHMARK(barePixelPhase);
 
-template <void (*drawLine)(int16_t, int16_t, int16_t, int16_t, int16_t)>
-void linePhase(benchmark::State& state) {
-  bench::HeadlessRun run;
-  setVideoMode(0x13);
-  for (auto _ : state) {
-    for (int pass = 0; pass < linePasses && !keyPending(); ++pass) {
-      int16_t colour = int16_t(randomNumber() % 256);
-      int16_t y2 = int16_t(randomNumber() % 200);
-      int16_t x2 = int16_t(randomNumber() % 320);
-      int16_t y1 = int16_t(randomNumber() % 200);
-      int16_t x1 = int16_t(randomNumber() % 320);
-      drawLine(x1, y1, x2, y2, colour);
-    }
-    run.renewWhenDue(state);
-  }
-  bench::setItemsPerIteration(state, linePasses);
-}
-void primitivesLinePhase(benchmark::State& state) { linePhase<primitives::drawLine>(state); }
-void primdirectLinePhase(benchmark::State& state) { linePhase<primdirect::drawLine>(state); }
+void primitivesLinePhase(benchmark::State& state) { demoPhase<primitives::linePhase>(state, linePasses); }
+void primdirectLinePhase(benchmark::State& state) { demoPhase<primdirect::linePhase>(state, linePasses); }
 BENCHMARK(primitivesLinePhase);
 BENCHMARK(primdirectLinePhase);
 
@@ -113,24 +84,8 @@ void bareLinePhase(benchmark::State& state) {
 }
 BENCHMARK(bareLinePhase);
 
-template <void (*drawCircle)(int16_t, int16_t, int16_t, int16_t)>
-void circlePhase(benchmark::State& state) {
-  bench::HeadlessRun run;
-  setVideoMode(0x13);
-  for (auto _ : state) {
-    for (int pass = 0; pass < circlePasses && !keyPending(); ++pass) {
-      int16_t colour = int16_t(randomNumber() % 256);
-      int16_t radius = int16_t(randomNumber() % 100);
-      int16_t cy = int16_t(randomNumber() % 200);
-      int16_t cx = int16_t(randomNumber() % 320);
-      drawCircle(cx, cy, radius, colour);
-    }
-    run.renewWhenDue(state);
-  }
-  bench::setItemsPerIteration(state, circlePasses);
-}
-void primitivesCirclePhase(benchmark::State& state) { circlePhase<primitives::drawCircle>(state); }
-void primdirectCirclePhase(benchmark::State& state) { circlePhase<primdirect::drawCircle>(state); }
+void primitivesCirclePhase(benchmark::State& state) { demoPhase<primitives::circlePhase>(state, circlePasses); }
+void primdirectCirclePhase(benchmark::State& state) { demoPhase<primdirect::circlePhase>(state, circlePasses); }
 BENCHMARK(primitivesCirclePhase);
 BENCHMARK(primdirectCirclePhase);
 

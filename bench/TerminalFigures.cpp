@@ -136,8 +136,10 @@ void printConversions() {
   pc::ScreenImage sparse = sparseFrame(100);
   pc::ScreenImage stepped = sparseFrame(102);
   pc::ScreenImage busy = randomFrame();
-  std::printf("terminal picture, one frame converted (chafa on %u cores at most):\n",
-              std::max(1u, std::thread::hardware_concurrency() / 2));
+  std::printf(
+      "terminal picture, one frame converted (sixel with libsixel, kitty with zlib, symbols with chafa on %u cores "
+      "at most):\n",
+      std::max(1u, std::thread::hardware_concurrency() / 2));
   std::printf("(ms: wall time, and in brackets the CPU time of all threads; KB: bytes sent for the frame)\n");
   std::printf("%-9s %-8s %-7s %15s %8s %15s %8s %15s %9s\n", "terminal", "protocol", "picture", "ball ms", "ball KB",
               "step ms", "step KB", "random ms", "random KB");

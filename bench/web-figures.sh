@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints the browser build's figures against its targets (bench/web-figures.mjs): the
-# site built by tools/build-web.sh, the native demos for comparison in a Release build.
+# site built by tools/build-web.sh, the native demos for comparison in a Release build,
+# in chromium and firefox-esr (BROWSERS=chromium or firefox for one).
 # Usage: bench/web-figures.sh [BUILD_FOLDER]   (default: build-bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,5 +11,5 @@ bash tools/install-packages.sh test
 cmake -S . -B "$buildFolder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPCSIM_TESTS=OFF >/dev/null
 cmake --build "$buildFolder" >/dev/null
 bash tools/build-web.sh >/dev/null
-npm ci --prefix tests/web --ignore-scripts --no-audit --no-fund --loglevel=error
+PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix tests/web --ignore-scripts --no-audit --no-fund --loglevel=error
 PCSIM_BIN_DIR="$buildFolder/bin" node bench/web-figures.mjs

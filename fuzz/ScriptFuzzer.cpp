@@ -1,9 +1,10 @@
 // Fuzz target of the script reader of the headless host. Any bytes give either an
 // error that names a line of the text, or a script whose commands are in time order
-// within a day of virtual time. A script that reads is then run on a fresh machine by
+// within a year of virtual time. A script that reads is then run on a fresh machine by
 // a stand-in demo that polls the keyboard, reads the joysticks and waits in steps of
 // up to a minute until the script's end, so every command takes effect (snapshots
-// are left out: they would write files).
+// are left out: they would write files; so are `verify`, `end` and `exact`, which stop
+// a run that went another way than a saved one).
 
 #include <algorithm>
 #include <cstdint>
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr uint64_t dayUs = 24ull * 3600 * 1000 * 1000;
+constexpr uint64_t yearUs = 365ull * 24 * 3600 * 1000 * 1000;
 constexpr uint64_t longestDelayMs = 60'000;
 
 int linesIn(const std::string& text) {
@@ -33,7 +34,7 @@ void checkScript(const pc::Script& script, int lines) {
   FUZZ_CHECK(setup.cursorColumn >= 1 && setup.cursorColumn <= 80);
   FUZZ_CHECK(setup.cursorRow >= 1 && setup.cursorRow <= 25);
   FUZZ_CHECK(!setup.nearHeapBytes || *setup.nearHeapBytes <= 65536);
-  FUZZ_CHECK(script.endUs <= dayUs);
+  FUZZ_CHECK(script.endUs <= yearUs);
   uint64_t timeUs = 0;
   int line = 0;
   for (const pc::TimedCommand& command : script.commands) {
@@ -94,12 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc::Script script = std::get<pc::Script>(std::move(parsed));
   checkScript(script, linesIn(text));
 
-  // The run writes no files: snapshots and recordings are left out.
+  // The run writes no files (snapshots and recordings are left out), and nothing
+  // stops it (`verify`, `end`, `exact` are left out).
   std::erase_if(script.commands, [](const pc::TimedCommand& command) {
     return std::holds_alternative<pc::SnapCommand>(command.action) ||
            std::holds_alternative<pc::RecordCommand>(command.action) ||
-           std::holds_alternative<pc::StopCommand>(command.action);
+           std::holds_alternative<pc::StopCommand>(command.action) ||
+           std::holds_alternative<pc::VerifyCommand>(command.action) ||
+           std::holds_alternative<pc::EndCommand>(command.action);
   });
+  script.setup.exact = false;
   uint64_t endUs = script.endUs;
   pc::ScriptSetup setup = script.setup;
   pc::resetMachine();

@@ -42,13 +42,8 @@ struct Rect {
   int top = 0;
   int right = -1;
   int bottom = -1;
-  // Anything may be written: an erase after a draw that found no image restores the
-  // part of the background that an earlier draw saved, at the present position.
-  bool anywhere = false;
 
-  bool contains(int column, int row) const {
-    return anywhere || (column >= left && column <= right && row >= top && row <= bottom);
-  }
+  bool contains(int column, int row) const { return column >= left && column <= right && row >= top && row <= bottom; }
 };
 
 Rect clipRectOf(const ClippedSprite& sprite) {
@@ -312,10 +307,7 @@ class SpriteSequence {
       int row = offset / screenWidth;
       FUZZ_CHECK(row < screenHeight && (erased.contains(column, row) || drawnIn.contains(column, row)));
     }
-    if (slot.sprite->drawn) {
-      slot.rectAtDraw = drawnIn;
-      slot.rectAtDraw.anywhere = !showsImage(slot);
-    }
+    if (slot.sprite->drawn) slot.rectAtDraw = drawnIn;
   }
 
   // Whether a draw now shows an image, and so computes new clip results.

@@ -1,6 +1,5 @@
 #include "machine/Heap.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace pc {
@@ -17,16 +16,14 @@ void* Heap::allocate(uint32_t bytes, bool zeroed, uint32_t chargedBytes) {
   return block;
 }
 
-void Heap::release(void* block) {
-  if (block == nullptr) return;
+bool Heap::release(void* block) {
+  if (block == nullptr) return true;
   auto found = blocks_.find(block);
-  if (found == blocks_.end()) {
-    std::fprintf(stderr, "heap: a block was freed that this heap did not hand out\n");
-    std::abort();
-  }
+  if (found == blocks_.end()) return false;
   inUse_ -= found->second;
   blocks_.erase(found);
   std::free(block);
+  return true;
 }
 
 void Heap::releaseAll() {

@@ -22,9 +22,10 @@ class Heap {
   // The same for a block whose host form is larger than the PC's (a table of far
   // pointers): `bytes` are allocated, `chargedBytes` count against the capacity.
   void* allocate(uint32_t bytes, bool zeroed, uint32_t chargedBytes);
-  // Frees a block of this heap; null does nothing. A pointer that this heap did not
-  // hand out ends the program with a message, as a corrupted heap would.
-  void release(void* block);
+  // Frees a block of this heap; null does nothing. False, with nothing freed, for a
+  // pointer that this heap did not hand out (the caller decides what follows: the
+  // services end the program, as a corrupted heap would).
+  bool release(void* block);
 
   void setCapacity(uint32_t capacity) { capacity_ = capacity; }
   uint32_t capacity() const { return capacity_; }

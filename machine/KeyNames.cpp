@@ -42,4 +42,16 @@ std::optional<Keystroke> keystrokeByName(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<std::string> keyNameOf(Keystroke key) {
+  for (const NamedCharacter& named : namedCharacters) {
+    if (keystrokeForCharacter(named.character) == key) return std::string(named.name);
+  }
+  for (const NamedScanCode& named : namedScanCodes) {
+    if (Keystroke{0, named.scanCode} == key) return std::string(named.name);
+  }
+  char character = char(key.character);
+  if (character > 32 && character <= 126 && keystrokeForCharacter(character) == key) return std::string(1, character);
+  return std::nullopt;
+}
+
 }  // namespace pc

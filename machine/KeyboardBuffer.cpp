@@ -23,4 +23,12 @@ int KeyboardBuffer::read() {
   return key.character;
 }
 
+std::optional<Keystroke> KeyboardBuffer::takeKeystroke() {
+  if (count_ == 0 || scanCodeNext_ != 0) return std::nullopt;
+  Keystroke key = keys_[head_];
+  head_ = (head_ + 1) % capacity;
+  --count_;
+  return key;
+}
+
 }  // namespace pc

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "machine/Keys.hpp"
 
@@ -22,6 +23,9 @@ class KeyboardBuffer {
   // The next code, or -1 when none is pending.
   int read();
   int queuedKeystrokes() const { return count_; }
+  // The next keystroke whole, as it was pushed (none while the buffer is empty or the
+  // second code of a two-code key waits), for a host that hands keys on.
+  std::optional<Keystroke> takeKeystroke();
 
  private:
   std::array<Keystroke, capacity> keys_{};

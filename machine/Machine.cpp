@@ -50,6 +50,8 @@ void Machine::reset() {
   log = nullptr;
 }
 
+uint32_t randomState = 1;
+
 namespace detail {
 Machine theMachine;
 }

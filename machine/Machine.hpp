@@ -1,7 +1,10 @@
 #pragma once
 // The emulated PC: the devices, the keyboard buffer, the two heaps, the interrupt flag
-// and the state of the runtime that the demos call (console attribute, random seed).
-// It does no I/O; the hosts show it and feed it. A process has one machine, reached
+// and the state of the runtime that the demos call (console attribute; the random
+// generator's state is a variable of its own, machine/RandomState.hpp, reset with the
+// machine). It does no I/O: it reads no file, terminal or clock and writes none; what
+// goes wrong is reported to the caller (a heap's release says whether the block was
+// its own), and the services and hosts decide. A process has one machine, reached
 // through machine(); a test starts from a fresh one with resetMachine().
 
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include "machine/HardwareLog.hpp"
 #include "machine/Heap.hpp"
 #include "machine/KeyboardBuffer.hpp"
+#include "machine/RandomState.hpp"
 #include "machine/Registers.hpp"
 #include "machine/Vga.hpp"
 
@@ -32,7 +36,6 @@ class Machine {
   Heap farHeap{defaultFarHeapBytes};
   ConsoleState console;
   bool interruptsEnabled = true;
-  uint32_t randomState = 1;
   HardwareLog* log = nullptr;
 
   uint8_t readPort(uint16_t port);

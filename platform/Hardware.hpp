@@ -6,6 +6,9 @@
 //                   default palette; a mode the adapter lacks leaves the mode as it was
 //   INT 10h AH=0Fh  AL = current mode, AH = columns, BH = page 0
 //   INT 10h AH=02h  cursor to row DH, column DL (0-based)
+//   INT 10h AH=06h  scroll up AL lines (0: blank) the window from row CH, column CL to
+//                   row DH, column DL, filling with attribute BH; in mode 13h the whole
+//                   screen, in rows of 8 pixels, filled with colour BH
 //   INT 10h AH=09h  character AL in attribute BL at the cursor, CX times
 //   INT 15h AH=84h  DX=0: AL bits 4-7 = buttons A1 A2 B1 B2 (0 while held)
 //                   DX=1: AX BX CX DX = positions of A X, A Y, B X, B Y (0: no stick)

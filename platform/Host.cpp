@@ -1,5 +1,7 @@
 #include "platform/Host.hpp"
 
+#include "machine/Machine.hpp"
+
 namespace pc {
 
 namespace {
@@ -8,6 +10,10 @@ Host quietHost;
 
 Host* detail::currentHost = &quietHost;
 int32_t pollsWithoutHost = 0;
+
+void detail::endLoanWhileKeyWaits() {
+  if (machine().keyboard.pending()) pollsWithoutHost = 0;
+}
 
 void setHost(Host* newHost) {
   detail::currentHost = newHost != nullptr ? newHost : &quietHost;

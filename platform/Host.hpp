@@ -49,6 +49,12 @@ extern Host* currentHost;
 extern int32_t pollsWithoutHost;
 
 inline Host& host() { return *detail::currentHost; }
+
+namespace detail {
+// A lent poll answers "no key", so once a key waits after a call of the host (a poll,
+// a wait for a key, a delay), the services withdraw the polls that it lent.
+void endLoanWhileKeyWaits();
+}  // namespace detail
 // Installs the host of the process; nullptr puts the quiet host back.
 void setHost(Host* newHost);
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "machine/Machine.hpp"
+#include "machine/RandomState.hpp"
 #include "platform/Host.hpp"
 
 // Nonzero while a code waits to be read.
@@ -42,7 +42,7 @@ inline int keyPending() {
     --pc::pollsWithoutHost;
     return 0;
   }
-  pc::detail::HostPoll poll = pc::detail::pollThroughHost(pc::machine().randomState);
+  pc::detail::HostPoll poll = pc::detail::pollThroughHost(pc::randomState);
   pc::pollsWithoutHost = poll.pollsLent;
   return poll.keyPending;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The entry point of a demo. The platform owns the process's main(): it builds the
-// emulated PC, chooses the host that shows it (a script, a window, the terminal), calls
-// demoMain with the command line, and returns its result as the exit status.
+// The entry point of a demo. The process's main() is the hosts' (hosts/main for the
+// native build, hosts/browser for the browser's): the emulated PC is already there (one
+// machine per process, built before main() starts); main() chooses the host that shows
+// it (a script, a window, the terminal, the web page), calls demoMain with the command
+// line, and returns its result as the exit status.
 
 int demoMain(int argc, char* argv[]);
 

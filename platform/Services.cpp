@@ -1,5 +1,7 @@
-// The hardware and runtime services that the demos call: thin functions over the one
-// machine of the process, giving its host a chance to run where a demo polls or waits.
+// The hardware and runtime services that the demos call (Hardware.hpp, Memory.hpp,
+// Timing.hpp, Program.hpp, FarPointer.hpp): thin functions over the one machine of the
+// process, giving its host a chance to run where a demo waits. The keyboard's are in
+// Keyboard.cpp, the console's in Console.cpp.
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include "machine/Machine.hpp"
 #include "platform/Hardware.hpp"
 #include "platform/Host.hpp"
-#include "platform/Keyboard.hpp"
 #include "platform/Memory.hpp"
 #include "platform/Program.hpp"
 #include "platform/Timing.hpp"
@@ -35,44 +36,9 @@ void outPort(uint16_t port, uint8_t value) { machine().writePort(port, value); }
 void disableInterrupts() { machine().setInterruptsEnabled(false); }
 void enableInterrupts() { machine().setInterruptsEnabled(true); }
 
-namespace {
-
-// A lent poll answers "no key" (see Host.hpp), so once a key waits after a call of the
-// host, the polls that it lent are withdrawn.
-void endLoanWhileKeyWaits() {
-  if (machine().keyboard.pending()) pc::pollsWithoutHost = 0;
-}
-
-}  // namespace
-
-// Never in line: the state reaches it as an argument (see Keyboard.hpp).
-__attribute__((noinline)) pc::detail::HostPoll pc::detail::pollThroughHost(uint32_t randomState) {
-  machine().randomState = randomState;
-  pc::host().pollInput();
-  endLoanWhileKeyWaits();
-  return {pc::pollsWithoutHost, machine().keyboard.pending() ? 1 : 0};
-}
-
-int readKey() {
-  pc::host().pollInput();
-  if (!machine().keyboard.pending()) pc::host().waitForInput();
-  int code = machine().keyboard.read();
-  endLoanWhileKeyWaits();
-  return code < 0 ? 0 : code;
-}
-
-void flushKeys() {
-  while (keyPending()) readKey();
-}
-
-void waitKey() {
-  while (!keyPending()) {
-  }
-}
-
 void delayMs(uint16_t milliseconds) {
   pc::host().delay(milliseconds);
-  endLoanWhileKeyWaits();
+  pc::detail::endLoanWhileKeyWaits();
 }
 
 void* nearAllocate(uint16_t bytes) { return machine().nearHeap.allocate(bytes, false); }
@@ -90,7 +56,19 @@ FarPointer* nearAllocateFarPointers(uint16_t count) {
   return static_cast<FarPointer*>(table);
 }
 
-void nearFree(void* block) { machine().nearHeap.release(block); }
+namespace {
+
+// A block that the heap did not hand out: on the PC the heap would now be corrupt, and
+// here too the program cannot go on.
+void freeOrEnd(pc::Heap& heap, void* block, const char* function) {
+  if (heap.release(block)) return;
+  std::fprintf(stderr, "%s: a block was freed that this heap did not hand out\n", function);
+  std::abort();
+}
+
+}  // namespace
+
+void nearFree(void* block) { freeOrEnd(machine().nearHeap, block, "nearFree"); }
 
 FarPointer farAllocateZeroed(uint32_t count, uint32_t size) {
   uint64_t bytes = uint64_t(count) * size;
@@ -98,7 +76,7 @@ FarPointer farAllocateZeroed(uint32_t count, uint32_t size) {
   return {static_cast<uint8_t*>(machine().farHeap.allocate(uint32_t(bytes), true)), 0};
 }
 
-void farFree(FarPointer block) { machine().farHeap.release(block.segmentBase); }
+void farFree(FarPointer block) { freeOrEnd(machine().farHeap, block.segmentBase, "farFree"); }
 
 void nearMemoryCopy(void* destination, const void* source, uint16_t bytes) {
   if (bytes == 0) return;

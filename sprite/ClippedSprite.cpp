@@ -50,7 +50,12 @@ void ClippedSprite::draw() {
   if (drawn) return;
   drawn = 1;
   FarPointer image = imageToShow();
-  if (image.isNull()) return;
+  if (image.isNull()) {
+    // Nothing is shown and nothing saved: the erase that follows restores nothing,
+    // rather than the rectangle of an earlier draw at the present position.
+    skipX = skipY = visibleWidth = visibleHeight = 0;
+    return;
+  }
 
   ClipSpan columns = clipSpan(x, width, clipLeft, clipRight);
   skipX = columns.skip;

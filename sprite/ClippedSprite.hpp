@@ -4,7 +4,8 @@
 //
 // draw computes the hidden columns and rows (skipX, skipY) and the visible size and
 // keeps them, so that the erase that follows restores exactly the rectangle that draw
-// saved, even if the clip rectangle changed in between. The visible pixel at image
+// saved, even if the clip rectangle changed in between; a draw that has no image to
+// show sets them all to 0, so its erase restores nothing. The visible pixel at image
 // column c, row r is saved at byte r * width + c of the background buffer. With the
 // rectangle inside the screen, every byte written lies inside it: a clipped sprite
 // never wraps across the screen as a plain Sprite does.

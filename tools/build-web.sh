@@ -13,5 +13,5 @@ cmake --build build-web
 rm -rf build-web/site
 python3 web/make-site.py build-web docs/screenshots build-web/site
 echo "The site is in build-web/site. Serve it with"
-echo "  python3 -m http.server -d build-web/site"
-echo "and open http://localhost:8000/"
+echo "  python3 -m http.server --bind 127.0.0.1 -d build-web/site"
+echo "and open http://127.0.0.1:8000/"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in a normal
-# build; then the browser build in chromium; once in a build with AddressSanitizer and
+# build; then the browser build in chromium and
+# firefox-esr; once in a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, where any report fails the run; then the fuzz targets for
 # 30 s each (PCSIM_FUZZ_SECONDS).
 #
@@ -24,7 +25,7 @@ if [[ "${1:-}" == --quick ]]; then
 fi
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-# The browser build, and its tests in chromium.
+# The browser build, and its tests in chromium and firefox-esr.
 bash tools/run-browser-tests.sh
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the static site of the browser build: index.html, a gallery of the demos,
-and NAME.html for each, beside the demos' NAME.js and NAME.wasm, the page's script and
-style, and each demo's picture.
+and NAME.html for each, beside the demos' NAME.js and NAME.wasm, the pages' scripts and
+style, each demo's picture, the web manifest with its icons, and the service worker
+that keeps the whole site for offline use after one visit.
 
 make-site.py BUILD_FOLDER PICTURE_FOLDER SITE_FOLDER
   BUILD_FOLDER    the browser build: demos.txt and bin/NAME.js, bin/NAME.wasm
@@ -9,59 +10,107 @@ make-site.py BUILD_FOLDER PICTURE_FOLDER SITE_FOLDER
   SITE_FOLDER     made if missing; its files are written anew
 """
 
+import hashlib
 import html
 import json
 import shutil
+import struct
 import sys
+import zlib
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 
+# Each page runs only the site's own scripts and WebAssembly: no inline script, no
+# eval, nothing from elsewhere.
+POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
+          "img-src 'self' data: blob:; connect-src 'self'; worker-src 'self'; manifest-src 'self'; "
+          "object-src 'none'; base-uri 'none'; form-action 'none'")
+
+HEAD = """\
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<meta http-equiv="Content-Security-Policy" content="{policy}">
+<meta name="theme-color" content="#1b1d22">
+<link rel="icon" href="icon-192.png">
+<link rel="manifest" href="manifest.webmanifest">
+<link rel="stylesheet" href="style.css">"""
+
 CONTROLS = """\
 <li>Click the picture to give it the keys. They reach the demo as the PC's keyboard gives
-them; the arrows, Home, End, PgUp, PgDn, Ins, Del, F1 to F12 and the keypad's Enter are
-two-code keys.</li>
+them; the arrows, Home, End, PgUp, PgDn, Ins, Del, F1 to F10 and the keypad's Enter are
+two-code keys. Tab and Shift+Tab move on from the picture, and the browser keeps its own
+keys: Alt with a key, F11, F12, Ctrl+Tab.</li>
+<li>On a touch screen (and until a keyboard is used), the Key button types a key (Enter),
+and Button 1 and Button 2 are joystick A's buttons.</li>
 <li>Joystick A is the first gamepad and joystick B the second (left stick; the South and
 East buttons are buttons 1 and 2), plugged in at any time. Without a gamepad the pointer
 on the picture is joystick A, its left and right buttons are buttons 1 and 2; on a touch
-screen, a finger on the picture and the two buttons below.</li>
+screen, a finger on the picture.</li>
+<li>Pause (the button or the Pause key) stops the demo's clock until it is pressed again;
+a hidden page pauses too. Restart starts the demo again at any time.</li>
 <li>Alt+Enter switches to full screen and back; Ctrl+F5 saves a screenshot.</li>"""
+
+GLOSSARY = """\
+<dl class="glossary">
+<dt>Mode 13h</dt><dd>The VGA's graphics mode: 320 by 200 pixels, each one byte that picks
+one of 256 colours. The PC's monitor showed it at 4:3, so each pixel is a little taller
+than wide.</dd>
+<dt>Text mode</dt><dd>80 columns by 25 rows of characters, the PC's screen at start.</dd>
+<dt>DAC</dt><dd>The VGA's colour table: for each of the 256 colour numbers, the red, green
+and blue it shows. Changing an entry changes every pixel of that number at once.</dd>
+<dt>BIOS</dt><dd>The PC's built-in services that programs call by interrupt, here for the
+video mode and the joysticks.</dd>
+<dt>Game port</dt><dd>The PC's joystick socket, read at port 201h: four bits for the
+buttons, four for the axes, each axis a timer whose length follows the stick.</dd>
+<dt>Two-code key</dt><dd>A key with no character of its own (an arrow, F1, ...): the
+keyboard gives a program 0 first, then the key's number.</dd>
+<dt>South and East buttons</dt><dd>The lowest and the rightmost of a gamepad's four face
+buttons (A and B on most pads).</dd>
+<dt>Exit status</dt><dd>The number a program ends with: 0 when all went well.</dd>
+</dl>"""
 
 DEMO_PAGE = """\
 <!doctype html>
 <html lang="en">
 <head>
-<meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
+{head}
 <title>{name}</title>
-<link rel="icon" href="data:,">
-<link rel="stylesheet" href="style.css">
 </head>
-<body data-demo="{name}">
-<p><a href="index.html">All demos</a></p>
-<h1><code>{name}</code></h1>
-<p class="lead">{shows}</p>
-<div class="demo">
+<body class="demo-page" data-demo="{name}">
+<main class="demo">
+<header><a href="index.html">All demos</a><h1><code>{name}</code></h1></header>
 <div id="stage">
-<canvas id="screen" width="640" height="200" tabindex="0" aria-label="the screen of {name}"></canvas>
+<canvas id="screen" width="320" height="200" tabindex="0" aria-label="The screen of {name}"
+aria-describedby="sees"></canvas>
+<p id="notice">Loading {name}&hellip;</p>
 </div>
-<aside>
-<p id="touch-buttons" hidden><button id="button1">1</button><button id="button2">2</button></p>
+<section id="controls" aria-label="Controls">
+<p id="status" role="status" aria-live="polite">Loading&hellip;</p>
+<p id="hint">{keys}<span class="touch-hint"> The Key button is a key.</span></p>
+<p id="touch-buttons"><button id="key" type="button">Key</button><button id="button1"
+type="button">Button 1</button><button id="button2" type="button">Button 2</button></p>
+<p id="page-buttons"><button id="pause" type="button" aria-pressed="false">Pause</button><button
+id="restart" type="button">Restart</button><button id="fullscreen" type="button">Full
+screen</button><button id="screenshot" type="button" disabled>Screenshot</button></p>
+<p id="arguments"></p>
+</section>
+</main>
+<section class="about">
+<p class="lead">{shows}</p>
+<h2>What you see</h2>
+<p id="sees">{sees}</p>
 <h2>Keys and joysticks</h2>
 <p>{keys}</p>
-<h2>What you see</h2>
-<p>{sees}</p>
 {arguments}<h2>Controls</h2>
 <ul>
 {controls}
 </ul>
-<p><button id="fullscreen">Full screen</button><button id="screenshot">Screenshot</button></p>
-<p id="arguments"></p>
-<div id="ended" hidden>Ended with exit status <strong id="exit-status"></strong>.
-<button id="restart">Start again</button></div>
+<h2>Words</h2>
+{glossary}
 <pre id="messages" hidden></pre>
-</aside>
-</div>
+</section>
+<script src="offline.js"></script>
 <script src="page.js"></script>
 </body>
 </html>
@@ -77,31 +126,74 @@ GALLERY = """\
 <!doctype html>
 <html lang="en">
 <head>
-<meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
+{head}
 <title>PC game-programming demos</title>
-<link rel="icon" href="data:,">
-<link rel="stylesheet" href="style.css">
 </head>
 <body>
 <h1>PC game-programming demos</h1>
 <p class="lead">Eleven small programs, each showing one classic technique of PC game programming
 on the VGA's 320x200, 256-colour mode 13h and the analogue game port, running on an emulated
-PC in the browser. Choose one to run it.</p>
+PC in the browser. Choose one to run it. Once this page has been opened, every demo also
+runs offline.</p>
 <ul class="gallery">
 {cards}
 </ul>
+<script src="offline.js"></script>
 </body>
 </html>
 """
 
 CARD = """\
-<li><a href="{name}.html"><img src="pictures/{name}.png" alt="{name}">
+<li><a href="{name}.html">{picture}
 <h2>{name}</h2><p>{shows}</p></a></li>"""
+
+PICTURE = '<img src="pictures/{name}.png" alt="{alt}" width="320" height="240">'
 
 
 def fail(message):
     sys.exit(f"make-site.py: {message}")
+
+
+def png(width, height, pixel):
+    """A PNG file of width x height 8-bit RGB pixels, pixel(x, y) giving (r, g, b)."""
+    rows = b"".join(b"\0" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+
+
+def icon(size):
+    """The site's icon: a yellow ball over a blue and a red line on black, drawn on a
+    grid of 16 x 16 cells so that it stays sharp at any size."""
+    def pixel(x, y):
+        cx, cy = x * 16 // size, y * 16 // size
+        if (cx - 10) ** 2 + (cy - 6) ** 2 <= 8:
+            return (255, 255, 85)
+        if cx == 4 and 2 <= cy <= 13:
+            return (0, 0, 170)
+        if cy == 13 and 4 <= cx <= 13:
+            return (170, 0, 0)
+        return (0, 0, 0)
+    return png(size, size, pixel)
+
+
+MANIFEST = {
+    "name": "PC game-programming demos",
+    "short_name": "PC demos",
+    "description": "Classic PC game-programming demos on an emulated PC",
+    "start_url": "index.html",
+    "scope": "./",
+    "display": "standalone",
+    "background_color": "#1b1d22",
+    "theme_color": "#1b1d22",
+    "icons": [
+        {"src": "icon-192.png", "sizes": "192x192", "type": "image/png"},
+        {"src": "icon-512.png", "sizes": "512x512", "type": "image/png", "purpose": "any maskable"},
+    ],
+}
 
 
 def main():
@@ -124,8 +216,12 @@ def main():
     names = list(descriptions)  # in the README's order, then the demos without an entry
 
     (site / "pictures").mkdir(parents=True, exist_ok=True)
-    for asset in ("page.js", "style.css"):
+    head = HEAD.format(policy=POLICY)
+    for asset in ("page.js", "offline.js", "style.css"):
         shutil.copyfile(HERE / asset, site / asset)
+    for size in (192, 512):
+        (site / f"icon-{size}.png").write_bytes(icon(size))
+    (site / "manifest.webmanifest").write_text(json.dumps(MANIFEST, indent=1) + "\n")
     cards = []
     for name in names:
         demo = descriptions[name]
@@ -135,14 +231,23 @@ def main():
             shutil.copyfile(pictures / demo["picture"], site / "pictures" / (name + ".png"))
         text = {key: html.escape(value) for key, value in demo.items()}
         arguments = ARGUMENTS.format(name=name, args=text["args"]) if "args" in demo else ""
-        page = DEMO_PAGE.format(name=name, shows=text["shows"], keys=text["keys"], sees=text["sees"],
-                                arguments=arguments, controls=CONTROLS)
+        page = DEMO_PAGE.format(head=head, name=name, shows=text["shows"], keys=text["keys"], sees=text["sees"],
+                                arguments=arguments, controls=CONTROLS, glossary=GLOSSARY)
         (site / (name + ".html")).write_text(page)
-        card = CARD.format(name=name, shows=text["shows"])
-        if "picture" not in demo:
-            card = card.replace(f'<img src="pictures/{name}.png" alt="{name}">', "")
-        cards.append(card)
-    (site / "index.html").write_text(GALLERY.format(cards="\n".join(cards)))
+        picture = PICTURE.format(name=name, alt=text.get("alt", "")) if "picture" in demo else ""
+        cards.append(CARD.format(name=name, shows=text["shows"], picture=picture))
+    (site / "index.html").write_text(GALLERY.format(head=head, cards="\n".join(cards)))
+
+    # The service worker keeps every file of the site; its cache is named by a hash of
+    # their contents, so that a new build replaces the old files at the next visit.
+    files = sorted(str(path.relative_to(site)) for path in site.rglob("*") if path.is_file())
+    digest = hashlib.sha256()
+    for name in files:
+        digest.update(name.encode() + b"\0" + (site / name).read_bytes())
+    worker = (HERE / "service-worker.js").read_text()
+    worker = worker.replace("'@VERSION@'", json.dumps(digest.hexdigest()[:16]))
+    worker = worker.replace("['@FILES@']", json.dumps(["./"] + files))
+    (site / "service-worker.js").write_text(worker)
 
 
 if __name__ == "__main__":

@@ -1,29 +1,94 @@
 // The page of one demo: runs NAME.js (the demo built to WebAssembly) at once with the
-// arguments of the address (NAME.html?args=1), gives the canvas the keys, and shows the
-// exit status when the demo ends. window.pcsim.exitStatus is null while the demo runs
-// and its exit status once it has ended.
+// arguments of the address (NAME.html?args=1), sizes the picture, wires the page's
+// controls to the demo, and shows the end. window.pcsim.exitStatus is null while the
+// demo runs and its exit status once it has ended; when the page cannot run the demo
+// it is one of the statuses below, and the picture's place says why.
 (function () {
   'use strict';
   const name = document.body.dataset.demo;
-  const canvas = document.getElementById('screen');
-  const stage = document.getElementById('stage');
-  const ended = document.getElementById('ended');
-  const messages = document.getElementById('messages');
-  const argsText = new URLSearchParams(location.search).get('args') || '';
-  const args = argsText.split(/\s+/).filter((word) => word !== '');
+  const byId = (id) => document.getElementById(id);
+  const canvas = byId('screen');
+  const stage = byId('stage');
+  const notice = byId('notice');
+  const status = byId('status');
+  const messages = byId('messages');
+  const pauseButton = byId('pause');
+  const screenshotButton = byId('screenshot');
+
+  // The statuses of a demo that the page could not run (docs/browser.md).
+  const refused = {
+    argumentsTooLong: 2, // the arguments do not fit a PC's command line
+    stopped: 134, // the demo stopped on an error while it ran (as an abort)
+    fromDisk: 200, // the page was opened from the disk (file://)
+    notLoaded: 201, // NAME.js or NAME.wasm could not be loaded or is broken
+    noWebAssembly: 202, // the browser runs no WebAssembly
+  };
+  // A PC's command line holds 127 characters, the program's name and a space included
+  // in what DOS passes on; the arguments get what is left of them.
+  const mostArgumentCharacters = 126;
 
   // Counts for measurements: the demo's keyboard polls and delays so far.
-  window.pcsim = { exitStatus: null, polls: 0, delays: 0 };
+  window.pcsim = { exitStatus: null, polls: 0, delays: 0, paused: false };
+
+  let started = false;
+  let hasPicture = false;
+  let pausedByHiding = false;
 
   function say(text) {
     messages.hidden = false;
     messages.textContent += text + '\n';
   }
 
+  function showNotice(text) {
+    notice.textContent = text;
+    notice.hidden = false;
+    notice.classList.add('failure');
+  }
+
   function end(exitStatus) {
+    if (window.pcsim.exitStatus !== null) return;
     window.pcsim.exitStatus = exitStatus;
-    document.getElementById('exit-status').textContent = String(exitStatus);
-    ended.hidden = false;
+    status.textContent = `Ended with exit status ${exitStatus}.`;
+    pauseButton.disabled = true;
+    document.body.classList.add('ended');
+  }
+
+  function fail(exitStatus, text) {
+    showNotice(text);
+    end(exitStatus);
+    status.textContent = `Not running: ${text} (exit status ${exitStatus})`;
+  }
+
+  // The picture as large as the stage holds at 4:3, its width a whole multiple of the
+  // mode's width (320 in mode 13h, 640 in text mode) in the screen's own pixels where
+  // the stage allows, so that every pixel of the PC is as wide as the next.
+  function layOut() {
+    const ratio = window.devicePixelRatio || 1;
+    const space = stage.getBoundingClientRect();
+    const room = Math.floor(Math.min(space.width * ratio, (space.height * ratio * 4) / 3));
+    const modeWidth = canvas.width;
+    const times = Math.floor(room / modeWidth);
+    const width = times >= 1 ? times * modeWidth : Math.max(4, Math.floor(room / 4) * 4);
+    canvas.style.width = `${width / ratio}px`;
+    canvas.style.height = `${(width * 3) / 4 / ratio}px`;
+  }
+
+  function setPaused(paused) {
+    if (window.Module._pcsimSetPaused && started && window.pcsim.exitStatus === null) {
+      window.Module._pcsimSetPaused(paused ? 1 : 0);
+    }
+  }
+
+  function paused(isPaused) {
+    window.pcsim.paused = isPaused;
+    pauseButton.setAttribute('aria-pressed', String(isPaused));
+    if (!isPaused) {
+      status.textContent = 'Running.';
+    } else if (pausedByHiding) {
+      status.textContent = 'Paused while the page is hidden.';
+    } else {
+      status.textContent = 'Paused: the Pause button or the Pause key goes on.';
+    }
   }
 
   function toggleFullscreen() {
@@ -36,44 +101,126 @@
   }
 
   window.Module = {
-    arguments: args,
     thisProgram: name,
     print: say,
-    printErr: say,
+    // The runtime's own messages on a failed load are said in plain words instead.
+    printErr: (text) => (started ? say(text) : console.warn(text)),
+    onRuntimeInitialized() {
+      started = true;
+      status.textContent = 'Running.';
+    },
     pcsimEnded: end,
     pcsimCounts(polls, delays) {
       window.pcsim.polls = polls;
       window.pcsim.delays = delays;
     },
+    pcsimFirstPicture() {
+      hasPicture = true;
+      notice.hidden = true;
+      screenshotButton.disabled = false;
+    },
+    pcsimPictureSized: layOut,
+    pcsimPaused: paused,
     pcsimToggleFullscreen: toggleFullscreen,
     onAbort(what) {
-      say(name + ' stopped: ' + what);
-      end(134);
+      if (started) {
+        fail(refused.stopped, `${name} stopped on an error (${what}). Restart runs it again.`);
+      } else {
+        fail(refused.notLoaded, `${name}.wasm, the demo's program, could not be loaded or is broken. ` +
+          'Restart tries again.');
+      }
     },
   };
 
-  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-  document.getElementById('screenshot').addEventListener('click', () => {
-    if (window.Module._pcsimScreenshot) window.Module._pcsimScreenshot();
+  // The touch buttons: Key types a key; Button 1 and Button 2 are held while pressed.
+  byId('key').addEventListener('click', () => {
+    if (window.Module._pcsimPressKey && started) window.Module._pcsimPressKey();
+  });
+  for (const [index, id] of [[0, 'button1'], [1, 'button2']]) {
+    const button = byId(id);
+    const hold = (held) => {
+      if (window.Module._pcsimHoldButton && started) window.Module._pcsimHoldButton(index, held ? 1 : 0);
+    };
+    button.addEventListener('pointerdown', (event) => {
+      button.setPointerCapture(event.pointerId);
+      hold(true);
+    });
+    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
+      button.addEventListener(type, () => hold(false));
+    }
+  }
+  for (const button of document.querySelectorAll('#touch-buttons button')) {
+    button.addEventListener('contextmenu', (event) => event.preventDefault());
+  }
+  // The touch buttons stay on a touch screen, and elsewhere until a key is typed.
+  const touchScreen = window.matchMedia('(any-pointer: coarse)').matches;
+  window.addEventListener('keydown', (event) => {
+    if (!touchScreen && event.isTrusted && !document.body.classList.contains('keyboard')) {
+      document.body.classList.add('keyboard');
+      layOut();
+    }
+  }, true);
+
+  pauseButton.addEventListener('click', () => {
+    pausedByHiding = false;
+    setPaused(!window.pcsim.paused);
+  });
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden && !window.pcsim.paused) {
+      pausedByHiding = true;
+      setPaused(true);
+    } else if (!document.hidden && pausedByHiding) {
+      setPaused(false);
+      pausedByHiding = false;
+    }
+  });
+  byId('fullscreen').addEventListener('click', toggleFullscreen);
+  screenshotButton.addEventListener('click', () => {
+    if (hasPicture && window.Module._pcsimScreenshot) window.Module._pcsimScreenshot();
     canvas.focus({ preventScroll: true });
   });
-  document.getElementById('restart').addEventListener('click', () => location.reload());
+  byId('restart').addEventListener('click', () => location.reload());
   // The right button is joystick A's button 2, not a menu.
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
-  if (window.matchMedia('(any-pointer: coarse)').matches) {
-    document.getElementById('touch-buttons').hidden = false;
-  }
-  if (args.length > 0) {
-    document.getElementById('arguments').textContent = 'Command line: ' + [name, ...args].join(' ');
-  }
+  new ResizeObserver(layOut).observe(stage);
+  layOut();
 
-  if (location.protocol === 'file:') {
-    say('Browsers load no WebAssembly from a file: serve this folder, for example with ' +
-      '"python3 -m http.server -d build-web/site", and open http://localhost:8000/');
+  // Whatever else goes wrong while the demo runs ends the run with a word on it.
+  window.addEventListener('error', (event) => {
+    fail(started ? refused.stopped : refused.notLoaded, `${name} stopped on an error (${event.message}).`);
+  });
+  window.addEventListener('unhandledrejection', (event) => {
+    const what = event.reason && event.reason.message ? event.reason.message : String(event.reason);
+    if (started) fail(refused.stopped, `${name} stopped on an error (${what}). Restart runs it again.`);
+    else fail(refused.notLoaded, `${name}.wasm, the demo's program, could not be loaded or is broken.`);
+  });
+
+  const argsText = new URLSearchParams(location.search).get('args') || '';
+  const args = argsText.split(/\s+/).filter((word) => word !== '');
+  const commandTail = args.join(' ');
+  if (args.length > 0) {
+    byId('arguments').textContent = 'Command line: ' + [name, ...args].join(' ').slice(0, 200);
   }
+  if (location.protocol === 'file:') {
+    fail(refused.fromDisk, 'Browsers run no WebAssembly from a file on the disk. Serve this folder, ' +
+      'for example with "python3 -m http.server --bind 127.0.0.1 -d build-web/site", and open ' +
+      'http://127.0.0.1:8000/');
+    return;
+  }
+  if (typeof WebAssembly !== 'object') {
+    fail(refused.noWebAssembly, 'This browser runs no WebAssembly, which the demos need.');
+    return;
+  }
+  if (commandTail.length > mostArgumentCharacters) {
+    fail(refused.argumentsTooLong, `The arguments are too long: ${commandTail.length} characters, where a PC's ` +
+      `command line holds ${mostArgumentCharacters}.`);
+    return;
+  }
+  window.Module.arguments = args;
   canvas.focus({ preventScroll: true });
   const script = document.createElement('script');
   script.src = name + '.js';
-  script.onerror = () => say('Could not load ' + script.src);
+  script.onerror = () => fail(refused.notLoaded, `${script.src.split('/').pop()}, the demo's program, ` +
+    'could not be loaded: the file is missing or the server did not answer. Restart tries again.');
   document.body.appendChild(script);
 })();

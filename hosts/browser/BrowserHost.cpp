@@ -7,6 +7,7 @@
 #include "hosts/browser/BrowserInput.hpp"
 #include "hosts/browser/BrowserPage.hpp"
 #include "hosts/common/PictureLayout.hpp"
+#include "machine/KeyNames.hpp"
 #include "machine/Machine.hpp"
 
 namespace pc {
@@ -72,15 +73,8 @@ BrowserHost::BrowserHost(Machine& machine, std::string demoName) : machine_(mach
   emscripten_set_touchstart_callback(canvas, this, true, onTouch);
   emscripten_set_touchmove_callback(canvas, this, true, onTouch);
   emscripten_set_touchend_callback(canvas, this, true, onTouch);
-  const char* buttons[] = {"#button1", "#button2"};
-  for (int i = 0; i < 2; ++i) {
-    touchButtons_[i].host = this;
-    emscripten_set_touchstart_callback(buttons[i], &touchButtons_[i], true, onTouchButton);
-    emscripten_set_touchend_callback(buttons[i], &touchButtons_[i], true, onTouchButton);
-    emscripten_set_touchcancel_callback(buttons[i], &touchButtons_[i], true, onTouchButton);
-  }
-  emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
   applySticks();
+  requestFrame();
 }
 
 BrowserHost::~BrowserHost() {
@@ -90,7 +84,10 @@ BrowserHost::~BrowserHost() {
   }
 }
 
+BrowserHost* BrowserHost::active() { return activeHost; }
+
 void BrowserHost::pollInput() {
+  holdWhilePaused();
   // The polls lent to keyPending since the last call (see Host.hpp), and this one.
   polls_ += double(lentPolls_ - pollsWithoutHost) + 1;
   Clock::time_point now = pacing_.readClockAtPoll();
@@ -98,27 +95,35 @@ void BrowserHost::pollInput() {
   demoRanSinceFrame_ = true;
   yieldIfDue(now);
   if (pacing_.idle(now) && !machine_.keyboard.pending()) {
-    browser::sleep(millisecondsOf(Pacing::idlePollSleep));
-    takeInput();
-    nextYieldAt_ = pacing_.now() + yieldInterval;
+    // A screen that changed since the last frame is work, not waiting.
+    if ((shown_ && showsWithCursor(machine_, *shown_))) {
+      demoRanSinceFrame_ = false;
+      sleepUntilInput();
+    } else {
+      pacing_.screenChanged(now);
+      yieldNow();
+    }
   }
 }
 
 void BrowserHost::waitForInput() {
+  holdWhilePaused();
   demoRanSinceFrame_ = true;
   while (!machine_.keyboard.pending()) {
-    browser::sleep(millisecondsOf(Pacing::waitStep));
-    takeInput();
+    sleepUntilInput();
+    holdWhilePaused();
   }
   nextYieldAt_ = pacing_.now() + yieldInterval;
 }
 
 void BrowserHost::delay(uint16_t milliseconds) {
+  holdWhilePaused();
   demoRanSinceFrame_ = true;
   Clock::time_point now = pacing_.now();
   if (deadline_ < now - mostBehind) deadline_ = now;
   deadline_ += std::chrono::milliseconds(milliseconds);
   while (now < deadline_) {
+    requestFrame();
     double leftMs = millisecondsOf(deadline_ - now);
     // A timer wakes at the whole millisecond or later; the rest of one is waited out
     // in turns given to the browser.
@@ -128,6 +133,7 @@ void BrowserHost::delay(uint16_t milliseconds) {
       browser::yieldToBrowser();
     }
     takeInput();
+    holdWhilePaused();
     now = pacing_.now();
     nextYieldAt_ = now + yieldInterval;
   }
@@ -145,11 +151,75 @@ int BrowserHost::finish(int exitStatus) {
   return exitStatus;
 }
 
+void BrowserHost::typeKeyOfButton() {
+  if (paused_) return;
+  Keystroke enter = *keystrokeByName("enter");
+  machine_.keyboard.push(enter.character, enter.scanCode);
+  browser::wakeSleep();
+}
+
+void BrowserHost::holdButton(int button, bool held) {
+  if (button < 0 || button > 1) return;
+  pageButtons_[button] = held;
+  applySticks();
+  browser::wakeSleep();
+}
+
+void BrowserHost::setPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  browser::reportPaused(paused);
+  browser::wakeSleep();
+}
+
 void BrowserHost::yieldIfDue(Clock::time_point now) {
   if (now < nextYieldAt_) return;
-  browser::yieldToBrowser();
+  yieldNow();
+}
+
+void BrowserHost::yieldNow() {
+  requestFrame();
+  if (framePending_ && pacing_.now() - frameRequestedAt_ > pacing_.frameInterval() * 3 / 4) {
+    browser::awaitAnimationFrame();
+  } else {
+    browser::yieldToBrowser();
+  }
   takeInput();
   nextYieldAt_ = pacing_.now() + yieldInterval;
+}
+
+void BrowserHost::sleepUntilInput() {
+  // What the demo drew before it began to wait is shown first: until that frame, the
+  // sleep lasts a frame at most.
+  requestFrame();
+  if (padsConnected_ || framePending_) {
+    browser::sleep(millisecondsOf(pacing_.frameInterval()));
+  } else {
+    browser::restGamepads();
+    browser::sleep(browser::untilWoken);
+  }
+  takeInput();
+  nextYieldAt_ = pacing_.now() + yieldInterval;
+}
+
+void BrowserHost::holdWhilePaused() {
+  if (!paused_) return;
+  Clock::time_point pausedAt = pacing_.now();
+  while (paused_) {
+    browser::restGamepads();
+    browser::sleep(browser::untilWoken);
+    takeInput();
+  }
+  Clock::time_point now = pacing_.now();
+  deadline_ += now - pausedAt;
+  nextYieldAt_ = now + yieldInterval;
+}
+
+void BrowserHost::requestFrame() {
+  if (!demoRanSinceFrame_ || framePending_) return;
+  framePending_ = true;
+  frameRequestedAt_ = pacing_.now();
+  emscripten_request_animation_frame(onAnimationFrame, this);
 }
 
 void BrowserHost::takeInput() {
@@ -169,11 +239,12 @@ void BrowserHost::applySticks() {
       }
     }
   }
+  padsConnected_ = found > 0;
   StickReading a = pads[0];
   if (!a.attached) {
     a = pointer_;
-    a.button1 = pointerButtons_[0] || touchButtons_[0].held;
-    a.button2 = pointerButtons_[1] || touchButtons_[1].held;
+    a.button1 = pointerButtons_[0] || pageButtons_[0];
+    a.button2 = pointerButtons_[1] || pageButtons_[1];
   }
   applyStickReading(machine_.gamePort, Stick::A, a);
   applyStickReading(machine_.gamePort, Stick::B, pads[1]);
@@ -212,10 +283,13 @@ int BrowserHost::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* user
     case BrowserHotkey::screenshot:
       if (!event->repeat) host->saveScreenshot();
       return true;
+    case BrowserHotkey::pause:
+      if (!event->repeat) host->setPaused(!host->paused_);
+      return true;
     case BrowserHotkey::none: break;
   }
   auto keystroke = keystrokeOfBrowserKey(key);
-  if (!keystroke) return false;
+  if (!keystroke || host->paused_) return false;
   host->machine_.keyboard.push(keystroke->character, keystroke->scanCode);
   browser::wakeSleep();
   return !browserKeepsKey(key);
@@ -229,9 +303,9 @@ int BrowserHost::onMouse(int eventType, const EmscriptenMouseEvent* event, void*
   int button = event->button == 0 ? 0 : event->button == 2 ? 1 : -1;
   if (button >= 0 && eventType != EMSCRIPTEN_EVENT_MOUSEMOVE) {
     host->pointerButtons_[button] = eventType == EMSCRIPTEN_EVENT_MOUSEDOWN;
-    host->applySticks();
-    browser::wakeSleep();
   }
+  host->applySticks();
+  browser::wakeSleep();
   // The canvas still takes the focus on a click.
   return false;
 }
@@ -240,23 +314,19 @@ int BrowserHost::onTouch(int eventType, const EmscriptenTouchEvent* event, void*
   auto* host = static_cast<BrowserHost*>(userData);
   if (eventType != EMSCRIPTEN_EVENT_TOUCHEND && event->numTouches > 0) {
     host->pointAt(event->touches[0].targetX, event->touches[0].targetY);
+    host->applySticks();
+    browser::wakeSleep();
   }
   // No scrolling, zooming or mouse events made up from the touch.
   return true;
 }
 
-int BrowserHost::onTouchButton(int eventType, const EmscriptenTouchEvent*, void* userData) {
-  auto* button = static_cast<TouchButton*>(userData);
-  button->held = eventType == EMSCRIPTEN_EVENT_TOUCHSTART;
-  button->host->applySticks();
-  browser::wakeSleep();
-  return true;
-}
-
-int BrowserHost::onAnimationFrame(double, void*) {
-  if (activeHost == nullptr) return false;
-  activeHost->refreshScreen();
-  return true;
+int BrowserHost::onAnimationFrame(double, void* userData) {
+  auto* host = static_cast<BrowserHost*>(userData);
+  if (activeHost != host) return false;
+  host->framePending_ = false;
+  host->refreshScreen();
+  return false;
 }
 
 }  // namespace pc

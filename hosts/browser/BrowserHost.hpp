@@ -8,23 +8,36 @@
 // the demo wait for JavaScript; the host hands the browser its turn from the demo's
 // keyboard polls, key waits and delays:
 //
-// - The pacing is the window's (host/Pacing.hpp) where a browser allows it. While the
-//   demo polls, the clock is read only every so many polls (the polls between are lent
+// - The poll stride and the idle test are the window's (hosts/common/Pacing.hpp).
+//   While the demo polls, the clock is read only every so many polls (the polls between are lent
 //   to keyPending, which answers them by itself: see Host.hpp), and every few ms a
 //   poll yields to the browser through a MessageChannel message, which costs a
 //   fraction of a millisecond. The browser then runs the page's events and animation
 //   frames, and the host takes in the gamepads.
 // - The screen is shown from the browser's animation frames, at most once a frame and
-//   only when the mode, video memory, DAC or text screen changed.
+//   only when the mode, video memory, DAC or text screen changed. A frame is asked for
+//   only when the demo has run since the last one, so a page at rest draws nothing.
+//   A busy demo's turns given through messages can keep a browser (Firefox) from
+//   drawing for many frames; a frame asked for three quarters of a frame ago and not
+//   yet drawn is waited for in the next turn, so that the page keeps the display's
+//   rate.
 // - A delay sleeps to a running deadline: each one ends its length after the end of
 //   the one before, so that late timers and the demo's own work between delays do not
 //   add up. A deadline fallen far behind (the page was hidden) starts again from now.
-// - A demo that polls while nothing on its screen has changed for a while is waiting:
-//   each poll then sleeps a few milliseconds, or until a key or a click arrives.
-// - Keys go to the machine's keyboard buffer as they are pressed on the canvas.
-//   Joystick A is the first gamepad, or without one the pointer on the canvas (mouse
-//   or touch; the left and right buttons, or the page's two touch buttons, are its
-//   buttons 1 and 2); joystick B is the second gamepad.
+// - A demo that polls while nothing on its screen has changed for a while, or waits for
+//   a key, is waiting: it sleeps, with no timer, until input arrives (a key, the
+//   pointer, a button), so that a page at rest wakes for nothing. While a gamepad is
+//   connected it wakes once a frame to read it, as the Gamepad API has no events for a
+//   stick that moves; with none, the page stops asking the browser for gamepads while
+//   it sleeps (see BrowserPage.hpp), and one plugged in meanwhile is taken in with the
+//   next input.
+// - Paused (the Pause key, the page's Pause button, a hidden page), the demo's next
+//   poll, wait or delay holds until it goes on, and the time paused is not counted
+//   against its delays. Keys other than Pause are not taken meanwhile.
+// - Keys go to the machine's keyboard buffer as they are pressed on the canvas; the
+//   page's Key button types Enter. Joystick A is the first gamepad, or without one the
+//   pointer on the canvas (mouse or touch; the left and right buttons, or the page's
+//   Button 1 and Button 2, are its buttons 1 and 2); joystick B is the second gamepad.
 
 #include <chrono>
 #include <optional>
@@ -66,15 +79,30 @@ class BrowserHost : public Host {
 
   void saveScreenshot() { saveBrowserScreenshot(machine_, demoName_); }
 
+  // What the page's own controls do (see BrowserMain.cpp), and the host they reach:
+  // none before the run starts or after it has ended.
+  static BrowserHost* active();
+  void typeKeyOfButton();
+  void holdButton(int button, bool held);
+  void setPaused(bool paused);
+  bool paused() const { return paused_; }
+
  private:
   static int onKeyDown(int eventType, const EmscriptenKeyboardEvent* event, void* host);
   static int onMouse(int eventType, const EmscriptenMouseEvent* event, void* host);
   static int onTouch(int eventType, const EmscriptenTouchEvent* event, void* host);
-  static int onTouchButton(int eventType, const EmscriptenTouchEvent* event, void* host);
   static int onAnimationFrame(double time, void* host);
 
   // Gives the browser its turn if one is due, then takes in the gamepads.
   void yieldIfDue(Clock::time_point now);
+  // Gives the browser its turn and comes back as soon as it is done.
+  void yieldNow();
+  // Sleeps until input arrives (or, with a gamepad connected, until the next frame).
+  void sleepUntilInput();
+  // Holds while the run is paused; the time paused moves the delay's deadline on.
+  void holdWhilePaused();
+  // Asks for an animation frame if the demo has run since the last one.
+  void requestFrame();
   // After the browser's turn: the gamepads read, the counts published.
   void takeInput();
   void applySticks();
@@ -89,17 +117,16 @@ class BrowserHost : public Host {
   ScreenImage image_;
   std::vector<uint32_t> rgba_;
   bool demoRanSinceFrame_ = true;
+  bool framePending_ = false;
+  Clock::time_point frameRequestedAt_;
+  bool padsConnected_ = false;
+  bool paused_ = false;
   Pacing pacing_;
   Clock::time_point nextYieldAt_;
   Clock::time_point deadline_;
   StickReading pointer_;
   bool pointerButtons_[2] = {false, false};
-  // The page's two buttons for touch screens, each the data of its own callbacks.
-  struct TouchButton {
-    BrowserHost* host = nullptr;
-    bool held = false;
-  };
-  TouchButton touchButtons_[2];
+  bool pageButtons_[2] = {false, false};
   int32_t lentPolls_ = 0;
   double polls_ = 0;
   double delays_ = 0;

@@ -16,19 +16,12 @@ struct NamedKey {
 };
 
 constexpr NamedKey namedKeys[] = {
-    {"ArrowUp", "up"},     {"ArrowDown", "down"},
-    {"ArrowLeft", "left"}, {"ArrowRight", "right"},
-    {"Home", "home"},      {"End", "end"},
-    {"PageUp", "pgup"},    {"PageDown", "pgdn"},
-    {"Insert", "ins"},     {"Delete", "del"},
-    {"F1", "f1"},          {"F2", "f2"},
-    {"F3", "f3"},          {"F4", "f4"},
-    {"F5", "f5"},          {"F6", "f6"},
-    {"F7", "f7"},          {"F8", "f8"},
-    {"F9", "f9"},          {"F10", "f10"},
-    {"F11", "f11"},        {"F12", "f12"},
-    {"Enter", "enter"},    {"Escape", "esc"},
-    {"Tab", "tab"},        {"Backspace", "backspace"},
+    {"ArrowUp", "up"},  {"ArrowDown", "down"}, {"ArrowLeft", "left"}, {"ArrowRight", "right"},
+    {"Home", "home"},   {"End", "end"},        {"PageUp", "pgup"},    {"PageDown", "pgdn"},
+    {"Insert", "ins"},  {"Delete", "del"},     {"F1", "f1"},          {"F2", "f2"},
+    {"F3", "f3"},       {"F4", "f4"},          {"F5", "f5"},          {"F6", "f6"},
+    {"F7", "f7"},       {"F8", "f8"},          {"F9", "f9"},          {"F10", "f10"},
+    {"Enter", "enter"}, {"Escape", "esc"},     {"Tab", "tab"},        {"Backspace", "backspace"},
 };
 
 // The single character that a key types, as UTF-8; empty for a named key.
@@ -49,16 +42,25 @@ std::optional<char> asciiLetter(std::string_view key) {
 
 }  // namespace
 
+// Keys whose use in the browser a page cannot give a demo without taking it from the
+// user: moving the focus, going back, full screen, the developer tools, the tabs.
+bool belongsToBrowser(const BrowserKeyEvent& event) {
+  if (event.meta) return true;
+  if (event.alt && !event.ctrl) return true;
+  if (event.key == "Tab" || event.key == "F11" || event.key == "F12") return true;
+  return event.ctrl && (event.key == "PageUp" || event.key == "PageDown");
+}
+
 BrowserHotkey browserHotkeyOf(const BrowserKeyEvent& event) {
   if (event.alt && !event.ctrl && event.key == "Enter") return BrowserHotkey::toggleFullscreen;
   if (event.ctrl && !event.alt && event.key == "F5") return BrowserHotkey::screenshot;
+  if (event.key == "Pause" && !event.ctrl && !event.alt) return BrowserHotkey::pause;
   return BrowserHotkey::none;
 }
 
 std::optional<Keystroke> keystrokeOfBrowserKey(const BrowserKeyEvent& event) {
-  if (event.meta) return std::nullopt;
+  if (belongsToBrowser(event)) return std::nullopt;
   if (event.code == "NumpadEnter") return Keystroke{0, 0x1C};
-  if (event.key == "Tab" && event.shift) return Keystroke{0, 0x0F};
   for (const NamedKey& named : namedKeys) {
     if (named.domName == event.key) return keystrokeByName(named.pcName);
   }

@@ -8,8 +8,12 @@
 // off, its cursor keys, which the browser names as the arrows) become the same
 // keystrokes as in the window, the extended ones two-code keys.
 //
-// Two key combinations belong to the host and never reach the demo, as in the window:
-// Alt+Enter toggles full screen, Ctrl+F5 saves a screenshot.
+// Three keys belong to the host and never reach the demo, as in the window: Alt+Enter
+// toggles full screen, Ctrl+F5 saves a screenshot, Pause pauses the demo and goes on.
+//
+// Some keys stay the browser's and never reach the demo either: Tab and Shift+Tab
+// move the focus off the picture, Alt with a key (Alt+Left goes back), F11 and F12
+// (full screen, the developer tools), Ctrl+Tab and Ctrl+PgUp/PgDn (the tabs).
 
 #include <optional>
 #include <string_view>
@@ -27,7 +31,7 @@ struct BrowserKeyEvent {
   bool meta = false;
 };
 
-enum class BrowserHotkey { none, toggleFullscreen, screenshot };
+enum class BrowserHotkey { none, toggleFullscreen, screenshot, pause };
 
 BrowserHotkey browserHotkeyOf(const BrowserKeyEvent& event);
 std::optional<Keystroke> keystrokeOfBrowserKey(const BrowserKeyEvent& event);

@@ -15,8 +15,23 @@ std::string runningDemo = "demo";
 
 }  // namespace
 
-// The page's screenshot button; it works after the demo has ended too.
-extern "C" EMSCRIPTEN_KEEPALIVE void pcsimScreenshot() { pc::saveBrowserScreenshot(pc::machine(), runningDemo); }
+// The page's controls (web/page.js). The screenshot button works after the demo has
+// ended too; the others do nothing before the run starts or once it has ended.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void pcsimScreenshot() { pc::saveBrowserScreenshot(pc::machine(), runningDemo); }
+
+EMSCRIPTEN_KEEPALIVE void pcsimPressKey() {
+  if (pc::BrowserHost* host = pc::BrowserHost::active()) host->typeKeyOfButton();
+}
+
+EMSCRIPTEN_KEEPALIVE void pcsimHoldButton(int button, int held) {
+  if (pc::BrowserHost* host = pc::BrowserHost::active()) host->holdButton(button, held != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void pcsimSetPaused(int paused) {
+  if (pc::BrowserHost* host = pc::BrowserHost::active()) host->setPaused(paused != 0);
+}
+}
 
 int main(int argc, char* argv[]) {
   runningDemo = pc::demoNameOf(argc, argv);

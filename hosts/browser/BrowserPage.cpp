@@ -18,6 +18,10 @@ EM_ASYNC_JS(void, pcsimYieldToBrowser, (), {
   await new Promise((resolve) => Module.pcsimYield(resolve));
 });
 
+EM_ASYNC_JS(void, pcsimAwaitAnimationFrame, (), {
+  await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+});
+
 EM_ASYNC_JS(void, pcsimSleep, (double milliseconds), {
   await new Promise((resolve) => {
     const wake = () => {
@@ -25,9 +29,15 @@ EM_ASYNC_JS(void, pcsimSleep, (double milliseconds), {
       Module.pcsimWakeSleep = null;
       resolve();
     };
-    const timer = setTimeout(wake, milliseconds);
+    const timer = milliseconds >= 0 ? setTimeout(wake, milliseconds) : null;
     Module.pcsimWakeSleep = wake;
   });
+});
+
+EM_JS(void, pcsimRestGamepads, (), {
+  const none = () => {};
+  window.addEventListener('gamepadconnected', none);
+  window.removeEventListener('gamepadconnected', none);
 });
 
 EM_JS(void, pcsimWakeSleep, (), {
@@ -40,9 +50,14 @@ EM_JS(void, pcsimShowPicture, (const char* canvasSelector, const uint32_t* rgba,
   if (canvas.width != width || canvas.height != height) {
     canvas.width = width;
     canvas.height = height;
+    if (Module.pcsimPictureSized) Module.pcsimPictureSized(width, height);
   }
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
   canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
+  if (!Module.pcsimPictureShown) {
+    Module.pcsimPictureShown = true;
+    if (Module.pcsimFirstPicture) Module.pcsimFirstPicture();
+  }
 });
 
 EM_JS(void, pcsimOfferPicture, (const uint32_t* rgba, int width, int height, const char* fileName), {
@@ -69,6 +84,10 @@ EM_JS(void, pcsimReportEnd, (int exitStatus), {
   if (Module.pcsimEnded) Module.pcsimEnded(exitStatus);
 });
 
+EM_JS(void, pcsimReportPaused, (int paused), {
+  if (Module.pcsimPaused) Module.pcsimPaused(paused != 0);
+});
+
 EM_JS(void, pcsimPublishCounts, (double polls, double delays), {
   if (Module.pcsimCounts) Module.pcsimCounts(polls, delays);
 });
@@ -77,14 +96,17 @@ EM_JS(void, pcsimPublishCounts, (double polls, double delays), {
 namespace pc::browser {
 
 void yieldToBrowser() { pcsimYieldToBrowser(); }
+void awaitAnimationFrame() { pcsimAwaitAnimationFrame(); }
 void sleep(double milliseconds) { pcsimSleep(milliseconds); }
 void wakeSleep() { pcsimWakeSleep(); }
+void restGamepads() { pcsimRestGamepads(); }
 void showPicture(const uint32_t* rgba, int width, int height) { pcsimShowPicture(canvasSelector, rgba, width, height); }
 void offerPicture(const uint32_t* rgba, int width, int height, const char* fileName) {
   pcsimOfferPicture(rgba, width, height, fileName);
 }
 void toggleFullscreen() { pcsimToggleFullscreen(); }
 void reportEnd(int exitStatus) { pcsimReportEnd(exitStatus); }
+void reportPaused(bool paused) { pcsimReportPaused(paused ? 1 : 0); }
 void publishCounts(double polls, double delays) { pcsimPublishCounts(polls, delays); }
 
 }  // namespace pc::browser

@@ -1,8 +1,9 @@
 #pragma once
 // What the browser host asks of the page it runs in, through JavaScript (emscripten
 // only). The page's own script (web/page.js) may define the hooks on `Module` that
-// these call: pcsimToggleFullscreen(), pcsimEnded(status); without them the calls do
-// nothing.
+// these call: pcsimToggleFullscreen(), pcsimEnded(status), pcsimPaused(paused),
+// pcsimFirstPicture(), pcsimPictureSized(width, height), pcsimCounts(polls, delays);
+// without them the calls do nothing.
 
 #include <cstdint>
 
@@ -15,10 +16,18 @@ inline constexpr const char* canvasSelector = "#screen";
 // as they are done: a message through a MessageChannel, a fraction of a millisecond
 // where a zero timeout would cost 4 ms once timers nest.
 void yieldToBrowser();
-// Sleeps for the given time, or less when wakeSleep() is called first.
+// Comes back once the browser has run its next animation frame.
+void awaitAnimationFrame();
+// Sleeps for the given time, or less when wakeSleep() is called first; untilWoken
+// sets no timer.
+inline constexpr double untilWoken = -1;
 void sleep(double milliseconds);
 void wakeSleep();
 
+// Tells the browser that the page needs no gamepad readings until it asks again:
+// Chromium reads the devices 60 times a second for a page that has asked for gamepads
+// (about 2% of a core) until the page removes its gamepad event listeners.
+void restGamepads();
 // Shows width x height pixels, RGBA bytes row after row, on the canvas, whose size
 // follows the picture's.
 void showPicture(const uint32_t* rgba, int width, int height);
@@ -28,6 +37,8 @@ void offerPicture(const uint32_t* rgba, int width, int height, const char* fileN
 void toggleFullscreen();
 // The demo has ended with the status.
 void reportEnd(int exitStatus);
+// The run has been paused or goes on.
+void reportPaused(bool paused);
 // Counts for measurements: the keyboard polls and the delays of the run so far.
 void publishCounts(double polls, double delays);
 

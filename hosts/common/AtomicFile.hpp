@@ -1,11 +1,14 @@
 #pragma once
 // A file that the hosts write (snapshots, screenshots, recordings) appears whole or not
-// at all, and only inside its folder. It is written under a temporary name in the same
-// folder and renamed to its own name once complete, so a kill, a full disk or a write
-// error leaves no empty or cut-short file and an earlier file of that name intact.
-// Nothing is followed through a symbolic link: the temporary file is created afresh
-// beside the target, and a link already standing at the target's name is an error
-// that names it, never written through or replaced.
+// at all, and only inside its folder. It is written as a file with no name in its
+// folder (O_TMPFILE) and linked under its own name once complete, so a kill, even
+// SIGKILL, a full disk or a write error leaves nothing behind and an earlier file of
+// that name intact. Where the folder's file system cannot make a file with no name,
+// the file is written under a hidden temporary name beside it (".NAME.XXXXXXXXXXXX.tmp")
+// and renamed; only a kill that cannot be caught leaves that one behind.
+// Nothing is followed through a symbolic link: the file is created afresh in the
+// folder, and a link already standing at the target's name is an error that names it,
+// never written through or replaced.
 //
 // Errors read "FOLDER/NAME: reason".
 
@@ -37,6 +40,9 @@ class AtomicFile {
   // Gives the complete file its name. With Replace::never an existing file of that
   // name is left alone, the error is "File exists" and nameTaken() is true.
   bool commit(Replace replace = Replace::existing);
+  // The same under another name in the folder. After a failure because the name was
+  // taken (nameTaken()), the file can still be given another.
+  bool commitAs(const std::string& name, Replace replace = Replace::existing);
   bool nameTaken() const { return nameTaken_; }
   // Whether commit may give the file its name: no link stands there (and, with
   // Replace::never, nothing at all); false with the reason in error() otherwise.
@@ -47,12 +53,18 @@ class AtomicFile {
 
  private:
   void fail(int errorNumber);
+  bool openTemporaryName();
+  // Links the file with no name into the folder under the name.
+  bool link(const std::string& name);
+  bool linkIntoPlace(Replace replace);
+  bool renameIntoPlace(Replace replace);
 
   std::filesystem::path path_;
   std::string name_;
   std::string temporaryName_;
   int folder_ = -1;
   int file_ = -1;
+  bool unnamed_ = false;  // made with O_TMPFILE: no temporaryName_
   bool committed_ = false;
   bool nameTaken_ = false;
   std::string error_;

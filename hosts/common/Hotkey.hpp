@@ -8,15 +8,17 @@
 //                        Ctrl+Alt+F5 as the switch to text console 5)
 //   Pause, Alt+Pause     pauses and goes on; Ctrl+F2 as well, for terminals that send
 //                        nothing for Pause
+//   Ctrl+F6              saves the run so far as a script
 //   Ctrl+F1              shows the hotkeys (the window's title, a terminal's last line)
 //   Alt+Enter            full screen (the window)
 
 namespace pc {
 
-enum class Hotkey { none, toggleFullscreen, screenshot, record, pause, help };
+enum class Hotkey { none, toggleFullscreen, screenshot, record, saveRun, pause, help };
 
 // The hotkeys in a line, as help shows them.
 inline constexpr const char* hotkeySummary =
-    "Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Pause (or Ctrl+F2) pause, Alt+Enter full screen, Ctrl+F1 help";
+    "Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Alt+Enter full screen, "
+    "Ctrl+F1 help";
 
 }  // namespace pc

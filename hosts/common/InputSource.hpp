@@ -1,6 +1,7 @@
 #pragma once
 // Where a live run's input comes from: the window's events, the terminal's bytes. Each
-// source puts the keystrokes it read into the machine's keyboard and hands the host the
+// source puts the keystrokes it read into the keyboard buffer it is given (the live
+// host's, which hands them to the machine at a call of the demo) and hands the host the
 // hotkeys that belong to it; the joysticks' readings are the host's to choose among
 // (StickReading). A new kind of input is a new class behind this interface.
 

@@ -1,8 +1,10 @@
 #pragma once
 // The pacing of an interactive run: when input is taken in, when a frame is shown,
 // when a waiting demo counts as idle and when a sleep wakes. It reads only the clock it
-// is given and does no I/O, so every host that shows a run (window, terminal, browser)
-// paces it the same way, and a test can drive it on a clock of its own.
+// is given and does no I/O, so a test can drive it on a clock of its own. The
+// interactive host (window and terminal) paces its runs with all of it; the browser
+// host uses only the clock's stride between polls, the idle test and the sleep steps,
+// and shows frames and ends delays by rules of its own (hosts/browser/BrowserHost.hpp).
 //
 // - While the demo polls, input is due at most once a millisecond; the clock itself is
 //   read only every so many polls, the stride doubling while reads come less than

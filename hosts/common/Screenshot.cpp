@@ -16,12 +16,16 @@ bool nameTaken(const std::filesystem::path& path) {
 
 }  // namespace
 
+bool numberTaken(const std::filesystem::path& folder, const std::string& stem) {
+  return nameTaken(folder / (stem + ".png")) || nameTaken(folder / (stem + ".gif")) ||
+         nameTaken(folder / (stem + ".script"));
+}
+
 std::optional<std::string> freeNumberedName(const std::filesystem::path& folder, const std::string& demoName,
                                             const std::string& extension, const std::string& reserved) {
   for (int number = 1; number < mostNumbers; ++number) {
     std::string stem = demoName + "-" + std::to_string(number);
-    if (stem != reserved && !nameTaken(folder / (stem + ".png")) && !nameTaken(folder / (stem + ".gif")))
-      return stem + extension;
+    if (stem != reserved && !numberTaken(folder, stem)) return stem + extension;
   }
   return std::nullopt;
 }

@@ -3,8 +3,9 @@
 // each pixel widened and heightened by whole numbers (mode 13h 5 by 6, so 1600x1200;
 // the 640x200 text picture 5 by 12, so 3200x2400), saved as DEMO-N.png in the current
 // folder with the first N from 1 up that names no file yet, so none is overwritten.
-// Screenshots and recordings (DEMO-N.gif) share the numbering: a number is taken when
-// either file, or a link of either name, exists.
+// Screenshots, recordings (DEMO-N.gif) and saved runs (DEMO-N.script) share the
+// numbering: a number is taken when any of the three files, or a link of its name,
+// exists.
 
 #include <filesystem>
 #include <optional>
@@ -14,11 +15,14 @@
 
 namespace pc {
 
-// DEMO-N plus the extension (".png", ".gif") with the first N that is not taken, nor
+// DEMO-N plus the extension (".png", ".gif", ".script") with the first N that is not taken, nor
 // reserved: DEMO-N of a recording still being written, whose file has no name yet;
 // none when no number is left.
 std::optional<std::string> freeNumberedName(const std::filesystem::path& folder, const std::string& demoName,
                                             const std::string& extension, const std::string& reserved = "");
+
+// Whether DEMO-N (the stem) is taken: a file or link of any of the three names exists.
+bool numberTaken(const std::filesystem::path& folder, const std::string& stem);
 
 // The path of the saved file, or none with the reason in error.
 std::optional<std::filesystem::path> saveScreenshot(const ScreenImage& image, const std::string& demoName,

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "hosts/common/StateHash.hpp"
+#include "hosts/headless/ScriptEffects.hpp"
 #include "hosts/headless/Snapshot.hpp"
 #include "machine/Machine.hpp"
 
@@ -19,22 +21,10 @@ HeadlessHost::HeadlessHost(Machine& machine, Script script, std::string scriptNa
 HeadlessHost::~HeadlessHost() = default;
 
 void HeadlessHost::start() {
-  Machine& m = machine_;
-  const ScriptSetup& setup = script_.setup;
-  m.vga.hasMode13h = !setup.noVga;
-  if (setup.nearHeapBytes) m.nearHeap.setCapacity(*setup.nearHeapBytes);
-  if (setup.farHeapBytes) m.farHeap.setCapacity(*setup.farHeapBytes);
-  if (setup.attribute) {
-    // The screen at start is blank in that attribute; the console takes it from the
-    // cell under the cursor with the blink bit cleared.
-    m.vga.textScreen.clear(*setup.attribute);
-    m.console.attribute = *setup.attribute & 0x7F;
-  }
-  m.vga.cursorColumn = setup.cursorColumn - 1;
-  m.vga.cursorRow = setup.cursorRow - 1;
+  applySetup(machine_, script_.setup);
   runDueCommands();
   // Fired after the sticks of time 0 are in place, as if by a program run just before.
-  if (setup.portFired) m.gamePort.fire();
+  firePortIfSet(machine_, script_.setup);
 }
 
 int HeadlessHost::finish(int exitStatus) {
@@ -43,7 +33,8 @@ int HeadlessHost::finish(int exitStatus) {
   bool recorded = finishRecording(error);
   if (!recorded) std::fprintf(stderr, "%s: %s\n", scriptName_.c_str(), error.c_str());
   endByPendingSignal();
-  if (!writeSnapshot(machine_, outputFolder_, exitSnapshotName, {clockUs_, exitStatus}, error)) {
+  if (!verifiedAtEnd()) exitStatus = wentAnotherWayStatus;
+  if (!writeSnapshot(machine_, outputFolder_, exitSnapshotName, {clock_.nowUs(), exitStatus}, error)) {
     std::fprintf(stderr, "%s: %s\n", scriptName_.c_str(), error.c_str());
     return filesNotWrittenStatus;
   }
@@ -51,20 +42,20 @@ int HeadlessHost::finish(int exitStatus) {
 }
 
 void HeadlessHost::handleEvents() {
-  if (recording_ && clockUs_ >= nextObservationUs_) observeScreen();
+  if (recording_ && clock_.nowUs() >= nextObservationUs_) observeScreen();
   runDueCommands();
   stopIfOverrun();
 }
 
 void HeadlessHost::observeScreen() {
-  recording_->observe(machine_, clockUs_);
-  nextObservationUs_ = clockUs_ + recordingPollUs;
+  recording_->observe(machine_, clock_.nowUs());
+  nextObservationUs_ = clock_.nowUs() + recordingPollUs;
   if (int signalNumber = DeferredSignals::pending()) throw RunStopped{128 + signalNumber};
 }
 
 bool HeadlessHost::finishRecording(std::string& error) {
   if (recording_ == nullptr) return true;
-  bool written = recording_->finish(clockUs_, error);
+  bool written = recording_->finish(clock_.nowUs(), error);
   recording_.reset();
   return written;
 }
@@ -74,7 +65,7 @@ void HeadlessHost::waitForInput() {
   if (recording_) observeScreen();
   while (!machine_.keyboard.pending() && next_ < script_.commands.size()) {
     const TimedCommand& command = script_.commands[next_++];
-    if (command.timeUs > clockUs_) clockUs_ = command.timeUs;
+    clock_.advanceTo(command.timeUs);
     run(command);
   }
   runDueCommands();
@@ -88,54 +79,58 @@ void HeadlessHost::delay(uint16_t milliseconds) {
   countLentPolls();
   if (recording_) observeScreen();
   runDueCommands();
-  clockUs_ += uint64_t(milliseconds) * 1000;
+  clock_.delay(milliseconds);
   stopIfOverrun();
   lendPolls();
 }
 
 void HeadlessHost::lendPolls() {
   constexpr uint64_t mostLent = uint64_t(INT32_MAX);
-  uint64_t untilDue = nextEventUs_ > clockUs_ ? nextEventUs_ - clockUs_ : 0;
+  uint64_t now = clock_.nowUs();
+  uint64_t untilDue = nextEventUs_ > now ? nextEventUs_ - now : 0;
   if (machine_.keyboard.pending()) untilDue = 0;
   lentPolls_ = pollsWithoutHost = int32_t(std::min(untilDue, mostLent));
 }
 
 void HeadlessHost::runDueCommands() {
-  while (next_ < script_.commands.size() && script_.commands[next_].timeUs <= clockUs_) {
+  while (next_ < script_.commands.size() && script_.commands[next_].timeUs <= clock_.nowUs()) {
     run(script_.commands[next_++]);
   }
   planNextEvent();
 }
 
 void HeadlessHost::planNextEvent() {
+  uint64_t nowUs = clock_.nowUs();
   if (next_ < script_.commands.size()) {
     nextEventUs_ = script_.commands[next_].timeUs;
-  } else if (clockUs_ < script_.endUs) {
+  } else if (nowUs < script_.endUs) {
     nextEventUs_ = script_.endUs;
   } else {
-    nextEventUs_ = std::min(script_.endUs + overrunUs + 1, clockUs_ + realTimeCheckUs);
+    nextEventUs_ = std::min(script_.endUs + overrunUs + 1, nowUs + realTimeCheckUs);
   }
   if (recording_) nextEventUs_ = std::min(nextEventUs_, nextObservationUs_);
 }
 
 void HeadlessHost::run(const TimedCommand& command) {
   Machine& m = machine_;
+  uint64_t nowUs = clock_.nowUs();
+  if (script_.setup.exact && command.isInput() && nowUs != command.timeUs) {
+    std::fprintf(stderr,
+                 "%s:%d: the run went another way (this input reached the demo at a call at %lluus, "
+                 "not at %lluus as in the run saved)\n",
+                 scriptName_.c_str(), command.line, static_cast<unsigned long long>(nowUs),
+                 static_cast<unsigned long long>(command.timeUs));
+    throw RunStopped{wentAnotherWayStatus};
+  }
   std::visit(
       [&](const auto& action) {
         using Action = std::decay_t<decltype(action)>;
-        if constexpr (std::is_same_v<Action, KeyCommand>) {
-          m.keyboard.push(action.character, action.scanCode);
-        } else if constexpr (std::is_same_v<Action, StickCommand>) {
-          if (action.attached) {
-            m.gamePort.attach(action.stick, action.x, action.y);
-          } else {
-            m.gamePort.detach(action.stick);
-          }
-        } else if constexpr (std::is_same_v<Action, ButtonCommand>) {
-          m.gamePort.setButton(action.button, action.held);
+        if constexpr (std::is_same_v<Action, KeyCommand> || std::is_same_v<Action, StickCommand> ||
+                      std::is_same_v<Action, ButtonCommand>) {
+          applyInput(m, command);
         } else if constexpr (std::is_same_v<Action, SnapCommand>) {
           std::string error;
-          if (!writeSnapshot(m, outputFolder_, action.name, {clockUs_, std::nullopt}, error)) {
+          if (!writeSnapshot(m, outputFolder_, action.name, {nowUs, std::nullopt}, error)) {
             stop(error, 2);
           }
         } else if constexpr (std::is_same_v<Action, RecordCommand>) {
@@ -143,20 +138,42 @@ void HeadlessHost::run(const TimedCommand& command) {
               outputFolder_, action.name + ".gif", {action.width, action.height}, EncoderThread::WhenFull::wait};
           options.frameIntervalUs = action.frameIntervalUs;
           std::string error;
-          recording_ = Recording::start(m, clockUs_, options, error);
+          recording_ = Recording::start(m, nowUs, options, error);
           if (recording_ == nullptr) stop(error, 2);
-          nextObservationUs_ = clockUs_ + recordingPollUs;
-        } else {
+          nextObservationUs_ = nowUs + recordingPollUs;
+        } else if constexpr (std::is_same_v<Action, StopCommand>) {
           std::string error;
           if (!finishRecording(error)) stop(error, 2);
+        } else if constexpr (std::is_same_v<Action, VerifyCommand>) {
+          if (!verified(command, action.stateHash)) throw RunStopped{wentAnotherWayStatus};
+        } else {
+          throw RunStopped{action.exitStatus};
         }
       },
       command.action);
 }
 
+bool HeadlessHost::verified(const TimedCommand& command, uint64_t expected) {
+  uint64_t state = stateHash(machine_);
+  if (state == expected) return true;
+  std::fprintf(stderr, "%s:%d: the run went another way (state %s, expected %s)\n", scriptName_.c_str(), command.line,
+               stateHashText(state).c_str(), stateHashText(expected).c_str());
+  return false;
+}
+
+bool HeadlessHost::verifiedAtEnd() {
+  for (; next_ < script_.commands.size(); ++next_) {
+    const TimedCommand& command = script_.commands[next_];
+    auto* verify = std::get_if<VerifyCommand>(&command.action);
+    if (verify != nullptr && !verified(command, verify->stateHash)) return false;
+  }
+  return true;
+}
+
 void HeadlessHost::stopIfOverrun() {
-  if (next_ < script_.commands.size() || clockUs_ < script_.endUs) return;
-  if (clockUs_ > script_.endUs + overrunUs) {
+  uint64_t nowUs = clock_.nowUs();
+  if (next_ < script_.commands.size() || nowUs < script_.endUs) return;
+  if (nowUs > script_.endUs + overrunUs) {
     stop("the script has run out and the demo still runs 10 s of virtual time later", 124);
   }
   auto now = std::chrono::steady_clock::now();

@@ -9,6 +9,11 @@
 // 2 s of real time later, whichever comes first, or that waits for a key that will
 // never come, is stopped with status 124.
 //
+// A `verify` whose hash does not match ends the run at once with "FILE:LINE: the run
+// went another way (state ..., expected ...)" and wentAnotherWayStatus; so does an input
+// of an `exact` script that meets no call at its time. A `verify` still ahead when the
+// demo ends is checked against the state at the end.
+//
 // A recording (`record` ... `stop`) sees the screen at every delay and every wait for a
 // key as it begins, and while the demo polls, at least every recordingPollUs of virtual
 // time; it is finished when the demo ends, however it ends.
@@ -20,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "hosts/common/VirtualClock.hpp"
 #include "hosts/headless/Script.hpp"
 #include "hosts/recording/Recording.hpp"
 #include "platform/Host.hpp"
@@ -51,9 +57,8 @@ class HeadlessHost : public Host {
   // polls ran out, or while a key waits.
   void pollInput() override {
     countLentPolls();
-    if (clockUs_ >= nextEventUs_) handleEvents();
-    clockUs_ += 1;
-    polls_ += 1;
+    if (clock_.nowUs() >= nextEventUs_) handleEvents();
+    clock_.poll();
     lendPolls();
   }
   void waitForInput() override;
@@ -61,10 +66,10 @@ class HeadlessHost : public Host {
 
   // The virtual clock, the polls that keyPending answered alone included (while this is
   // the installed host; finish settles them for good).
-  uint64_t clockUs() const { return clockUs_ + uint64_t(lentPolls_ - pollsWithoutHost); }
+  uint64_t clockUs() const { return clock_.nowUs() + uint64_t(lentPolls_ - pollsWithoutHost); }
   // The keyboard polls so far (keyPending and readKey), for measurements per pass of
   // a demo's loop.
-  uint64_t polls() const { return polls_ + uint64_t(lentPolls_ - pollsWithoutHost); }
+  uint64_t polls() const { return clock_.polls() + uint64_t(lentPolls_ - pollsWithoutHost); }
 
  private:
   void handleEvents();
@@ -75,11 +80,15 @@ class HeadlessHost : public Host {
   void run(const TimedCommand& command);
   void stopIfOverrun();
   [[noreturn]] void stop(const std::string& why, int exitStatus);
+  // Whether the state hashes to the verify's; if not, says so ("FILE:LINE: the run went
+  // another way ...").
+  bool verified(const TimedCommand& command, uint64_t expected);
+  // The `verify` lines that the clock has not reached, checked at the end.
+  bool verifiedAtEnd();
   // Each poll moves the clock by 1 us: the polls that keyPending made of the loan
   // are counted into the clock, and the polls until the next command is due lent.
   void countLentPolls() {
-    clockUs_ += uint64_t(lentPolls_ - pollsWithoutHost);
-    polls_ += uint64_t(lentPolls_ - pollsWithoutHost);
+    clock_.poll(uint64_t(lentPolls_ - pollsWithoutHost));
     lentPolls_ = pollsWithoutHost = 0;
   }
   void lendPolls();
@@ -91,8 +100,7 @@ class HeadlessHost : public Host {
   std::unique_ptr<Recording> recording_;
   uint64_t nextObservationUs_ = 0;
   size_t next_ = 0;
-  uint64_t clockUs_ = 0;
-  uint64_t polls_ = 0;
+  VirtualClock clock_;
   // The time of the next command or, while recording, of the next look at the screen;
   // once the commands have all run, of the next look at the real clock or the first
   // microsecond past the overrun.

@@ -14,7 +14,9 @@ namespace {
 
 constexpr uint32_t maxNearHeapBytes = 65536;
 constexpr uint32_t maxFarHeapBytes = 16 * 1024 * 1024;
-constexpr uint64_t maxWaitUs = 24ull * 3600 * 1000 * 1000;  // a day of virtual time
+// A year of virtual time: a live run of a demo that spins on the keyboard moves the
+// clock a hundred times faster than the wall clock, so its saved run may last days.
+constexpr uint64_t maxWaitUs = 365ull * 24 * 3600 * 1000 * 1000;
 constexpr int maxRecordingWidth = 3200;
 constexpr int maxRecordingHeight = 2400;
 
@@ -172,6 +174,29 @@ std::pair<int, int> recordingSize(const std::string& text) {
                   std::to_string(maxRecordingWidth) + "x" + std::to_string(maxRecordingHeight) + ", such as 640x480)"};
 }
 
+// CC:SS, two hex digits each: a keystroke by its codes.
+std::optional<Keystroke> keystrokeByCodes(const std::string& text) {
+  if (text.size() != 5 || text[2] != ':') return std::nullopt;
+  uint8_t character = 0;
+  uint8_t scanCode = 0;
+  auto [characterEnd, characterError] = std::from_chars(text.data(), text.data() + 2, character, 16);
+  auto [scanEnd, scanError] = std::from_chars(text.data() + 3, text.data() + 5, scanCode, 16);
+  if (characterError != std::errc() || scanError != std::errc() || characterEnd != text.data() + 2 ||
+      scanEnd != text.data() + 5) {
+    return std::nullopt;
+  }
+  return Keystroke{character, scanCode};
+}
+
+uint64_t stateHashOf(const std::string& text) {
+  uint64_t hash = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), hash, 16);
+  if (text.size() != 16 || error != std::errc() || end != text.data() + text.size()) {
+    throw LineError{"bad state hash " + quotedForMessage(text) + " (16 hex digits)"};
+  }
+  return hash;
+}
+
 void expectArguments(const std::vector<std::string>& words, size_t count) {
   if (words.size() - 1 != count) {
     throw LineError{quotedForMessage(words[0]) + " takes " + std::to_string(count) +
@@ -203,13 +228,17 @@ void readLine(const std::vector<std::string>& words, int line, Script& script, u
   } else if (command == "portfired") {
     expectArguments(words, 0);
     setup.portFired = true;
+  } else if (command == "exact") {
+    expectArguments(words, 0);
+    setup.exact = true;
   } else if (command == "wait") {
     expectArguments(words, 1);
     nowUs += durationUs(words[1]);
-    if (nowUs > maxWaitUs) throw LineError{"the script runs longer than a day of virtual time"};
+    if (nowUs > maxWaitUs) throw LineError{"the script runs longer than a year of virtual time"};
   } else if (command == "key") {
     expectArguments(words, 1);
     auto key = keystrokeByName(words[1]);
+    if (!key) key = keystrokeByCodes(words[1]);
     if (!key) throw LineError{"unknown key " + quotedForMessage(words[1])};
     timed(*key);
   } else if (command == "stick") {
@@ -258,6 +287,12 @@ void readLine(const std::vector<std::string>& words, int line, Script& script, u
     if (!recording) throw LineError{"'stop' with nothing recording"};
     recording = false;
     timed(StopCommand{});
+  } else if (command == "verify") {
+    expectArguments(words, 1);
+    timed(VerifyCommand{stateHashOf(words[1])});
+  } else if (command == "end") {
+    expectArguments(words, 1);
+    timed(EndCommand{int(wholeNumber(words[1], 0, 255, "exit status"))});
   } else {
     throw LineError{"unknown command " + quotedForMessage(command)};
   }

@@ -3,13 +3,20 @@
 //
 // Setup commands take effect at start, wherever they stand:
 //   novga | nearheap BYTES | farheap BYTES | attribute N | cursor COLUMN ROW | portfired
+//   exact
 // Timed commands run in order, each when the virtual clock reaches it; `wait DURATION`
 // (500us, 10ms, 2s) moves the time of the commands after it:
-//   key NAME | stick A|B X Y | stick A|B none | press BUTTON | release BUTTON | snap NAME
-//   record NAME [WIDTHxHEIGHT] [DURATION] | stop
+//   key NAME | key CC:SS | stick A|B X Y | stick A|B none | press BUTTON | release BUTTON
+//   snap NAME | record NAME [WIDTHxHEIGHT] [DURATION] | stop | verify HEX | end STATUS
 // `record` starts recording the screen to NAME.gif (320x200 unless a size is given, a
 // frame at most every 20 ms unless a longer DURATION is given) and `stop` finishes it;
-// one recording at a time.
+// one recording at a time. `key CC:SS` is the keystroke of
+// character code CC and scan code SS, two hex digits each (a key with no name).
+// `verify HEX` checks the machine's state hash (hosts/common/StateHash.hpp); one that
+// the clock has not reached when the demo ends is checked against the state at the
+// end. `end STATUS` ends the run there with that status, as a saved run ended that the
+// user ended (closing its window, Ctrl+C). `exact` says that the script is a saved run:
+// every input must reach the demo at a call at exactly its time, as in the run saved.
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +38,7 @@ struct ScriptSetup {
   int cursorColumn = 1;
   int cursorRow = 1;
   bool portFired = false;
+  bool exact = false;
 };
 
 // key NAME: the keystroke typed.
@@ -55,11 +63,21 @@ struct RecordCommand {
   uint64_t frameIntervalUs = 20'000;  // the least time between frames
 };
 struct StopCommand {};
+struct VerifyCommand {
+  uint64_t stateHash;
+};
+struct EndCommand {
+  int exitStatus;
+};
 
 struct TimedCommand {
   uint64_t timeUs;
   int line;
-  std::variant<KeyCommand, StickCommand, ButtonCommand, SnapCommand, RecordCommand, StopCommand> action;
+  std::variant<KeyCommand, StickCommand, ButtonCommand, SnapCommand, RecordCommand, StopCommand, VerifyCommand,
+               EndCommand>
+      action;
+  // Whether the command is input to the demo (key, stick, press, release).
+  bool isInput() const { return action.index() <= 2; }
 };
 
 struct Script {
@@ -78,6 +96,11 @@ inline constexpr size_t maxScriptBytes = size_t(64) << 20;      // 64 MiB
 inline constexpr size_t maxScriptLineBytes = size_t(64) << 10;  // 64 KiB, without the line end
 inline constexpr const char* scriptTooLong = "the script is longer than 64 MiB";
 inline constexpr const char* lineTooLong = "the line is longer than 64 KiB";
+
+// The status of a run that went another way than the one saved: a `verify` whose hash
+// did not match, or an input of an `exact` script that met no call at its time. No
+// demo ends with it.
+inline constexpr int wentAnotherWayStatus = 4;
 
 // The snapshot that the host writes when the demo ends; a script may not take its name.
 inline constexpr const char* exitSnapshotName = "exit";

@@ -7,6 +7,7 @@
 #include "hosts/common/AtomicFile.hpp"
 #include "hosts/common/PngFile.hpp"
 #include "hosts/common/ScreenImage.hpp"
+#include "hosts/common/StateHash.hpp"
 
 namespace pc {
 
@@ -19,7 +20,8 @@ std::string stateJson(const Machine& machine, const SnapshotMoment& moment) {
        << "  \"cursor\": [" << machine.vga.cursorColumn + 1 << ", " << machine.vga.cursorRow + 1 << "],\n"
        << "  \"cursorVisible\": " << (machine.vga.cursorVisible ? "true" : "false") << ",\n"
        << "  \"textAttribute\": " << int(machine.console.attribute) << ",\n"
-       << "  \"clockUs\": " << moment.clockUs;
+       << "  \"clockUs\": " << moment.clockUs << ",\n"
+       << "  \"state\": \"" << stateHashText(stateHash(machine)) << "\"";
   if (moment.exitStatus) json << ",\n  \"exitStatus\": " << *moment.exitStatus;
   json << "\n}\n";
   return json.str();

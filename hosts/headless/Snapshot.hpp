@@ -5,7 +5,8 @@
 //   NAME.dac   768 bytes: red, green, blue of entries 0 to 255, each 0 to 63
 //   NAME.txt   the 80x25 text screen, 25 lines of 80 characters, each ending in "\n"
 //   NAME.json  mode, cursor [column, row] (1-based), cursorVisible, textAttribute,
-//              clockUs and, for the snapshot at exit, exitStatus
+//              clockUs, state (the state hash, hosts/common/StateHash.hpp) and, for
+//              the snapshot at exit, exitStatus
 
 #include <cstdint>
 #include <filesystem>

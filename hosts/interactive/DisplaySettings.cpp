@@ -25,10 +25,19 @@ DisplaySettings readDisplaySettings(const std::function<const char*(const char*)
     }
   }
   if (auto graphics = valueOf("PCSIM_TERMINAL_GRAPHICS")) {
-    settings.terminalProtocol = terminalProtocolNamed(*graphics);
-    if (!settings.terminalProtocol) {
-      problems.push_back("PCSIM_TERMINAL_GRAPHICS is \"" + std::string(*graphics) +
-                         "\", not kitty, sixel, symbols or 256");
+    std::string_view name = *graphics;
+    // A "?" after the name: the choice is told on standard error.
+    if (name.size() > 1 && name.back() == '?') {
+      settings.tellTerminalGraphics = true;
+      name.remove_suffix(1);
+    }
+    if (name != "auto") {
+      settings.terminalProtocol = terminalProtocolNamed(name);
+      if (!settings.terminalProtocol) {
+        settings.tellTerminalGraphics = false;
+        problems.push_back("PCSIM_TERMINAL_GRAPHICS is \"" + std::string(*graphics) +
+                           "\", not auto, kitty, sixel, symbols or 256 (each with ? after it to be told the choice)");
+      }
     }
   }
   if (auto rate = valueOf("PCSIM_TERMINAL_FPS")) {

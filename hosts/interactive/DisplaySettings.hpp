@@ -5,7 +5,10 @@
 //                                        demo runs in (also on a desktop), or nowhere (the
 //                                        adapter then has no mode 13h); unset: a window
 //                                        where one can open, else the terminal
-//   PCSIM_TERMINAL_GRAPHICS=kitty|sixel|symbols|256   the terminal's protocol, forced
+//   PCSIM_TERMINAL_GRAPHICS=auto|kitty|sixel|symbols|256   the terminal's protocol,
+//                                        forced (auto: chosen, as when unset); with a ?
+//                                        after it (auto?), a line on standard error
+//                                        says which protocol and size, and why
 //   PCSIM_TERMINAL_FPS=N                 the terminal's most frames a second (default 30)
 //
 // A value that is not one of these is reported and the default is taken instead.
@@ -27,6 +30,7 @@ struct DisplaySettings {
 
   DisplayChoice display = DisplayChoice::automatic;
   std::optional<TerminalProtocol> terminalProtocol;
+  bool tellTerminalGraphics = false;
   int terminalFramesPerSecond = defaultTerminalFramesPerSecond;
 };
 

@@ -3,13 +3,16 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "hosts/common/DeferredSignals.hpp"
 #include "hosts/common/Screenshot.hpp"
+#include "hosts/common/StateHash.hpp"
 #include "hosts/window/DisplayWatch.hpp"
 #include "machine/Machine.hpp"
 
@@ -50,13 +53,20 @@ timespec timespecOf(std::chrono::nanoseconds duration) {
 
 }  // namespace
 
-InteractiveHost::InteractiveHost(Machine& machine, int32_t& lentPolls, std::string demoName)
+InteractiveHost::InteractiveHost(Machine& machine, int32_t& lentPolls, std::string demoName,
+                                 std::vector<std::string> command)
     : machine_(machine),
       lentPolls_(lentPolls),
       demoName_(std::move(demoName)),
       terminal_(machine_.vga.textScreen),
       text_(terminal_, machine_),
-      terminalInput_(terminal_, [this] { return mouseCells(); }) {
+      terminalInput_(terminal_, [this] { return mouseCells(); }),
+      run_(machine_, std::move(command)) {
+  if (const char* path = std::getenv("PCSIM_SAVE_RUN"); path != nullptr && *path != '\0') {
+    saveRunPath_ = path;
+    heldSignals_ = std::make_unique<DeferredSignals>();
+  }
+  if (const char* path = std::getenv("PCSIM_REPLAY"); path != nullptr && *path != '\0') replayPath_ = path;
   // Ctrl+C must reach the terminal's handler rather than become a quit event; the
   // controllers must be read whichever window has the focus, or with none at all.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -83,6 +93,7 @@ InteractiveHost::InteractiveHost(Machine& machine, int32_t& lentPolls, std::stri
 }
 
 InteractiveHost::~InteractiveHost() {
+  finishBeforeLosingDisplay(nullptr);
   picture_.reset();
   windowInput_.reset();
   window_.reset();
@@ -90,10 +101,42 @@ InteractiveHost::~InteractiveHost() {
   if (sdlReady_) SDL_Quit();
 }
 
+void InteractiveHost::start() {
+  if (!replayPath_.empty()) {
+    std::string error;
+    if (!run_.loadReplay(replayPath_, error)) {
+      tell("cannot replay " + error);
+      throw RunStopped{2};
+    }
+    tell("replaying " + replayPath_ + " (then the demo is yours)");
+  }
+  run_.start();
+}
+
+void InteractiveHost::beginCall() {
+  run_.countLentPolls(uint64_t(loaned_ - lentPolls_));
+  loaned_ = lentPolls_ = 0;
+  if (int signalNumber = DeferredSignals::pending()) {
+    stoppedBy_ = "ended by signal " + std::to_string(signalNumber);
+    throw RunStopped{128 + signalNumber};
+  }
+  run_.beginCall();
+  followReplay();
+}
+
+void InteractiveHost::followReplay() {
+  if (auto mismatch = run_.takeMismatch()) tell(*mismatch);
+  if (run_.takeReplayEnded()) {
+    tell("the replay has ended: the demo is yours");
+    if (window_ != nullptr) window_->setTitle(windowTitle());
+  }
+}
+
 void InteractiveHost::pollInput() {
   // Called once the polls lent to keyPending (Host.hpp) are made: the stride's polls
   // between two looks at the clock are answered in line, with no call at all.
   ++demoTurns_;
+  beginCall();
   Pacing::TimePoint now = pacing_.readClockAtPoll();
   demoRanSinceRefresh_ = true;
   service(now, Pacing::TimePoint::max());
@@ -107,22 +150,37 @@ void InteractiveHost::pollInput() {
     bool inputWaiting = sleepUntil(nextWake(now, pacing_.idleSleep(now, Pacing::idlePollSleep)));
     service(pacing_.now(), Pacing::TimePoint::max(), inputWaiting);
   }
+  run_.endCall();
+  followReplay();
+  run_.afterPoll();
   lendPolls();
 }
 
 void InteractiveHost::lendPolls() {
   // Only while no key waits: a lent poll finds none (Keyboard.hpp).
-  lentPolls_ = machine_.keyboard.pending() ? 0 : pacing_.pollStride() - 1;
+  uint64_t stride = machine_.keyboard.pending() ? 0 : uint64_t(pacing_.pollStride() - 1);
+  lentPolls_ = loaned_ = int32_t(std::min(stride, run_.pollsBeforeNextCommand()));
 }
 
 void InteractiveHost::waitForInput() {
   ++demoTurns_;
+  run_.countLentPolls(uint64_t(loaned_ - lentPolls_));
+  loaned_ = lentPolls_ = 0;
   lookAtScreen(pacing_.now(), true);
   demoRanSinceRefresh_ = true;
   bool inputWaiting = false;
+  uint64_t waitStartUs = run_.nowUs();
+  Pacing::TimePoint waitStart = pacing_.now();
   for (;;) {
     Pacing::TimePoint now = pacing_.now();
     service(now, Pacing::TimePoint::max(), inputWaiting);
+    if (int signalNumber = DeferredSignals::pending()) {
+      stoppedBy_ = "ended by signal " + std::to_string(signalNumber);
+      throw RunStopped{128 + signalNumber};
+    }
+    auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(pacing_.now() - waitStart);
+    run_.duringWait(waitStartUs, uint64_t(std::max<int64_t>(elapsed.count(), 0)));
+    followReplay();
     if (machine_.keyboard.pending()) {
       lendPolls();
       return;
@@ -134,6 +192,11 @@ void InteractiveHost::waitForInput() {
 
 void InteractiveHost::delay(uint16_t milliseconds) {
   ++demoTurns_;
+  beginCall();
+  run_.endCall();
+  // The delay's time is the demo's from now: what arrives during it reaches the demo at
+  // the next call, at the end of it.
+  run_.afterDelay(milliseconds);
   lookAtScreen(pacing_.now(), true);
   // The deadline runs on from the last delay's, so that the time a demo spends between
   // its delays and a delay's lateness do not add up: 100 delays of 10 ms take a second.
@@ -151,6 +214,10 @@ void InteractiveHost::delay(uint16_t milliseconds) {
     // A pause stops the demo's clock: the delay lasts as long again as the pause.
     deadline += pausedTotal_ - pausedBefore;
     pausedBefore = pausedTotal_;
+    if (int signalNumber = DeferredSignals::pending()) {
+      stoppedBy_ = "ended by signal " + std::to_string(signalNumber);
+      throw RunStopped{128 + signalNumber};
+    }
     if (now >= deadline) {
       lendPolls();
       return;
@@ -174,7 +241,8 @@ bool InteractiveHost::openGraphics() {
     if (settings_.display == DisplayChoice::automatic) {
       std::fprintf(stderr, "%s: no display and no terminal: running without a picture\n", demoName_.c_str());
     } else if (settings_.display == DisplayChoice::terminal) {
-      std::fprintf(stderr, "%s: standard output is no terminal: running without a picture\n", demoName_.c_str());
+      std::fprintf(stderr, "%s: %s: running without a picture\n", demoName_.c_str(),
+                   terminal_.noMirrorReason().c_str());
     }
   }
   return opened;
@@ -197,8 +265,13 @@ bool InteractiveHost::openWindow(bool explainFailure) {
     if (explainFailure) std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), SDL_GetError());
     return false;
   }
-  // From here on a lost display ends the run with a line of its own, not Xlib's exit.
+  // From here on a lost display ends the run with a line of its own, not Xlib's exit,
+  // and a recording still open is finished first.
   watchX11Display(demoName_, Terminal::giveBackAtOnce);
+  finishBeforeLosingDisplay([this] {
+    std::string outcome = finishRecording(false);
+    return outcome.empty() ? outcome : demoName_ + ": " + outcome;
+  });
   std::string error;
   window_ = Window::open(demoName_, error);
   if (window_ == nullptr) {
@@ -208,7 +281,7 @@ bool InteractiveHost::openWindow(bool explainFailure) {
   }
   windowInput_->setWindow(window_.get());
   pacing_.setFrameRate(window_->refreshRate(), pacing_.now());
-  if (recording_ != nullptr || paused_ || helpShown_) window_->setTitle(windowTitle());
+  if (recording_ != nullptr || run_.replaying() || paused_ || helpShown_) window_->setTitle(windowTitle());
   return true;
 }
 
@@ -223,18 +296,36 @@ bool InteractiveHost::openTerminalPicture() {
   bool needsCellSize = forced == TerminalProtocol::sixel || forced == TerminalProtocol::kitty;
   if (!forced || needsCellSize) {
     std::string questions;
-    // The Linux console would print an application command as text.
-    if (hints.term != "linux") questions += kittyGraphicsQuestion;
+    // The Linux console would print an application command as text, and tmux and GNU
+    // screen show it in a title.
+    if (hints.term != "linux" && !hints.insideMultiplexer()) questions += kittyGraphicsQuestion;
     questions += cellSizeQuestion;
+    questions += sixelLimitQuestion;
     questions += deviceAttributesQuestion;
     answers = terminal_.ask(questions, terminalAnswerTimeout);
   }
-  picture_ = std::make_unique<TerminalPictureOutput>(terminal_, chooseTerminalGraphics(answers, hints, forced));
+  std::string reason;
+  picture_ =
+      std::make_unique<TerminalPictureOutput>(terminal_, chooseTerminalGraphics(answers, hints, forced, &reason));
+  if (settings_.tellTerminalGraphics) {
+    graphicsNote_ = "terminal picture: " + picture_->picture().described() + ", because " + reason;
+    // On the terminal the picture would cover it at once: it is told once the terminal
+    // is given back.
+    if (isatty(STDERR_FILENO) == 0) tell(std::exchange(graphicsNote_, ""));
+  }
   pacing_.setFrameRate(settings_.terminalFramesPerSecond, pacing_.now());
   return true;
 }
 
 int InteractiveHost::finish(int exitStatus) {
+  run_.countLentPolls(uint64_t(loaned_ - lentPolls_));
+  loaned_ = lentPolls_ = 0;
+  std::string saved;
+  if (!saveRunPath_.empty()) {
+    std::string error;
+    saved = run_.log().save(saveRunPath_, endingNow(exitStatus), error) ? "run saved as " + saveRunPath_
+                                                                        : "the run was not saved: " + error;
+  }
   std::string outcome = finishRecording();
   shownOn_ = nullptr;
   picture_.reset();
@@ -244,7 +335,9 @@ int InteractiveHost::finish(int exitStatus) {
   std::fflush(stdout);
   terminal_.end();
   // Told on the terminal given back, where it stays.
+  if (!graphicsNote_.empty()) tell(graphicsNote_);
   if (!outcome.empty()) tell(outcome);
+  if (!saved.empty()) tell(saved);
   endByPendingSignal();
   return exitStatus;
 }
@@ -269,12 +362,16 @@ void InteractiveHost::service(Pacing::TimePoint now, Pacing::TimePoint presentDe
 }
 
 void InteractiveHost::takeInput(Pacing::TimePoint now) {
+  // Keys and sticks reach the machine at a call of the demo (LiveRun).
   std::vector<Hotkey> hotkeys;
-  terminalInput_.take(machine_.keyboard, now, hotkeys);
-  if (windowInput_ != nullptr) windowInput_->take(machine_.keyboard, now, hotkeys);
+  terminalInput_.take(run_.keys(), now, hotkeys);
+  if (windowInput_ != nullptr) windowInput_->take(run_.keys(), now, hotkeys);
   for (Hotkey hotkey : hotkeys) act(hotkey);
   applySticks();
-  if (windowInput_ != nullptr && windowInput_->closed()) throw RunStopped{windowClosedStatus};
+  if (windowInput_ != nullptr && windowInput_->closed()) {
+    stoppedBy_ = "the window was closed";
+    throw RunStopped{windowClosedStatus};
+  }
   stayPaused();
 }
 
@@ -310,6 +407,7 @@ void InteractiveHost::act(Hotkey hotkey) {
       if (helpShown_) tell(hotkeySummary);
       if (window_ != nullptr) window_->setTitle(windowTitle());
       break;
+    case Hotkey::saveRun: saveRunSoFar(); break;
     case Hotkey::none: break;
   }
 }
@@ -321,9 +419,9 @@ void InteractiveHost::applySticks() {
   } else if (!a.attached && terminalInput_.reportsMouse()) {
     a = terminalInput_.mouseStick(demoTurns_);
   }
-  applyStickReading(machine_.gamePort, Stick::A, a);
+  run_.stick(Stick::A, a);
   StickReading b = gamepads_ != nullptr ? gamepads_->takeReading(1) : StickReading{};
-  applyStickReading(machine_.gamePort, Stick::B, b);
+  run_.stick(Stick::B, b);
 }
 
 PictureRect InteractiveHost::mouseCells() const {
@@ -418,7 +516,7 @@ void InteractiveHost::toggleRecording() {
   std::string error;
   std::optional<std::string> name = freeNumberedName(".", demoName_, ".gif");
   if (name) {
-    Recording::Options options{".", *name, hotkeyRecordingSize, EncoderThread::WhenFull::refuse, false};
+    Recording::Options options{".", *name, hotkeyRecordingSize, EncoderThread::WhenFull::refuse, demoName_};
     // Told from the encoder's thread, as one write.
     bool belowPicture = terminal_.mirroring() && isatty(STDERR_FILENO);
     options.onGrowth = [demo = demoName_, file = *name, belowPicture](uint64_t bytes) {
@@ -444,7 +542,7 @@ void InteractiveHost::toggleRecording() {
   if (window_ != nullptr) window_->setTitle(windowTitle());
 }
 
-std::string InteractiveHost::finishRecording() {
+std::string InteractiveHost::finishRecording(bool showInWindow) {
   if (recording_ == nullptr) return "";
   auto lengthUs = std::chrono::duration_cast<std::chrono::microseconds>(pacing_.now() - recordingStart_);
   std::string error;
@@ -452,7 +550,7 @@ std::string InteractiveHost::finishRecording() {
                             ? "recording saved as " + recording_->path().filename().string()
                             : "no recording: " + error;
   recording_.reset();
-  if (window_ != nullptr) window_->setTitle(windowTitle());
+  if (showInWindow && window_ != nullptr) window_->setTitle(windowTitle());
   return outcome;
 }
 
@@ -481,10 +579,26 @@ void InteractiveHost::lookAtScreen(Pacing::TimePoint now, bool always) {
 
 std::string InteractiveHost::windowTitle() const {
   std::string title = demoName_;
+  if (run_.replaying()) title += " - replaying " + replayPath_;
   if (paused_) title += " - paused (Pause goes on)";
   if (recording_ != nullptr) title += " - recording " + recording_->path().filename().string();
   if (helpShown_) title += std::string(" - ") + hotkeySummary;
   return title;
+}
+
+RunLog::Ending InteractiveHost::endingNow(std::optional<int> exitStatus) const {
+  return {run_.nowUs(), stateHash(machine_), exitStatus, !stoppedBy_.empty() && exitStatus.has_value(), stoppedBy_};
+}
+
+void InteractiveHost::saveRunSoFar() {
+  std::string error;
+  // A recording still being written keeps its number.
+  std::string reserved = recording_ != nullptr ? recording_->path().stem().string() : "";
+  if (auto path = run_.log().saveNumbered(".", demoName_, endingNow(std::nullopt), error, reserved)) {
+    tell("run saved as " + path->filename().string());
+  } else {
+    tell("the run was not saved: " + error);
+  }
 }
 
 }  // namespace pc

@@ -31,23 +31,33 @@
 //   640x480 (numbered with the screenshots) and stops it again. The recorder sees the
 //   screen as every delay and key wait begins and, while the demo polls, every
 //   millisecond; the encoder runs on a thread of its own and never holds the demo up.
-//   A recording still open when the run ends, however it ends, is finished; every
+//   The recording takes its number when it finishes: the one it started with if that
+//   is still free, or else the next free one. A recording still open when the run
+//   ends, however it ends (an ending signal, a lost display), is finished; every
 //   100 MB it has grown is told on standard error.
 // - Pause holds the demo inside the call it made (its delays lengthened by the pause),
 //   the picture still, until the same key again; the window's title says so.
 // - Ctrl+F1 shows the hotkeys in the window's title (and on standard error, or the
 //   terminal's line below the picture) until pressed again.
+// - Every run keeps its input on the headless clock's rules (LiveRun): Ctrl+F6 saves
+//   the run so far as DEMO-N.script (numbered with the screenshots); PCSIM_SAVE_RUN
+//   names a file that the whole run is saved to when it ends, however it ends (the
+//   demo's end, the window closed, Ctrl+C, SIGTERM: signals are then held until it is
+//   written); PCSIM_REPLAY names a saved run that is played first, at the live pace,
+//   before the demo is the user's.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/common/DeferredSignals.hpp"
 #include "hosts/common/Hotkey.hpp"
 #include "hosts/common/Pacing.hpp"
 #include "hosts/common/PictureOutput.hpp"
 #include "hosts/common/ScreenCopy.hpp"
 #include "hosts/interactive/DisplaySettings.hpp"
+#include "hosts/interactive/LiveRun.hpp"
 #include "hosts/recording/Recording.hpp"
 #include "hosts/terminal/Terminal.hpp"
 #include "hosts/terminal/TerminalInput.hpp"
@@ -68,9 +78,12 @@ class InteractiveHost : public Host {
   static constexpr int noKeysStatus = 124;
 
   // lentPolls is the services' count of polls lent to keyPending (Host.hpp).
-  InteractiveHost(Machine& machine, int32_t& lentPolls, std::string demoName);
+  // command: the demo's command line, which a saved run names for its replay.
+  InteractiveHost(Machine& machine, int32_t& lentPolls, std::string demoName, std::vector<std::string> command = {});
   ~InteractiveHost() override;
 
+  // Puts a replay's setup into effect, and the input that arrived before the demo.
+  void start() override;
   void pollInput() override;
   void waitForInput() override;
   void delay(uint16_t milliseconds) override;
@@ -116,14 +129,22 @@ class InteractiveHost : public Host {
   void saveScreenshot();
   void stopIfNoKeyCanArrive();
   void toggleRecording();
-  // Finishes a recording that runs; what became of it, or nothing when none ran.
-  std::string finishRecording();
+  // Finishes a recording that runs; what became of it, or nothing when none ran. The
+  // window's title says so unless the display is gone.
+  std::string finishRecording(bool showInWindow = true);
   // A message on standard error, after the demo's name.
   void tell(const std::string& message);
   // Shows the recorder the screen: always, or when a millisecond has passed since it
   // last looked. An ending signal noted meanwhile stops the run here.
   void lookAtScreen(Pacing::TimePoint now, bool always);
   std::string windowTitle() const;
+  // The polls lent since the last call are counted into the virtual clock, and an
+  // ending signal held meanwhile stops the run; a call of the demo begins.
+  void beginCall();
+  void saveRunSoFar();
+  RunLog::Ending endingNow(std::optional<int> exitStatus) const;
+  // Tells the user once what the replay has come to.
+  void followReplay();
 
   Machine& machine_;
   int32_t& lentPolls_;
@@ -136,6 +157,7 @@ class InteractiveHost : public Host {
   std::unique_ptr<TerminalPictureOutput> picture_;
   TerminalTextOutput text_;
   PictureOutput* shownOn_ = nullptr;
+  std::string graphicsNote_;  // what was chosen for the terminal, told at the end
   bool noPictureTold_ = false;
   TerminalInput terminalInput_;
   std::unique_ptr<WindowInput> windowInput_;
@@ -151,6 +173,12 @@ class InteractiveHost : public Host {
   bool inPause_ = false;
   Pacing::Duration pausedTotal_{};
   bool helpShown_ = false;
+  LiveRun run_;
+  int32_t loaned_ = 0;       // the polls lent at the last call
+  std::string saveRunPath_;  // PCSIM_SAVE_RUN
+  std::string replayPath_;   // PCSIM_REPLAY
+  std::unique_ptr<DeferredSignals> heldSignals_;
+  std::string stoppedBy_;  // how the host ended the run for the user, if it did
 
   std::unique_ptr<Recording> recording_;
   Pacing::TimePoint recordingStart_{};

@@ -14,15 +14,25 @@ class Host;
 class Machine;
 }  // namespace pc
 
+namespace pc {
+inline constexpr const char* interactiveModuleName = "libpcsim-interactive.so";
+}  // namespace pc
+
 // Raised whenever the context changes, so that a demo never runs on a module built
-// for another context.
-inline constexpr int32_t interactiveModuleVersion = 1;
+// for another context. The module exports it as pcsimInteractiveVersion, which the
+// demo checks before it calls the entry point.
+inline constexpr uint32_t interactiveModuleVersion = 2;
+inline constexpr const char* interactiveVersionName = "pcsimInteractiveVersion";
+extern "C" const uint32_t pcsimInteractiveVersion;
 
 struct InteractiveModuleContext {
-  int32_t version = interactiveModuleVersion;
+  uint32_t version = interactiveModuleVersion;
   pc::Machine* machine = nullptr;
   int32_t* lentPolls = nullptr;  // pc::pollsWithoutHost (platform/Host.hpp)
   const char* demoName = "demo";
+  // The demo's command line, which a saved run names for its replay.
+  int argc = 0;
+  char** argv = nullptr;
 };
 
 inline constexpr const char* interactiveModuleEntry = "pcsimOpenInteractiveHost";

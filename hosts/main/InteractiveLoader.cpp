@@ -1,17 +1,20 @@
 #include "hosts/main/InteractiveLoader.hpp"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
-#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "hosts/common/RunDemo.hpp"
 #include "hosts/interactive/InteractiveModule.hpp"
+#include "hosts/main/ModuleFile.hpp"
 #include "machine/Machine.hpp"
 #include "platform/Host.hpp"
 
@@ -21,56 +24,79 @@ namespace {
 
 constexpr int cannotStart = 2;
 
-// The folders of the program's own library search path, its run path among them, as
-// the dynamic linker would search them for a library the program needs.
-std::vector<std::filesystem::path> programSearchFolders() {
-  void* program = dlopen(nullptr, RTLD_NOW);
-  Dl_serinfo size{};
-  if (program == nullptr || dlinfo(program, RTLD_DI_SERINFOSIZE, &size) != 0) return {};
-  std::vector<std::max_align_t> storage(size.dls_size / sizeof(std::max_align_t) + 1);
-  auto* info = reinterpret_cast<Dl_serinfo*>(storage.data());
-  *info = size;
-  if (dlinfo(program, RTLD_DI_SERINFO, info) != 0) return {};
+// Whether others may change what the path holds: a folder or file writable by everyone.
+bool writableByOthers(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) != 0 || (status.st_mode & S_IWOTH) != 0;
+}
+
+// The folders that may hold the module, in order.
+std::vector<std::filesystem::path> moduleFolders() {
   std::vector<std::filesystem::path> folders;
-  for (unsigned int i = 0; i < info->dls_cnt; ++i) folders.emplace_back(info->dls_serpath[i].dls_name);
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    std::filesystem::path own = program.parent_path();
+    if (!writableByOthers(own) && !(std::filesystem::exists(own / interactiveModuleName, error) &&
+                                    writableByOthers(own / interactiveModuleName))) {
+      folders.push_back(own);
+    }
+  }
+  std::filesystem::path built = PCSIM_MODULE_FOLDER;
+  if (folders.empty() || !std::filesystem::equivalent(folders.front(), built, error)) folders.push_back(built);
   return folders;
 }
 
-// The module is built next to the demos. It is looked for in the program's own folder
-// first, then in the folders of the program's run path (which names the module's folder
-// for programs built elsewhere, the tests' own), by full paths: a dlopen through a
-// sanitizer's interceptor searches the interceptor's run path, not the program's.
-void* openModule() {
+// The module, or none with the reason in problem.
+void* openModule(std::string& problem) {
   std::error_code error;
-  std::vector<std::filesystem::path> folders;
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) folders.push_back(program.parent_path());
-  for (const std::filesystem::path& folder : programSearchFolders()) folders.push_back(folder);
+  std::vector<std::filesystem::path> folders = moduleFolders();
   for (const std::filesystem::path& folder : folders) {
     std::filesystem::path candidate = folder / interactiveModuleName;
-    if (std::filesystem::exists(candidate, error)) return dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!std::filesystem::exists(candidate, error)) continue;
+    problem = moduleFileProblem(candidate);
+    if (!problem.empty()) {
+      problem = candidate.string() + " " + problem;
+      return nullptr;
+    }
+    // Every symbol is bound at once, so a module that does not fit fails here and not
+    // midway.
+    void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) problem = dlerror();
+    return module;
   }
-  return dlopen(interactiveModuleName, RTLD_NOW | RTLD_LOCAL);
+  problem = std::string("no ") + interactiveModuleName + " in " + folders.front().string();
+  for (size_t i = 1; i < folders.size(); ++i) problem += " nor in " + folders[i].string();
+  return nullptr;
 }
 
 }  // namespace
 
 int startInteractive(int argc, char* argv[]) {
   std::string demoName = demoNameOf(argc, argv);
-  // Every symbol is bound at once, so a module that does not fit fails here and not
-  // midway.
-  void* module = openModule();
+  std::string problem;
+  void* module = openModule(problem);
   using Entry = decltype(&pcsimOpenInteractiveHost);
-  Entry open = module != nullptr ? reinterpret_cast<Entry>(dlsym(module, interactiveModuleEntry)) : nullptr;
-  if (open == nullptr) {
-    std::fprintf(stderr, "%s: cannot start the window and terminal: %s\n", demoName.c_str(), dlerror());
-    return cannotStart;
+  Entry open = nullptr;
+  if (module != nullptr) {
+    auto* version = static_cast<const uint32_t*>(dlsym(module, interactiveVersionName));
+    open = reinterpret_cast<Entry>(dlsym(module, interactiveModuleEntry));
+    if (version == nullptr || open == nullptr) {
+      problem =
+          std::string("the module has no ") + (version == nullptr ? interactiveVersionName : interactiveModuleEntry);
+      open = nullptr;
+    } else if (*version != interactiveModuleVersion) {
+      problem = "the module is of version " + std::to_string(*version) + ", this program needs version " +
+                std::to_string(interactiveModuleVersion);
+      open = nullptr;
+    }
   }
-  InteractiveModuleContext context{interactiveModuleVersion, &machine(), &pollsWithoutHost, demoName.c_str()};
-  std::unique_ptr<Host> host(open(&context));
+  InteractiveModuleContext context{interactiveModuleVersion, &machine(), &pollsWithoutHost,
+                                   demoName.c_str(),         argc,       argv};
+  std::unique_ptr<Host> host(open != nullptr ? open(&context) : nullptr);
+  if (open != nullptr && host == nullptr) problem = "the module refused this program's context";
   if (host == nullptr) {
-    std::fprintf(stderr, "%s: cannot start the window and terminal: %s is of another build\n", demoName.c_str(),
-                 interactiveModuleName);
+    std::fprintf(stderr, "%s: cannot start the window and terminal: %s\n", demoName.c_str(), problem.c_str());
     return cannotStart;
   }
   // The module stays loaded to the end: its signal handlers and exit handlers live in it.

@@ -1,6 +1,7 @@
 #include "hosts/recording/Recording.hpp"
 
 #include "hosts/common/AtomicFile.hpp"
+#include "hosts/common/Screenshot.hpp"
 
 namespace pc {
 
@@ -21,9 +22,9 @@ class Recording::File {
     }
     return buffer_.size() < flushBytes || flush();
   }
-  bool commit(bool replace) {
-    return flush() && file_.commit(replace ? AtomicFile::Replace::existing : AtomicFile::Replace::never);
-  }
+  bool nameFree() { return file_.nameFree(); }
+  bool flushed() { return flush(); }
+  AtomicFile& file() { return file_; }
 
  private:
   static constexpr size_t flushBytes = 64 * 1024;
@@ -49,7 +50,8 @@ std::unique_ptr<Recording> Recording::start(const Machine& machine, uint64_t now
                                             std::string& error) {
   std::unique_ptr<Recording> recording(new Recording(options));
   recording->file_ = std::make_unique<File>(recording->options_);
-  if (!recording->file_->ok()) {
+  // A name that the file cannot take is told now, before the run is recorded.
+  if (!recording->file_->ok() || !recording->file_->nameFree()) {
     error = "cannot write " + recording->file_->error();
     return nullptr;
   }
@@ -70,8 +72,28 @@ bool Recording::finish(uint64_t endUs, std::string& error) {
   recorder_->finish(endUs);
   std::string encodeError;
   bool encoded = encoder_->finish(endUs, encodeError);
-  if (encoded && file_->commit(options_.replaceExisting)) return true;
+  if (encoded && file_->flushed() && commit()) return true;
   error = "cannot write " + (file_->ok() && !encoded ? path().string() + ": " + encodeError : file_->error());
+  return false;
+}
+
+bool Recording::commit() {
+  AtomicFile& file = file_->file();
+  if (options_.numberedFor.empty()) return file.commit();
+  // The name chosen at the start while its number is still free, else the first free
+  // number now; a name taken at the last moment moves it on to the next.
+  std::filesystem::path chosen = options_.fileName;
+  std::optional<std::string> name = options_.fileName;
+  if (numberTaken(options_.folder, chosen.stem().string())) {
+    name = freeNumberedName(options_.folder, options_.numberedFor, ".gif");
+  }
+  while (name) {
+    options_.fileName = *name;
+    if (file.commitAs(*name, AtomicFile::Replace::never)) return true;
+    if (!file.nameTaken()) return false;
+    name = freeNumberedName(options_.folder, options_.numberedFor, ".gif");
+  }
+  file.fail("no free recording name is left");
   return false;
 }
 

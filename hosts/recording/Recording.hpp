@@ -24,6 +24,12 @@ class Recording {
     std::string fileName;  // NAME.gif, a plain name inside the folder
     RecordingSize size;
     EncoderThread::WhenFull whenFull = EncoderThread::WhenFull::refuse;
+    // Empty: the file is fileName, replacing a file of that name. Otherwise the demo's
+    // name: the file is DEMO-N.gif, numbered with the screenshots (Screenshot.hpp),
+    // fileName if it is still free when the recording finishes, or else the first
+    // number free then, so that a file made meanwhile (by another demo) is kept and the
+    // recording is not lost.
+    std::string numberedFor;
     bool replaceExisting = true;                                 // otherwise finishing fails on a name taken since
     uint64_t frameIntervalUs = ScreenRecorder::shortestFrameUs;  // the least time between frames
     // Called (on the encoder's thread) each time the file has grown by another
@@ -34,14 +40,14 @@ class Recording {
   };
 
   // Starts with the screen of the moment; none, with the reason in error, when the
-  // file cannot be made.
+  // file cannot be made or cannot take its name (a link or a folder stands there).
   static std::unique_ptr<Recording> start(const Machine& machine, uint64_t nowUs, const Options& options,
                                           std::string& error);
   ~Recording();
 
   void observe(const Machine& machine, uint64_t nowUs) { recorder_->observe(machine, nowUs); }
-  // Ends the recording at the moment and gives the file its name. False with the
-  // reason in error when it could not be written.
+  // Ends the recording at the moment and gives the file its name (path() is the one
+  // given). False with the reason in error when it could not be written.
   bool finish(uint64_t endUs, std::string& error);
 
   std::filesystem::path path() const { return options_.folder / options_.fileName; }
@@ -49,6 +55,7 @@ class Recording {
  private:
   class File;
   explicit Recording(Options options);
+  bool commit();
 
   Options options_;
   std::unique_ptr<File> file_;

@@ -6,13 +6,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-#include "hosts/terminal/TerminalKeys.hpp"
+#include "hosts/terminal/TerminalOutput.hpp"
+#include "hosts/terminal/TerminalReader.hpp"
 
 namespace pc {
 
@@ -21,7 +23,8 @@ namespace {
 // What a signal handler needs to give the terminal back: plain data, set before the
 // handlers are installed and changed only with the signals blocked.
 struct TerminalState {
-  int terminal = -1;  // the terminal whose modes are changed
+  int terminal = -1;           // the terminal whose modes are changed
+  int output = STDOUT_FILENO;  // standard output's terminal, written without blocking
   termios original{};
   termios raw{};
   volatile sig_atomic_t rawWanted = 0;  // raw keys while in the foreground
@@ -37,6 +40,10 @@ struct TerminalState {
   const TextScreen* finalScreen = nullptr;  // written out once, at the end
   char finalLines[plainTextLinesCapacity];
   bool handled[NSIG] = {};  // the signals whose handlers are installed here
+  // Between threads: a write of Terminal::write is under way; no new one may start
+  // (the screen is being given back).
+  std::atomic<int> writing{0};
+  std::atomic<int> writesStopped{0};
 };
 TerminalState state;
 
@@ -48,6 +55,17 @@ constexpr char stopMouse[] = "\x1b[?1006l\x1b[?1003l";
 // kitty images.
 constexpr char endSequence[] = "\x1b\\";
 constexpr char deleteKittyImages[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
+constexpr char clearScreen[] = "\x1b[0m\x1b[H\x1b[2J";
+
+// The terminal is given this long to take what gives it back (and the final screen);
+// what it has not taken by then is dropped, so that the end never waits on a terminal
+// that has stopped reading. A write of the picture's that is under way is waited for
+// this long at most.
+constexpr long giveBackMs = 400;
+constexpr long writerStopMs = 100;
+// A write gives up on a terminal that takes nothing of it for this long.
+constexpr long writePatienceMs = 1000;
+constexpr size_t writeSlice = 16384;
 
 // Every signal whose default action ends the process (the real-time ones are added at
 // run time). SIGTSTP stops it and SIGWINCH is a resize; the others are ignored by
@@ -62,16 +80,9 @@ constexpr int endingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, 
 constexpr int quietMs = 100;
 constexpr long mostDropMs = 1000;
 
-void writeAll(const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t written = ::write(STDOUT_FILENO, data, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += written;
-    length -= size_t(written);
-  }
+// Writes what the terminal takes by the deadline; whether it took it all.
+bool writeBy(const timespec& deadline, const char* data, size_t length) {
+  return writeUntil(state.output, data, length, deadline) == length;
 }
 
 long millisecondsSince(const timespec& start) {
@@ -95,26 +106,81 @@ void dropUnreadInput(int terminal) {
   tcflush(terminal, TCIFLUSH);
 }
 
-void giveTerminalBack(bool forGood) {
+void sleepMs(long milliseconds) {
+  timespec pause{0, milliseconds * 1'000'000};
+  nanosleep(&pause, nullptr);
+}
+
+// No write of Terminal::write starts from now on, and one under way (in another thread)
+// is waited for, briefly: it takes no longer than the terminal takes its bytes.
+void stopWrites() {
+  state.writesStopped = 1;
+  timespec deadline = deadlineAfterMs(writerStopMs);
+  timespec now{};
+  while (state.writing != 0) {
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec)) break;
+    sleepMs(1);
+  }
+}
+
+// The bytes that end a picture and give the alternate screen back, into out.
+size_t giveBackBytes(char* out) {
+  size_t length = 0;
+  auto add = [&](const char* text, size_t size) {
+    for (size_t i = 0; i < size; ++i) out[length++] = text[i];
+  };
+  // A write cut short may have left any sequence open: ST ends a picture's, ESC a CSI.
+  add(endSequence, sizeof endSequence - 1);
+  if (state.kittyImages) add(deleteKittyImages, sizeof deleteKittyImages - 1);
+  // A terminal with no alternate screen (GNU screen as it comes) keeps what was drawn:
+  // the picture is cleared from it.
+  if (state.pictureShown) add(clearScreen, sizeof clearScreen - 1);
+  if (state.mouseWanted) add(stopMouse, sizeof stopMouse - 1);
+  add(giveScreenBack, sizeof giveScreenBack - 1);
+  return length;
+}
+
+void giveTerminalBack(bool forGood, const timespec& deadline) {
   if (state.screenActive) {
-    if (state.pictureShown) writeAll(endSequence, sizeof endSequence - 1);
-    if (state.kittyImages) writeAll(deleteKittyImages, sizeof deleteKittyImages - 1);
-    if (state.mouseWanted) writeAll(stopMouse, sizeof stopMouse - 1);
-    writeAll(giveScreenBack, sizeof giveScreenBack - 1);
     state.screenActive = 0;
+    stopWrites();
+    char bytes[sizeof endSequence + sizeof deleteKittyImages + sizeof clearScreen + sizeof stopMouse +
+               sizeof giveScreenBack];
+    size_t length = giveBackBytes(bytes);
+    if (!writeBy(deadline, bytes, length)) {
+      // The terminal takes nothing: what waits for it (the rest of a picture) is
+      // dropped, so that it finds its screen given back once it reads again.
+      tcflush(state.output, TCOFLUSH);
+      writeBy(deadlineAfterMs(10), bytes, length);
+    }
   }
   if (state.rawActive) {
     if (forGood) dropUnreadInput(state.terminal);
-    tcsetattr(state.terminal, TCSAFLUSH, &state.original);
+    // The modes at once: TCSAFLUSH would wait for the output to drain, for ever on a
+    // terminal that has stopped reading. Only input modes change, so output written
+    // before is shown the same either way.
+    tcsetattr(state.terminal, TCSANOW, &state.original);
+    tcflush(state.terminal, TCIFLUSH);
     state.rawActive = 0;
   }
 }
 
-void writeFinalScreen() {
+void giveTerminalBack(bool forGood) { giveTerminalBack(forGood, deadlineAfterMs(giveBackMs)); }
+
+void writeFinalScreen(const timespec& deadline) {
   const TextScreen* screen = state.finalScreen;
   if (screen == nullptr) return;
   state.finalScreen = nullptr;
-  writeAll(state.finalLines, plainTextLinesInto(*screen, state.finalLines));
+  writeBy(deadline, state.finalLines, plainTextLinesInto(*screen, state.finalLines));
+}
+
+// Gives the terminal back for good and writes the final screen, within giveBackMs of
+// writing (the dropping of unread input aside).
+void giveTerminalBackForGood() {
+  timespec deadline = deadlineAfterMs(giveBackMs);
+  giveTerminalBack(true, deadline);
+  writeFinalScreen(deadline);
 }
 
 bool inForeground() {
@@ -128,8 +194,10 @@ void takeTerminal() {
     state.rawActive = 1;
   }
   if (state.screenWanted && !state.screenActive) {
-    writeAll(takeScreen, sizeof takeScreen - 1);
-    if (state.mouseWanted) writeAll(reportMouse, sizeof reportMouse - 1);
+    timespec deadline = deadlineAfterMs(giveBackMs);
+    writeBy(deadline, takeScreen, sizeof takeScreen - 1);
+    if (state.mouseWanted) writeBy(deadline, reportMouse, sizeof reportMouse - 1);
+    state.writesStopped = 0;
     state.screenActive = 1;
     state.redrawNeeded = 1;
   }
@@ -147,8 +215,7 @@ void setHandler(int signalNumber, void (*handler)(int)) {
 
 void onEndingSignal(int signalNumber) {
   state.ending = 1;
-  giveTerminalBack(true);
-  writeFinalScreen();
+  giveTerminalBackForGood();
   // The same signal ends the process now, with its default action.
   setHandler(signalNumber, SIG_DFL);
   raise(signalNumber);
@@ -221,13 +288,24 @@ TerminalSize terminalSize() {
 }
 
 constexpr auto quietAfter = std::chrono::milliseconds(30);
+// How long the end waits for answers still on their way.
+constexpr auto answersWait = std::chrono::milliseconds(400);
 
-// Whether a read of the terminal returns at once, with or without input, as in the raw
-// mode the host sets.
-bool readsReturnAtOnce(int terminal) {
-  termios modes{};
-  return tcgetattr(terminal, &modes) == 0 && (modes.c_lflag & ICANON) == 0 && modes.c_cc[VMIN] == 0 &&
+// Whether the terminal's modes are the raw ones the host set: keys unechoed, unedited
+// and untranslated, and a read that returns at once, with or without input.
+bool modesAreRaw(const termios& modes) {
+  constexpr tcflag_t localBits = ICANON | ECHO | IEXTEN;
+  constexpr tcflag_t inputBits = IXON | ICRNL | INLCR | IGNCR | ISTRIP;
+  return (modes.c_lflag & localBits) == (state.raw.c_lflag & localBits) &&
+         (modes.c_iflag & inputBits) == (state.raw.c_iflag & inputBits) && modes.c_cc[VMIN] == 0 &&
          modes.c_cc[VTIME] == 0;
+}
+
+// Whether the descriptor's terminal has hung up (its other end closed, a modem line
+// dropped): it will give no input again, and a wait on it returns at once for ever.
+bool hungUp(int descriptor) {
+  pollfd ready{descriptor, POLLIN, 0};
+  return poll(&ready, 1, 0) > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 }  // namespace
@@ -237,7 +315,15 @@ bool terminalCanMoveCursor(const char* term) {
 }
 
 Terminal::Terminal(const TextScreen& finalScreen) {
-  outputIsTerminal_ = isatty(STDOUT_FILENO) != 0 && terminalCanMoveCursor(std::getenv("TERM"));
+  const char* term = std::getenv("TERM");
+  outputIsTerminal_ = isatty(STDOUT_FILENO) != 0 && terminalCanMoveCursor(term);
+  if (isatty(STDOUT_FILENO) == 0) {
+    noMirrorReason_ = "standard output is no terminal";
+  } else if (!outputIsTerminal_) {
+    noMirrorReason_ = term == nullptr || *term == '\0'
+                          ? "the terminal cannot move the cursor (TERM is not set)"
+                          : "the terminal cannot move the cursor (TERM=" + std::string(term) + ")";
+  }
   if (isatty(STDIN_FILENO) != 0) {
     terminal_ = STDIN_FILENO;
   } else {
@@ -245,8 +331,10 @@ Terminal::Terminal(const TextScreen& finalScreen) {
     terminal_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     ownTerminal_ = terminal_ >= 0;
   }
+  int output = outputIsTerminal_ ? openNonBlockingOutput() : -1;
   withSignalsBlocked([&] {
     state.terminal = terminal_;
+    state.output = output >= 0 ? output : STDOUT_FILENO;
     state.finalScreen = &finalScreen;
     if (terminal_ >= 0 && tcgetattr(terminal_, &state.original) == 0) {
       state.raw = state.original;
@@ -269,6 +357,8 @@ Terminal::~Terminal() {
     state.screenWanted = 0;
     state.finalScreen = nullptr;
     removeHandlers();
+    if (state.output != STDOUT_FILENO) ::close(state.output);
+    state.output = STDOUT_FILENO;
   });
   if (ownTerminal_) ::close(terminal_);
 }
@@ -300,9 +390,9 @@ void Terminal::show(const TextPicture& picture) {
   if (takeRedrawRequest()) shownKnown_ = false;
   if (shownKnown_ && picture == shown_) return;
   std::string update = terminalUpdate(shownKnown_ ? &shown_ : nullptr, picture, terminalSize());
-  write(update);
   shown_ = picture;
-  shownKnown_ = true;
+  // What the terminal did not take is drawn again in full.
+  shownKnown_ = write(update);
 }
 
 bool Terminal::takeRedrawRequest() {
@@ -311,11 +401,32 @@ bool Terminal::takeRedrawRequest() {
   return true;
 }
 
-bool Terminal::write(std::string_view bytes) {
+bool Terminal::write(std::string_view bytes, const std::atomic<int>* abandon) {
   std::lock_guard lock(output_);
-  if (!state.screenActive || state.ending) return false;
-  writeAll(bytes.data(), bytes.size());
-  return true;
+  // Marked as under way before the look at the screen, so that a handler that gives
+  // the screen back either sees the write or is seen by it.
+  state.writing = 1;
+  bool whole = false;
+  if (state.screenActive && !state.ending && state.writesStopped == 0) {
+    if (cutShort_) {
+      bytes = std::string_view();  // nothing of this is sent after a sequence left open
+      cutShort_ = writeUntil(state.output, endSequence, sizeof endSequence - 1, deadlineAfterMs(writePatienceMs),
+                             &state.writesStopped, abandon) != sizeof endSequence - 1;
+    }
+    whole = !cutShort_ && !bytes.empty();
+    while (whole && !bytes.empty()) {
+      size_t slice = std::min(bytes.size(), writeSlice);
+      size_t written = writeUntil(state.output, bytes.data(), slice, deadlineAfterMs(writePatienceMs),
+                                  &state.writesStopped, abandon);
+      bytes.remove_prefix(written);
+      if (written < slice) {
+        whole = false;
+        cutShort_ = true;
+      }
+    }
+  }
+  state.writing = 0;
+  return whole;
 }
 
 void Terminal::setPictureShown(bool shown, bool kittyImages) {
@@ -331,9 +442,10 @@ CellPixels Terminal::cellPixels() const {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 && size.ws_xpixel > 0 &&
       size.ws_ypixel > 0) {
-    return {size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+    CellPixels cell = plausibleCell(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
+    if (cell.known()) return cell;
   }
-  return {answers_.cellWidthPixels, answers_.cellHeightPixels};
+  return plausibleCell(answers_.cellWidthPixels, answers_.cellHeightPixels);
 }
 
 TerminalAnswers Terminal::ask(std::string_view questions, Clock::duration timeout) {
@@ -356,7 +468,33 @@ TerminalAnswers Terminal::ask(std::string_view questions, Clock::duration timeou
     lastInputAt_ = Clock::now();
     takeTerminalReports(pendingInput_, answers_, mouseReports_);
   }
+  noteAnswers();
+  questionsAsked_ = answers_.deviceAttributesAnswers;  // the questions after these are counted
   return answers_;
+}
+
+void Terminal::noteAnswers() {
+  {
+    std::lock_guard lock(answersMutex_);
+    answersCounted_ = answers_.deviceAttributesAnswers;
+  }
+  answersCame_.notify_all();
+}
+
+int Terminal::deviceAttributesAnswers() {
+  std::lock_guard lock(answersMutex_);
+  return answersCounted_;
+}
+
+bool Terminal::waitForAnswersBeyond(int seen, Clock::time_point until, const std::atomic<int>& abandon) {
+  std::unique_lock lock(answersMutex_);
+  return answersCame_.wait_until(lock, until, [&] { return answersCounted_ > seen || abandon != 0; }) &&
+         answersCounted_ > seen;
+}
+
+void Terminal::wakeAnswerWaiters() {
+  { std::lock_guard lock(answersMutex_); }
+  answersCame_.notify_all();
 }
 
 void Terminal::takeMouseReports(std::vector<MouseReport>& reports) {
@@ -364,15 +502,52 @@ void Terminal::takeMouseReports(std::vector<MouseReport>& reports) {
   std::swap(reports, mouseReports_);
 }
 
+void Terminal::forgetHungUpTerminal() {
+  if (terminal_ >= 0 && hungUp(terminal_)) loseTerminal();
+}
+
+void Terminal::loseTerminal() {
+  // Nothing is taken or given back on it again; the run goes on with its other inputs.
+  withSignalsBlocked([&] {
+    state.rawWanted = 0;
+    state.rawActive = 0;
+    state.terminal = -1;
+    if (hungUp(STDOUT_FILENO)) {
+      state.screenWanted = 0;
+      state.screenActive = 0;
+      state.mouseWanted = 0;
+    }
+  });
+  if (ownTerminal_) ::close(terminal_);
+  ownTerminal_ = false;
+  terminal_ = -1;
+}
+
+bool Terminal::holdRawMode() {
+  if (terminal_ < 0 || !holdIfForeground() || !state.rawActive) return false;
+  termios modes{};
+  if (tcgetattr(terminal_, &modes) != 0) return false;
+  if (modesAreRaw(modes)) return true;
+  // Another program on the same terminal (a second one giving it back, stty) set other
+  // modes meanwhile, where a read would wait for a whole line: the demo's are set
+  // again, and what has been typed is kept.
+  bool set = false;
+  withSignalsBlocked([&] { set = !state.ending && tcsetattr(terminal_, TCSANOW, &state.raw) == 0; });
+  return set && tcgetattr(terminal_, &modes) == 0 && modesAreRaw(modes);
+}
+
 void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
   char bytes[256];
-  // The terminal is read only while it is held: a read from the background would stop
-  // the process. Nor is it read when another program on the same terminal has set it
-  // back to line mode, where a read would wait for a whole line.
-  while (terminal_ >= 0 && holdIfForeground() && state.rawActive && readsReturnAtOnce(terminal_)) {
+  forgetHungUpTerminal();
+  // The terminal is read only while it is held in raw mode: a read from the background
+  // would stop the process.
+  while (holdRawMode()) {
     ssize_t got = ::read(terminal_, bytes, sizeof bytes);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && errno != EAGAIN) terminal_ = -1;  // hung up
+    if (got < 0 && errno != EAGAIN) {
+      loseTerminal();  // hung up
+      break;
+    }
     if (got <= 0) break;
     pendingInput_.append(bytes, size_t(got));
     lastInputAt_ = now;
@@ -392,29 +567,43 @@ void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
     if (size_t(got) < sizeof bytes) break;
   }
   if (pendingInput_.empty()) return;
-  size_t unfinished = takeTerminalReports(pendingInput_, answers_, mouseReports_);
   bool quiet = !keysCanArrive() || now - lastInputAt_ >= quietAfter;
-  // A report still arriving is kept whole for the next read; once input has gone quiet
-  // its bytes are read as keys (Alt+[ and Alt+_ begin the same way).
-  std::string held;
-  if (unfinished > 0 && !quiet) {
-    held = pendingInput_.substr(pendingInput_.size() - unfinished);
-    pendingInput_.resize(pendingInput_.size() - unfinished);
-  }
-  for (const Keystroke& key : takeTerminalKeys(pendingInput_, quiet, &hotkeys_)) {
+  int answered = answers_.deviceAttributesAnswers;
+  for (const Keystroke& key : takeTerminalInput(pendingInput_, quiet, answers_, mouseReports_, &hotkeys_)) {
     keyboard.push(key.character, key.scanCode);
   }
-  pendingInput_ += held;
+  if (answers_.deviceAttributesAnswers != answered) noteAnswers();
 }
 
 std::array<int, 2> Terminal::inputDescriptors() const { return {state.rawActive ? terminal_ : -1, stream_}; }
 
+void Terminal::awaitAnswers() {
+  // An answer still on its way would reach the shell as typed text once the terminal is
+  // given back: it is waited for, briefly, and dropped with whatever else arrives.
+  Clock::time_point deadline = Clock::now() + answersWait;
+  while (terminal_ >= 0 && state.rawActive && deviceAttributesAnswers() < questionsAsked_.load()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd ready{terminal_, POLLIN, 0};
+    int polled = poll(&ready, 1, int(left));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    char bytes[256];
+    ssize_t got = ::read(terminal_, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    pendingInput_.append(bytes, size_t(got));
+    takeTerminalReports(pendingInput_, answers_, mouseReports_);
+    noteAnswers();
+  }
+}
+
 void Terminal::end() {
+  awaitAnswers();
   std::lock_guard lock(output_);
   withSignalsBlocked([&] {
     state.ending = 1;
-    giveTerminalBack(true);
-    writeFinalScreen();
+    giveTerminalBackForGood();
     state.rawWanted = 0;
     state.screenWanted = 0;
     removeHandlers();
@@ -427,8 +616,7 @@ void Terminal::giveBackAtOnce() {
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, nullptr);
   state.ending = 1;
-  giveTerminalBack(true);
-  writeFinalScreen();
+  giveTerminalBackForGood();
 }
 
 }  // namespace pc

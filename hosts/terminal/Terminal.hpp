@@ -22,12 +22,20 @@
 // must end at once (giveBackAtOnce). A picture still on the screen is ended and
 // cleared, and mouse reporting turned off, whenever the alternate screen is given back.
 //
+// Keys are read only in the raw mode: when another program on the same terminal sets
+// other modes meanwhile (stty sane, a second program giving the terminal back), the
+// raw mode is set again at the next read, keeping what was typed. A terminal that has
+// hung up (its other end closed) is gone, also where SIGHUP is ignored: no key comes
+// from it, so a run with no other input ends as one where no key can arrive.
+//
 // While the alternate screen is held, the terminal reports the mouse (SGR mode 1006,
 // every motion); its reports and the answers to ask() are taken out of the input
 // before the keys.
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -55,6 +63,9 @@ class Terminal {
 
   // Whether standard output is a terminal that the text screen can be mirrored on.
   bool canMirror() const { return outputIsTerminal_; }
+  // Why not, when it cannot: "standard output is no terminal", or that the terminal
+  // cannot move the cursor (TERM=dumb, or no TERM).
+  const std::string& noMirrorReason() const { return noMirrorReason_; }
   // Whether the alternate screen has been taken (by the mirror or a picture), and
   // whether it must be drawn again in full (the terminal was resized or the process
   // came back to the foreground).
@@ -71,8 +82,13 @@ class Terminal {
   // Whether a redraw in full was asked for since the last call (for a picture).
   bool takeRedrawRequest();
   // Writes to the alternate screen while it is held; any thread may. False when it is
-  // not held (the process is in the background), and nothing was written.
-  bool write(std::string_view bytes);
+  // not held (the process is in the background) and nothing was written, or when the
+  // terminal did not take it all: a terminal that takes nothing for a second, or a
+  // write abandoned (*abandon set, from another thread), has the rest dropped, and what
+  // the next write would show is dropped too, as the sequence cut short is ended.
+  // Never waits longer than the terminal takes to read; a signal's handler never waits
+  // on it.
+  bool write(std::string_view bytes, const std::atomic<int>* abandon = nullptr);
   // Reads what has been typed and puts its keystrokes into the buffer.
   void readKeys(KeyboardBuffer& keyboard, Clock::time_point now);
   // Mouse reports since the last call, oldest first, swapped into reports.
@@ -84,7 +100,20 @@ class Terminal {
   // its answers, at most for timeout; once: later calls give the first answers. No
   // answers where keys or output do not come from or go to a terminal.
   TerminalAnswers ask(std::string_view questions, Clock::duration timeout);
-  // The terminal's size in cells, and of a cell in pixels where it tells.
+  // The answers so far (from the demo's thread).
+  const TerminalAnswers& answers() const { return answers_; }
+  // How many answers to the device attributes have come so far; any thread may ask.
+  int deviceAttributesAnswers();
+  // Waits until more than seen answers to the device attributes have come (they are
+  // read with the keys, by readKeys), until the time, or until *abandon is set (and
+  // wakeAnswerWaiters called); whether they came.
+  bool waitForAnswersBeyond(int seen, Clock::time_point until, const std::atomic<int>& abandon);
+  void wakeAnswerWaiters();
+  // A question whose answer comes as a device attributes answer was written (any
+  // thread): the end waits for its answer a little, so that it does not reach the shell.
+  void questionAsked() { ++questionsAsked_; }
+  // The terminal's size in cells, and of a cell in pixels where it tells (a size no
+  // font has is not told).
   TerminalSize size() const;
   CellPixels cellPixels() const;
   // A picture is on the screen (kitty: as kitty images), for the way out to end and
@@ -101,15 +130,25 @@ class Terminal {
   // of a lost display): the terminal given back and the final screen written out, as
   // an ending signal does. Async-signal-safe.
   static void giveBackAtOnce();
-  // The host's keys typed since the last call, in order.
+  // The host's keys typed since the last call (TerminalKeys), in order.
   std::vector<Hotkey> takeHotkeys() { return std::exchange(hotkeys_, {}); }
 
  private:
   // Takes the terminal (raw keys, and the alternate screen once mirroring) if it is
   // not held and the process is in the foreground; whether it is held.
   bool holdIfForeground();
+  // Holds the terminal, if it can, in the raw mode, setting it again when another
+  // program changed its modes; whether it is held so and can be read.
+  bool holdRawMode();
+  // A terminal that has hung up is gone: no key can come from it again, and it is
+  // neither taken nor given back (nor the output, when it has hung up too).
+  void forgetHungUpTerminal();
+  void loseTerminal();
+  void noteAnswers();
+  void awaitAnswers();
 
   bool outputIsTerminal_ = false;
+  std::string noMirrorReason_;
   int terminal_ = -1;         // the terminal keys are read from: standard input or /dev/tty
   bool ownTerminal_ = false;  // terminal_ was opened here (/dev/tty)
   int stream_ = -1;           // standard input that is not a terminal, until it ends
@@ -117,12 +156,17 @@ class Terminal {
   bool shownKnown_ = false;
   TextPicture shown_;
   std::string pendingInput_;
+  bool cutShort_ = false;  // the last write was not taken whole
   std::vector<Hotkey> hotkeys_;
   Clock::time_point lastInputAt_{};
   bool asked_ = false;
   TerminalAnswers answers_;
   std::vector<MouseReport> mouseReports_;
   std::mutex output_;
+  std::mutex answersMutex_;
+  std::condition_variable answersCame_;
+  int answersCounted_ = 0;  // answers_.deviceAttributesAnswers, for other threads
+  std::atomic<int> questionsAsked_{0};
 };
 
 // Whether a terminal of that TERM can be mirrored on: it can move the cursor.

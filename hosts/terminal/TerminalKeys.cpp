@@ -128,6 +128,7 @@ Hotkey csiHotkey(std::string_view parameters, char final) {
   bool shiftOrAlt = (held & 3) != 0;
   if (final == '~' && number == 15) return shiftOrAlt ? Hotkey::record : Hotkey::screenshot;
   if (shiftOrAlt) return Hotkey::none;
+  if (final == '~' && number == 17) return Hotkey::saveRun;
   if ((final == 'P' && number == 1) || (final == '~' && number == 11)) return Hotkey::help;
   if ((final == 'Q' && number == 1) || (final == '~' && number == 12)) return Hotkey::pause;
   return Hotkey::none;

@@ -1,32 +1,68 @@
 #include "hosts/terminal/TerminalPicture.hpp"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace pc {
 
 namespace {
 
 constexpr int senderNiceness = 10;
+// How long an answer to the question after a frame is waited for, at least and at most.
+constexpr auto leastAnswerWait = std::chrono::milliseconds(1000);
+constexpr auto mostAnswerWait = std::chrono::milliseconds(10000);
 
 }  // namespace
 
 TerminalPicture::TerminalPicture(Terminal& terminal, TerminalGraphics graphics)
     : terminal_(terminal), graphics_(graphics), encoder_(graphics) {
+  const TerminalAnswers& answers = terminal.answers();
+  sixelMostWidth_ = answers.sixelMostWidth;
+  sixelMostHeight_ = answers.sixelMostHeight;
+  // A terminal that answered the device attributes at the start answers them after
+  // every frame too.
+  paced_ = answers.deviceAttributesAnswers > 0;
   sender_ = std::thread([this] { send(); });
 }
 
 TerminalPicture::~TerminalPicture() {
+  // A write under way is abandoned: the end never waits on a terminal that reads
+  // nothing.
+  closing_ = 1;
+  terminal_.wakeAnswerWaiters();
   frames_.close();
   sender_.join();
+}
+
+PictureRect TerminalPicture::cellsNow(TerminalSize size, CellPixels cell) const {
+  int rows = graphics_.protocol == TerminalProtocol::sixel ? std::max(size.rows - 1, 1) : size.rows;
+  PictureRect most = TerminalPictureEncoder::mostCells(graphics_.protocol, cell, sixelMostWidth_, sixelMostHeight_);
+  return pictureCellsWithin(size.columns, rows, cell, most.width, most.height);
+}
+
+std::string TerminalPicture::described() const {
+  TerminalSize size = terminal_.size();
+  CellPixels cell = terminal_.cellPixels();
+  PictureRect cells = cellsNow(size, cell);
+  PictureRect pixels = TerminalPictureEncoder::pixelsFor(graphics_.protocol, cells, cell);
+  auto times = [](int a, int b) { return std::to_string(a) + "x" + std::to_string(b); };
+  std::string text = std::string(nameOf(graphics_.protocol)) + ", " + times(cells.width, cells.height) + " cells of " +
+                     times(size.columns, size.rows) + " (" + times(pixels.width, pixels.height) + " pixels, cells of " +
+                     (cell.known() ? times(cell.width, cell.height) : "unknown size") + ")";
+  if (sixelMostWidth_ > 0) text += ", sixel images of " + times(sixelMostWidth_, sixelMostHeight_) + " at most";
+  return text;
 }
 
 void TerminalPicture::show(ScreenImage& image, bool whole) {
   TerminalSize size = terminal_.size();
   CellPixels cell = terminal_.cellPixels();
-  int rows = graphics_.protocol == TerminalProtocol::sixel ? std::max(size.rows - 1, 1) : size.rows;
-  PictureRect cells = pictureCellsIn(size.columns, rows, cell);
+  PictureRect cells = cellsNow(size, cell);
   if (!shown_ || cells != cells_ || cell != cell_) whole = true;
   cells_ = cells;
   cell_ = cell;
@@ -51,19 +87,50 @@ void TerminalPicture::hide() {
 }
 
 void TerminalPicture::send() {
+  // Signals are handled by the demo's thread, never here (nor in chafa's threads, which
+  // inherit this mask): a handler that gives the terminal back must not run in the
+  // middle of a write of the picture's.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
   // Below the demo in the scheduler's eyes, it and the threads it starts (chafa's, which
   // are made at the first conversion), so that on a busy machine the demo keeps its
   // pace and the picture gives way.
   setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), senderNiceness);
   Frame frame;
   std::string out;
+  auto roundTrip = std::chrono::milliseconds(0);
   while (frames_.take(frame)) {
-    std::lock_guard lock(sending_);
-    if (frame.showing != showing_.load()) continue;
-    out.clear();
-    encoder_.encode(frame.image, frame.cells, frame.cell, wholeWanted_.exchange(false), out);
-    // Not written while the process is in the background: drawn in full once it is back.
-    if (!terminal_.write(out)) wholeWanted_ = true;
+    int answersBefore = 0;
+    Terminal::Clock::time_point sentAt;
+    {
+      std::lock_guard lock(sending_);
+      if (frame.showing != showing_.load()) continue;
+      out.clear();
+      encoder_.encode(frame.image, frame.cells, frame.cell, wholeWanted_.exchange(false), out);
+      if (out.empty()) continue;
+      if (paced_) out += deviceAttributesQuestion;
+      answersBefore = terminal_.deviceAttributesAnswers();
+      sentAt = Terminal::Clock::now();
+      // Not written while the process is in the background: drawn in full once it is
+      // back; nor when cut short.
+      bool written = terminal_.write(out, &closing_);
+      // Even a frame cut short may have carried its question.
+      if (paced_) terminal_.questionAsked();
+      if (!written) {
+        wholeWanted_ = true;
+        continue;
+      }
+    }
+    if (!paced_) continue;
+    // At most one frame on its way: the next is sent once the terminal has answered the
+    // question that followed this one, so that a slow link gets fewer frames rather
+    // than a growing lag; the newest frame waits meanwhile. A terminal that leaves the
+    // answer out is given a few round trips' time.
+    auto patience = std::clamp(roundTrip * 3, leastAnswerWait, mostAnswerWait);
+    if (terminal_.waitForAnswersBeyond(answersBefore, sentAt + patience, closing_)) {
+      roundTrip = std::chrono::duration_cast<std::chrono::milliseconds>(Terminal::Clock::now() - sentAt);
+    }
   }
 }
 

@@ -2,12 +2,17 @@
 // Mode 13h drawn in the terminal: the host hands over each new frame, and a thread of
 // its own converts it (TerminalPictureEncoder) and writes it to the terminal, so that
 // the demo never waits for either. When the terminal, or the link to it, has not taken
-// the last frame yet, a newer frame replaces the one waiting (LatestFrame). The thread
-// runs below the demo's priority, so that on a busy machine the picture gives way.
+// the last frame yet, a newer frame replaces the one waiting (LatestFrame). A terminal
+// that answers the device attributes is asked them after every frame, and the next
+// frame is sent only once the answer is back (or after a few round trips without one):
+// at most one frame is on its way, however slow the link. The thread runs below the demo's priority, so that on a busy
+// machine the picture gives way.
 //
 // The picture fills the largest 4:3 block of cells that the terminal holds, centred;
 // sixel leaves the last row free, since a sixel image that reaches it scrolls the
-// screen. A change of the terminal's size redraws it in full.
+// screen. It takes no more cells than show it sharply (TerminalPictureEncoder::
+// mostCells), and for sixel no more pixels than the terminal says it shows. A change of
+// the terminal's size fits it again and redraws it in full.
 
 #include <atomic>
 #include <cstdint>
@@ -38,6 +43,9 @@ class TerminalPicture {
   // shown there; the next show() starts again.
   void hide();
   bool shown() const { return shown_; }
+  // The protocol and the picture's size in the terminal as it is now, in words:
+  // "sixel, 64x24 cells of 80x25 (640x480 pixels, cells of 10x20)".
+  std::string described() const;
   // The cells that the picture takes in the terminal as it was last sized.
   const PictureRect& cells() const { return cells_; }
 
@@ -49,6 +57,7 @@ class TerminalPicture {
     uint64_t showing = 0;  // the showing it belongs to: a frame of a hidden one is not sent
   };
   void send();
+  PictureRect cellsNow(TerminalSize size, CellPixels cell) const;
 
   Terminal& terminal_;
   TerminalGraphics graphics_;
@@ -57,6 +66,10 @@ class TerminalPicture {
   // Held by the sender while it converts and writes a frame.
   std::mutex sending_;
   std::atomic<uint64_t> showing_{1};
+  std::atomic<int> closing_{0};
+  bool paced_ = false;  // the next frame waits for the answer that follows this one
+  int sixelMostWidth_ = 0;
+  int sixelMostHeight_ = 0;
   // Set when the screen must be drawn in full, taken by the next frame sent (whichever
   // frames were dropped in between).
   std::atomic<bool> wholeWanted_{false};

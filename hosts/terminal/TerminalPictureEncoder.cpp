@@ -10,6 +10,8 @@ namespace pc {
 
 namespace {
 
+// The symbols of this many cells are matched by one of chafa's threads.
+constexpr int cellsPerThread = 4000;
 // chafa matches symbols on 8x8 pixels a cell.
 constexpr int symbolCellPixels = 8;
 // The kitty protocol lets the terminal scale the image to its cells, so no more pixels
@@ -18,10 +20,14 @@ constexpr int kittyMostWidth = 640;
 constexpr int kittyMostHeight = 480;
 // A cell where the terminal does not tell its size, for sixel: VT340 and xterm sized.
 constexpr CellPixels assumedCell{10, 20};
+// Symbols show at most one of the screen's pixels in a cell's part; more cells than one
+// a pixel gain nothing (a cell is at least a pixel wide and half a pixel tall of it).
+constexpr int symbolMostColumns = 320;
+constexpr int symbolMostRows = 240;
+// A sixel image five times the screen's size in each direction is as sharp as any.
+constexpr int sixelMostWidth = 1600;
+constexpr int sixelMostHeight = 1200;
 
-// The kitty image replaces the one of the same id and leaves the cursor where it is;
-// q=2 asks the terminal not to answer.
-constexpr char kittyImageStart[] = "\x1b_Ga=T,q=2,i=1,C=1,f=%1,s=%2,v=%3,c=%4,r=%5,m=1\x1b\\";
 constexpr char kittyDeleteImages[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 
 // The symbols for a picture of this many columns. Where a cell spans more than two of
@@ -49,16 +55,29 @@ std::string moveTo(int column, int row) {
 }  // namespace
 
 TerminalPictureEncoder::TerminalPictureEncoder(TerminalGraphics graphics) : graphics_(graphics) {
-  // Half the cores at most, so that conversion never takes the demo's.
-  chafa_set_n_threads(std::max(1, int(std::thread::hardware_concurrency()) / 2));
   termInfo_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-  chafa_term_info_set_seq(termInfo_, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1, kittyImageStart, nullptr);
 }
 
 TerminalPictureEncoder::~TerminalPictureEncoder() {
   if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
   if (config_ != nullptr) chafa_canvas_config_unref(config_);
   chafa_term_info_unref(termInfo_);
+}
+
+PictureRect TerminalPictureEncoder::mostCells(TerminalProtocol protocol, CellPixels cell, int sixelMostWidthTold,
+                                              int sixelMostHeightTold) {
+  switch (protocol) {
+    case TerminalProtocol::symbols:
+    case TerminalProtocol::colours256: return {0, 0, symbolMostColumns, symbolMostRows};
+    case TerminalProtocol::sixel: {
+      CellPixels size = cell.known() ? cell : assumedCell;
+      int width = sixelMostWidthTold > 0 ? std::min(sixelMostWidthTold, sixelMostWidth) : sixelMostWidth;
+      int height = sixelMostHeightTold > 0 ? std::min(sixelMostHeightTold, sixelMostHeight) : sixelMostHeight;
+      return {0, 0, std::max(width / size.width, 1), std::max(height / size.height, 1)};
+    }
+    case TerminalProtocol::kitty: return {0, 0, kittyMostWidth, kittyMostHeight};
+  }
+  return {};
 }
 
 PictureRect TerminalPictureEncoder::pixelsFor(TerminalProtocol protocol, const PictureRect& cells, CellPixels cell) {
@@ -83,16 +102,23 @@ void TerminalPictureEncoder::prepareCanvas(const PictureRect& cells, CellPixels 
   PictureRect pixels = pixelsFor(graphics_.protocol, cells, cell);
   if (canvas_ != nullptr && cells == canvasCells_ && pixels == canvasPixels_) return;
   if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
+  // As many threads as the cells need: one for a small terminal, where more cost more
+  // in starting and waking them than they save; more for a large one, half the cores
+  // at most, so that conversion never takes the demo's.
+  int threads = cells.width * cells.height / cellsPerThread;
+  chafa_set_n_threads(std::clamp(threads, 1, std::max(1, int(std::thread::hardware_concurrency()) / 2)));
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, cells.width, cells.height);
   chafa_canvas_config_set_cell_geometry(config, pixels.width / cells.width, pixels.height / cells.height);
   switch (graphics_.protocol) {
-    case TerminalProtocol::kitty: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY); break;
-    case TerminalProtocol::sixel: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS); break;
+    case TerminalProtocol::kitty:
+    case TerminalProtocol::sixel:  // drawn without chafa (KittyImage, SixelImage)
     case TerminalProtocol::symbols: break;
     case TerminalProtocol::colours256:
-      // The 16 system colours are left out: terminals give them colours of their own.
-      chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_240);
+      // The 16 system colours are left out, as terminals give them colours of their own;
+      // except on the Linux console, whose 16 are the CGA's, as the DAC's first 16 are.
+      chafa_canvas_config_set_canvas_mode(
+          config, graphics_.systemColours ? CHAFA_CANVAS_MODE_INDEXED_16 : CHAFA_CANVAS_MODE_INDEXED_240);
       break;
   }
   ChafaSymbolMap* symbols = symbolsFor(graphics_.symbols, cells.width);
@@ -120,6 +146,22 @@ void TerminalPictureEncoder::prepareCanvas(const PictureRect& cells, CellPixels 
 void TerminalPictureEncoder::encode(const ScreenImage& image, const PictureRect& cells, CellPixels cell, bool whole,
                                     std::string& out) {
   if (cells.width <= 0 || cells.height <= 0 || image.width <= 0 || image.height <= 0) return;
+  if (graphics_.protocol == TerminalProtocol::sixel || graphics_.protocol == TerminalProtocol::kitty) {
+    if (whole || cells != canvasCells_) {
+      out += clearing();
+      kitty_.forget();  // the clearing deleted every image
+    }
+    canvasCells_ = cells;
+    out += moveTo(cells.x, cells.y);
+    PictureRect pixels = pixelsFor(graphics_.protocol, cells, cell);
+    if (graphics_.protocol == TerminalProtocol::kitty) {
+      kitty_.encode(image, pixels, cells, out);
+    } else {
+      if (sixel_ == nullptr) sixel_ = std::make_unique<SixelImage>();
+      sixel_->encode(image, pixels, out);
+    }
+    return;
+  }
   bool placed = canvas_ != nullptr && cells == canvasCells_;
   prepareCanvas(cells, cell);
   whole = whole || !placed;

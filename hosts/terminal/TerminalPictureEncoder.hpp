@@ -1,6 +1,7 @@
 #pragma once
-// Turns the machine's picture into the bytes that make a terminal show it, with chafa:
-// as a kitty graphics image, as sixels, or as Unicode symbols in 24-bit or 256 colours,
+// Turns the machine's picture into the bytes that make a terminal show it: with chafa
+// as Unicode symbols in 24-bit or 256 colours, as a kitty graphics image (KittyImage)
+// and as sixels in the picture's exact colours (SixelImage),
 // placed at a block of cells. The picture is first scaled sharply (nearest neighbour,
 // as in the window) to the pixels that chafa works on, so that chafa's own scaling
 // changes nothing and the DAC's colours arrive unmixed wherever a pixel fills a cell's
@@ -8,17 +9,20 @@
 //
 // Symbols are converted again only for the band of rows whose pixels changed, and sent
 // only for the rows that differ from what the encoder last sent; an image protocol
-// sends the whole image, which replaces the one before it (kitty: the
-// image of the same id; sixel: drawn over it).
+// sends the whole image, which replaces the one before it (kitty: the image of the
+// other id, deleted once the new one is placed; sixel: drawn over it).
 
 #include <chafa.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "hosts/common/PictureLayout.hpp"
 #include "hosts/common/PictureScaler.hpp"
 #include "hosts/common/ScreenImage.hpp"
+#include "hosts/terminal/KittyImage.hpp"
+#include "hosts/terminal/SixelImage.hpp"
 #include "hosts/terminal/TerminalPlacement.hpp"
 #include "hosts/terminal/TerminalProtocol.hpp"
 
@@ -39,6 +43,11 @@ class TerminalPictureEncoder {
   // What clears the pictures that this protocol leaves on the screen.
   std::string clearing() const;
 
+  // The most cells the picture takes (x and y 0): as many as show it sharply and no
+  // more, so that its memory stays bounded in any terminal; for sixel, no more pixels
+  // than the terminal says it shows (sixelMost: 0 where not told).
+  static PictureRect mostCells(TerminalProtocol protocol, CellPixels cell, int sixelMostWidth = 0,
+                               int sixelMostHeight = 0);
   // The pixel size of the picture as sent for these cells.
   static PictureRect pixelsFor(TerminalProtocol protocol, const PictureRect& cells, CellPixels cell);
 
@@ -58,6 +67,8 @@ class TerminalPictureEncoder {
   std::vector<uint32_t> scaled_;
   std::vector<uint32_t> shown_;        // symbols: the pixels of the last frame converted
   std::vector<std::string> sentRows_;  // symbols: each row as last sent
+  KittyImage kitty_;
+  std::unique_ptr<SixelImage> sixel_;  // sixel: written with libsixel, in exact colours
 };
 
 }  // namespace pc

@@ -21,6 +21,19 @@ struct CellPixels {
   friend bool operator==(const CellPixels&, const CellPixels&) = default;
 };
 
+// A cell of that many pixels, as a terminal tells it (its window size, or its answer),
+// or unknown where the size is not one a terminal font has: the pixels of a picture
+// are counted from it, and a cell a pixel tall, or thousands wide, is a terminal's
+// mistake, not a font.
+inline constexpr int leastCellWidth = 4;
+inline constexpr int leastCellHeight = 6;
+inline constexpr int mostCellWidth = 256;
+inline constexpr int mostCellHeight = 512;
+inline CellPixels plausibleCell(long width, long height) {
+  if (width < leastCellWidth || width > mostCellWidth || height < leastCellHeight || height > mostCellHeight) return {};
+  return {int(width), int(height)};
+}
+
 // The picture's cells (0-based column and row, and size in cells) in a terminal of the
 // given size.
 inline PictureRect pictureCellsIn(int columns, int rows, CellPixels cell) {
@@ -38,6 +51,19 @@ inline PictureRect pictureCellsIn(int columns, int rows, CellPixels cell) {
   width = std::clamp(width, 1, columns);
   height = std::clamp(height, 1, rows);
   return {(columns - width) / 2, (rows - height) / 2, width, height};
+}
+
+// The same in a terminal of the given size, where the picture takes mostColumns and
+// mostRows at most: the block within those, centred in the whole terminal.
+inline PictureRect pictureCellsWithin(int columns, int rows, CellPixels cell, int mostColumns, int mostRows) {
+  columns = std::max(columns, 1);
+  rows = std::max(rows, 1);
+  int usedColumns = std::clamp(mostColumns, 1, columns);
+  int usedRows = std::clamp(mostRows, 1, rows);
+  PictureRect cells = pictureCellsIn(usedColumns, usedRows, cell);
+  cells.x = (columns - cells.width) / 2;
+  cells.y = (rows - cells.height) / 2;
+  return cells;
 }
 
 // A mouse report's cell (1-based, as the terminal gives it) as a position on the cells.

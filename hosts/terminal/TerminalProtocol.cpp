@@ -59,31 +59,50 @@ TerminalHints TerminalHints::fromEnvironment() {
   hints.program = variable("TERM_PROGRAM");
   hints.kittyWindow = !variable("KITTY_WINDOW_ID").empty();
   hints.insideTmux = !variable("TMUX").empty();
+  hints.insideScreen = !variable("STY").empty();
   return hints;
 }
 
+bool TerminalHints::insideMultiplexer() const {
+  return insideTmux || insideScreen || startsWith(term, "screen") || startsWith(term, "tmux");
+}
+
 TerminalGraphics chooseTerminalGraphics(const TerminalAnswers& answers, const TerminalHints& hints,
-                                        std::optional<TerminalProtocol> forced) {
+                                        std::optional<TerminalProtocol> forced, std::string* reason) {
   TerminalGraphics graphics;
   graphics.symbols = symbolsFor(hints);
+  std::string why;
   if (forced) {
     graphics.protocol = *forced;
+    why = "PCSIM_TERMINAL_GRAPHICS asks for it";
   } else if (answers.kittyGraphics) {
     graphics.protocol = TerminalProtocol::kitty;
+    why = "the terminal answered the kitty graphics query";
   } else if (answers.sixel) {
     graphics.protocol = TerminalProtocol::sixel;
+    why = "the terminal's device attributes name sixel";
   } else if (!answers.deviceAttributes && !hints.insideTmux && knownKitty(hints)) {
     // A terminal that was not asked, or did not answer in time: its name decides. One
     // that answered without naming a picture protocol is taken at its word (tmux
     // answers for itself, whatever terminal it runs in).
     graphics.protocol = TerminalProtocol::kitty;
+    why = "the terminal did not answer, and its environment names kitty's protocol";
   } else if (!answers.deviceAttributes && !hints.insideTmux && knownSixel(hints)) {
     graphics.protocol = TerminalProtocol::sixel;
+    why = "the terminal did not answer, and TERM names a sixel terminal";
   } else if (onlyIndexedColours(hints)) {
     graphics.protocol = TerminalProtocol::colours256;
+    why = hints.term == "linux" ? "TERM=linux is the Linux console, whose 16 colours are the CGA's"
+                                : "TERM=" + hints.term + " shows 256 colours, not 24-bit";
   } else {
     graphics.protocol = TerminalProtocol::symbols;
+    why = answers.deviceAttributes ? "the terminal answered, naming no picture protocol"
+                                   : "the terminal did not answer, and its environment names no picture protocol";
   }
+  if (graphics.protocol == TerminalProtocol::colours256 && hints.term == "linux") {
+    graphics.systemColours = true;
+  }
+  if (reason != nullptr) *reason = why;
   return graphics;
 }
 

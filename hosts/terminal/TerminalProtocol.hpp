@@ -23,6 +23,9 @@ enum class SymbolSet { halfBlocks, quadrants, sextants };
 struct TerminalGraphics {
   TerminalProtocol protocol = TerminalProtocol::symbols;
   SymbolSet symbols = SymbolSet::quadrants;
+  // With 256 colours: only the 16 system colours, which the Linux console shows as the
+  // CGA's (so the DAC's default colours arrive exactly), where the others are mixed.
+  bool systemColours = false;
   friend bool operator==(const TerminalGraphics&, const TerminalGraphics&) = default;
 };
 
@@ -32,11 +35,16 @@ std::string_view nameOf(TerminalProtocol protocol);
 
 // What the environment says of the terminal.
 struct TerminalHints {
-  std::string term;          // TERM
-  std::string colourTerm;    // COLORTERM
-  std::string program;       // TERM_PROGRAM
-  bool kittyWindow = false;  // KITTY_WINDOW_ID is set
-  bool insideTmux = false;   // TMUX is set
+  std::string term;           // TERM
+  std::string colourTerm;     // COLORTERM
+  std::string program;        // TERM_PROGRAM
+  bool kittyWindow = false;   // KITTY_WINDOW_ID is set
+  bool insideTmux = false;    // TMUX is set
+  bool insideScreen = false;  // STY is set (GNU screen)
+
+  // Inside tmux or GNU screen: a query they do not know (the kitty graphics query) is
+  // shown, in the pane's or the outer terminal's title, rather than answered.
+  bool insideMultiplexer() const;
 
   static TerminalHints fromEnvironment();
 };
@@ -44,7 +52,9 @@ struct TerminalHints {
 // The graphics for a terminal that gave these answers (answers.deviceAttributes false:
 // it gave none, or could not be asked) and has these hints; forced, when set, is the
 // user's choice of protocol.
+// reason, when given, is set to why, in a few words ("the terminal answered sixel").
 TerminalGraphics chooseTerminalGraphics(const TerminalAnswers& answers, const TerminalHints& hints,
-                                        std::optional<TerminalProtocol> forced = std::nullopt);
+                                        std::optional<TerminalProtocol> forced = std::nullopt,
+                                        std::string* reason = nullptr);
 
 }  // namespace pc

@@ -1,7 +1,10 @@
 #include "hosts/terminal/TerminalReports.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
+
+#include "hosts/terminal/TerminalPlacement.hpp"
 
 namespace pc {
 
@@ -10,6 +13,8 @@ namespace {
 constexpr char escape = '\x1b';
 // An answer longer than this is not one of ours: its bytes are left as they are.
 constexpr size_t longestReport = 256;
+// A sixel limit larger than this is as good as none.
+constexpr int mostSixelSide = 100000;
 
 enum class Scan { notReport, unfinished, report };
 
@@ -71,17 +76,27 @@ Found scanControl(std::string_view input, TerminalAnswers& answers, std::vector<
   }
   if (marker == '?' && final == 'c') {
     answers.deviceAttributes = true;
+    if (answers.deviceAttributesAnswers < 1'000'000'000) ++answers.deviceAttributesAnswers;
     std::vector<int> numbers = numbersOf(parameters.substr(1));
     for (size_t i = 1; i < numbers.size(); ++i) {
       if (numbers[i] == 4) answers.sixel = true;
     }
     return {Scan::report, at + 1};
   }
+  if (marker == '?' && final == 'S') {
+    std::vector<int> numbers = numbersOf(parameters.substr(1));
+    if (numbers.size() == 4 && numbers[0] == 2 && numbers[1] == 0 && numbers[2] > 0 && numbers[3] > 0) {
+      answers.sixelMostWidth = std::min(numbers[2], mostSixelSide);
+      answers.sixelMostHeight = std::min(numbers[3], mostSixelSide);
+    }
+    return {Scan::report, at + 1};
+  }
   if (final == 't') {
     std::vector<int> numbers = numbersOf(parameters);
-    if (numbers.size() == 3 && numbers[0] == 6 && numbers[1] > 0 && numbers[2] > 0) {
-      answers.cellHeightPixels = numbers[1];
-      answers.cellWidthPixels = numbers[2];
+    if (numbers.size() == 3 && numbers[0] == 6) {
+      CellPixels cell = plausibleCell(numbers[2], numbers[1]);
+      answers.cellHeightPixels = cell.height;
+      answers.cellWidthPixels = cell.width;
     }
     return {Scan::report, at + 1};
   }
@@ -92,12 +107,23 @@ Found scanControl(std::string_view input, TerminalAnswers& answers, std::vector<
 Found scanCommandString(std::string_view input, TerminalAnswers& answers) {
   size_t end = input.find("\x1b\\", 2);
   if (end == std::string_view::npos) {
-    return input.size() < longestReport ? Found{Scan::unfinished, 0} : Found{};
+    if (input.size() < longestReport) return {Scan::unfinished, 0};
+    // A kitty answer that has begun is never keys, even when its end never comes.
+    return surelyReport(input) ? Found{Scan::report, longestReport} : Found{};
   }
   std::string_view body = input.substr(2, end - 2);
   if (body.substr(0, 1) == "G" && body.find(";OK") != std::string_view::npos) answers.kittyGraphics = true;
   return {Scan::report, end + 2};
 }
+
+}  // namespace
+
+bool surelyReport(std::string_view unfinished) {
+  return unfinished.substr(0, 3) == "\x1b_G" || unfinished.substr(0, 3) == "\x1b[<" ||
+         unfinished.substr(0, 3) == "\x1b[?";
+}
+
+namespace {
 
 Found scanAt(std::string_view input, TerminalAnswers& answers, std::vector<MouseReport>& mouse) {
   if (input.size() < 2) return {Scan::unfinished, 0};

@@ -29,11 +29,24 @@ int onError(Display* display, XErrorEvent* error) {
   return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
 }
 
-// Xlib ends the process if this returns; it does not.
-int onConnectionLost(Display*) {
-  if (beforeLostExit != nullptr) beforeLostExit();
-  ssize_t ignored = ::write(STDERR_FILENO, lostMessage.data(), lostMessage.size());
+std::function<std::string()> finishFirst;
+bool connectionLost = false;
+
+void tell(const std::string& line) {
+  ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
   (void)ignored;
+}
+
+// Xlib ends the process if this returns; it does not. It runs on the thread whose Xlib
+// call found the connection gone, as ordinary code (not in a signal handler); should
+// anything that it finishes reach Xlib again, the second call ends at once.
+int onConnectionLost(Display*) {
+  if (connectionLost) _exit(lostDisplayStatus);
+  connectionLost = true;
+  std::string outcome = finishFirst ? finishFirst() : "";
+  if (beforeLostExit != nullptr) beforeLostExit();
+  tell(lostMessage);
+  if (!outcome.empty()) tell(outcome + "\n");
   _exit(lostDisplayStatus);
 }
 
@@ -56,6 +69,8 @@ void watchX11Display(const std::string& demoName, void (*beforeExit)()) {
   }
   dlclose(xlib);
 }
+
+void finishBeforeLosingDisplay(std::function<std::string()> finish) { finishFirst = std::move(finish); }
 
 void watchX11Window(Display* display, unsigned long window) {
   if (syncDisplay == nullptr) return;

@@ -8,9 +8,12 @@
 //   ssh -X link dropped) calls the host's beforeExit (which gives the terminal back),
 //   prints "NAME: lost the connection to the display" and ends the process with
 //   lostDisplayStatus, which no demo uses;
+// - before that, what must not be lost is finished (a recording: see
+//   finishBeforeLosingDisplay), and what became of it is told after that line;
 // - the demo's window destroyed by another client (BadWindow, BadDrawable about it)
 //   is only noted: the host then ends the run as if the window were closed.
 
+#include <functional>
 #include <string>
 
 using Display = struct _XDisplay;
@@ -20,9 +23,12 @@ namespace pc {
 inline constexpr int lostDisplayStatus = 3;
 
 // Puts the handlers in, once SDL's video has loaded Xlib (nothing happens where it
-// has not: another video driver). beforeExit runs in the handler of a lost connection,
-// where only what is safe in a signal handler may be done.
+// has not: another video driver). beforeExit runs when the connection is lost, just
+// before the process ends (it gives the terminal back).
 void watchX11Display(const std::string& demoName, void (*beforeExit)());
+// What to finish when the connection is lost, before the process ends: it must not
+// touch the display. It returns a line to tell after the message, or nothing.
+void finishBeforeLosingDisplay(std::function<std::string()> finish);
 // The display and the window of the demo, for the handlers.
 void watchX11Window(Display* display, unsigned long window);
 // Whether an error has said that the watched window is gone.

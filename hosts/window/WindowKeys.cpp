@@ -57,6 +57,7 @@ Hotkey hotkeyOf(const SDL_Keysym& key) {
   if (!ctrl) return Hotkey::none;
   switch (key.scancode) {
     case SDL_SCANCODE_F5: return shift || alt ? Hotkey::record : Hotkey::screenshot;
+    case SDL_SCANCODE_F6: return shift || alt ? Hotkey::none : Hotkey::saveRun;
     case SDL_SCANCODE_F1: return shift || alt ? Hotkey::none : Hotkey::help;
     case SDL_SCANCODE_F2: return shift || alt ? Hotkey::none : Hotkey::pause;
     default: return Hotkey::none;

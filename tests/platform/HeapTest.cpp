@@ -104,4 +104,13 @@ TEST_F(HeapTest, FarCopyAndFillWrapInsideTheVideoWindow) {
   EXPECT_EQ(window[1], 4);
 }
 
+// A block that the heap did not hand out ends the program with a message naming the
+// service, as a corrupted heap would end it on the PC.
+TEST(HeapDeathTest, FreeingABlockThatNoHeapHandedOutEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static uint8_t notFromAHeap[16];
+  EXPECT_DEATH(nearFree(notFromAHeap), "^nearFree: a block was freed that this heap did not hand out\n$");
+  EXPECT_DEATH(farFree(farPointer(notFromAHeap)), "^farFree: a block was freed that this heap did not hand out\n$");
+}
+
 }  // namespace

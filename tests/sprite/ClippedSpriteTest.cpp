@@ -233,15 +233,14 @@ TEST_F(ClippedSpriteTest, AssignmentTakesTheClipRectangleAndSelfAssignmentKeepsE
   EXPECT_EQ(firstDifference(window(), before), "same");
 }
 
-TEST_F(ClippedSpriteTest, AnEraseAfterAResizeToASmallerBufferStaysInsideIt) {
+TEST_F(ClippedSpriteTest, AnEraseAfterAResizeToASmallerBufferAndADrawWithoutImageRestoresNothing) {
   // The draw before the resize found a 20 x 20 rectangle; the draw after it finds no
-  // image and keeps those results, so the erase that follows may restore only what
-  // the 10 x 10 buffer holds.
+  // image and forgets those results, so the erase that follows writes nothing, neither
+  // from the new 10 x 10 buffer nor across the edges.
   struct Place {
     int16_t x, y;
-    int restoredWidth, restoredHeight;
   };
-  const Place places[] = {{30, 30, 10, 10}, {-15, 30, 0, 0}, {-4, -6, 6, 4}};
+  const Place places[] = {{30, 30}, {-15, 30}, {-4, -6}};
   std::vector<uint8_t> image = testImage(20, 20);
   for (Place place : places) {
     SCOPED_TRACE(testing::Message() << "(" << place.x << ", " << place.y << ")");
@@ -257,12 +256,7 @@ TEST_F(ClippedSpriteTest, AnEraseAfterAResizeToASmallerBufferStaysInsideIt) {
     sprite.setFrameData(FarPointer{}, 0);
     sprite.draw();
     sprite.erase();
-    int left = place.x < 0 ? 0 : place.x;
-    int top = place.y < 0 ? 0 : place.y;
-    std::vector<uint8_t> blank(size_t(place.restoredWidth) * place.restoredHeight, 0);
-    EXPECT_EQ(firstDifference(window(),
-                              withImage(before, blank, place.restoredWidth, place.restoredHeight, left, top, false)),
-              "same");
+    EXPECT_EQ(firstDifference(window(), before), "same");
   }
 }
 
@@ -276,6 +270,39 @@ TEST_F(ClippedSpriteTest, AfterAFailedResizeNothingIsDrawnOrErased) {
   std::vector<uint8_t> before = fillPattern();
   sprite.draw();
   sprite.erase();
+  EXPECT_EQ(firstDifference(window(), before), "same");
+}
+
+// A draw that finds no image (a borrowed frame set to null) after a draw that showed
+// one, at places where the earlier rectangle would wrap across the edges of the screen.
+class DrawWithoutImage : public spritetest::ScreenFixture, public testing::WithParamInterface<ClipCase> {};
+
+const ClipCase placesWithoutImage[] = {
+    {-2, -2, 0, 0, 0, 0}, {315, 195, 0, 0, 0, 0}, {-9, 100, 0, 0, 0, 0}, {100, 199, 0, 0, 0, 0}, {50, 50, 0, 0, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(AfterADrawAtTenTen, DrawWithoutImage, testing::ValuesIn(placesWithoutImage));
+
+TEST_P(DrawWithoutImage, LeavesNoClipResultsAndItsEraseRestoresNothing) {
+  const ClipCase& c = GetParam();
+  std::vector<uint8_t> image = testImage(10, 10);
+  ClippedSprite sprite(10, 10, 1, 1, 0);
+  sprite.setFrameData(pointerTo(image), 0);
+  sprite.setPosition(10, 10);
+  sprite.draw();
+  sprite.erase();
+  sprite.setFrameData(FarPointer{}, 0);
+  sprite.setPosition(c.x, c.y);
+  std::vector<uint8_t> before = fillPattern();
+
+  sprite.draw();
+  EXPECT_EQ(sprite.drawn, 1);
+  EXPECT_EQ(sprite.skipX, c.skipX);
+  EXPECT_EQ(sprite.skipY, c.skipY);
+  EXPECT_EQ(sprite.visibleWidth, c.visibleWidth);
+  EXPECT_EQ(sprite.visibleHeight, c.visibleHeight);
+  sprite.erase();
+  EXPECT_EQ(sprite.drawn, 0);
   EXPECT_EQ(firstDifference(window(), before), "same");
 }
 

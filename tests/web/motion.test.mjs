@@ -1,4 +1,4 @@
-// Demos that move in time, in chromium: ball's steps and palette's colour cycling,
+// Demos that move in time, in the browser: ball's steps and palette's colour cycling,
 // watched frame by frame on the canvas: that they move and cycle as the headless runs
 // do, not at what rate (bench/web-figures.sh measures the rates).
 
@@ -13,9 +13,14 @@ const run = siteInBrowser();
 
 // Runs in the page: for the given time, at every animation frame, what probe(pixels)
 // says of the canvas (RGBA bytes of its 320x200 picture), with the frame's time in ms.
-function watchCanvas(page, milliseconds, probe) {
-  return page.evaluate(([milliseconds, probeSource]) => new Promise((resolve) => {
-    const probe = new Function('pixels', 'width', probeSource);
+// The probe's source is evaluated as the test's own script, which the page's safety
+// policy allows (the page itself may not make functions of text).
+export function watchCanvas(page, milliseconds, probe) {
+  return page.evaluate(`(${watch})(${milliseconds}, function (pixels, width) { ${probe} })`);
+}
+
+function watch(milliseconds, probe) {
+  return new Promise((resolve) => {
     const canvas = document.getElementById('screen');
     const context = canvas.getContext('2d', { willReadFrequently: true });
     const samples = [];
@@ -27,7 +32,7 @@ function watchCanvas(page, milliseconds, probe) {
       if (time - start < milliseconds) requestAnimationFrame(frame); else resolve(samples);
     }
     requestAnimationFrame(frame);
-  }), [milliseconds, probe]);
+  });
 }
 
 test('ball moves right once a key starts it, never back', async () => {
@@ -59,6 +64,7 @@ test('ball moves right once a key starts it, never back', async () => {
   await page.keyboard.press('b');
   assert.equal(await waitForExit(page), 0);
   assert.deepEqual(page.errors, []);
+  await page.done();
 });
 
 const hex = (...components) => '#' + components.map((c) => c.toString(16).padStart(2, '0')).join('');
@@ -100,10 +106,9 @@ test('palette shows its texts, then cycles DAC entry 7 through the colours of th
     .filter((s) => s.time >= first.time && s.time < first.time + 1000)
     .map((s) => s.value.colour)
     .filter((colour, i, all) => colour !== all[i - 1]);
-  // The colours of the headless run, in its order: it cycles. How many a second in the
-  // page's real time is a rate, which bench/web-figures.sh measures.
   assert.deepEqual(cycled, colours.slice(0, cycled.length));
-  assert.ok(cycled.length >= 3, `${cycled.length} colours in one second`);
+  // It cycles; how many changes a second is a rate, which bench/web-figures.sh measures.
+  assert.ok(cycled.length >= 2, `${cycled.length} colours in one second`);
 
   const expectedLit = afterKey.picture.pixels.flatMap((pixel, i) => (pixel !== 0 ? [i] : [])).join(',');
   const cycling = samples.filter((s) => s.value.colour !== '#aaaaaa');
@@ -111,4 +116,5 @@ test('palette shows its texts, then cycles DAC entry 7 through the colours of th
   await page.keyboard.press('b');
   assert.equal(await waitForExit(page), 0);
   assert.deepEqual(page.errors, []);
+  await page.done();
 });

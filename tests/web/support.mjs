@@ -1,6 +1,8 @@
-// What the browser tests share: the site served on 127.0.0.1, Debian's chromium driven
-// by playwright-core, the pictures that the canvas shows sampled on the PC's pixel
-// grid, and the same demo's snapshots from a scripted headless run for comparison.
+// What the browser tests share: the site served on 127.0.0.1 on a port of its own,
+// Debian's chromium or firefox-esr (PCSIM_BROWSER) driven by puppeteer-core (chromium
+// through the DevTools protocol, Firefox through WebDriver BiDi), the pictures that the
+// canvas shows sampled on the PC's pixel grid, and the same demo's snapshots from a
+// scripted headless run for comparison.
 
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -11,11 +13,13 @@ import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import { chromium } from 'playwright-core';
+import puppeteer from 'puppeteer-core';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const siteFolder = process.env.PCSIM_SITE || path.join(repo, 'build-web', 'site');
 const binFolder = process.env.PCSIM_BIN_DIR || path.join(repo, 'build', 'bin');
+// chromium or firefox
+export const browserName = process.env.PCSIM_BROWSER || 'chromium';
 
 const contentTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -23,16 +27,20 @@ const contentTypes = {
   '.css': 'text/css',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the site's files, and nothing outside it, until close().
-export async function serveSite() {
+// Serves the site's files, and nothing outside it, on a free port of 127.0.0.1 until
+// close(). Files named in `missing` are answered 404, as if they were not there.
+export async function serveSite({ missing = [] } = {}) {
   const root = path.resolve(siteFolder);
-  const server = http.createServer((request, response) => {
+  const sockets = new Set();
+  // Addresses as long as a browser sends (a page's arguments may be long).
+  const server = http.createServer({ maxHeaderSize: 4 << 20 }, (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const file = path.resolve(root, '.' + (name.endsWith('/') ? name + 'index.html' : name));
-    if (!file.startsWith(root + path.sep)) {
-      response.writeHead(403).end();
+    if (!file.startsWith(root + path.sep) || missing.includes(path.basename(file))) {
+      response.writeHead(file.startsWith(root + path.sep) ? 404 : 403).end();
       return;
     }
     fs.readFile(file, (error, data) => {
@@ -41,22 +49,33 @@ export async function serveSite() {
         return;
       }
       const type = contentTypes[path.extname(file)] || 'application/octet-stream';
-      response.writeHead(200, { 'Content-Type': type });
+      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
       response.end(data);
     });
+  });
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Stops serving at once: open connections are cut, as when the network goes.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      for (const socket of sockets) socket.destroy();
+    }),
   };
 }
 
-// chromium from PCSIM_CHROMIUM or the PATH; playwright never downloads a browser here.
-function chromiumPath() {
-  if (process.env.PCSIM_CHROMIUM) return process.env.PCSIM_CHROMIUM;
+// The browser's program from PCSIM_CHROMIUM / PCSIM_FIREFOX or the PATH; puppeteer
+// never downloads a browser here.
+function browserPath() {
+  const fromEnvironment = browserName === 'firefox' ? process.env.PCSIM_FIREFOX : process.env.PCSIM_CHROMIUM;
+  if (fromEnvironment) return fromEnvironment;
+  const names = browserName === 'firefox' ? ['firefox-esr', 'firefox'] : ['chromium', 'chromium-browser'];
   for (const folder of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
+    for (const name of names) {
       const candidate = path.join(folder, name);
       try {
         fs.accessSync(candidate, fs.constants.X_OK);
@@ -64,21 +83,37 @@ function chromiumPath() {
       } catch {}
     }
   }
-  throw new Error('chromium is not on the PATH (or name it in PCSIM_CHROMIUM)');
+  throw new Error(`${names[0]} is not on the PATH (or name it in PCSIM_${browserName.toUpperCase()})`);
 }
 
 export async function launchBrowser() {
-  // No connections to the browser maker's services: the tests run offline.
-  return chromium.launch({
-    executablePath: chromiumPath(),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  if (browserName === 'firefox') {
+    // No connections to the browser maker's services: the tests run offline.
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath: browserPath(),
+      headless: true,
+      protocol: 'webDriverBiDi',
+      extraPrefsFirefox: {
+        'app.update.enabled': false,
+        'browser.shell.checkDefaultBrowser': false,
+        'datareporting.policy.dataSubmissionEnabled': false,
+        'toolkit.telemetry.enabled': false,
+        'network.captive-portal-service.enabled': false,
+      },
+    });
+  }
+  return puppeteer.launch({
+    browser: 'chrome',
+    executablePath: browserPath(),
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
   });
 }
 
-// A page of the site, with its script errors collected in page.errors.
-// The site served and chromium started before a file's tests, both closed after them:
-// run.site and run.browser while the tests run.
+// The site served and the browser started before a file's tests, both closed after
+// them: run.site and run.browser while the tests run.
 export function siteInBrowser() {
   const run = { site: null, browser: null };
   before(async () => {
@@ -92,18 +127,61 @@ export function siteInBrowser() {
   return run;
 }
 
-export async function openPage(browser, site, address) {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+// The window sizes a demo page must fit: phones upright and sideways, a tablet both
+// ways, two desktops.
+export const windowSizes = [
+  { width: 390, height: 844, touch: true },
+  { width: 844, height: 390, touch: true },
+  { width: 768, height: 1024, touch: true },
+  { width: 1024, height: 768, touch: true },
+  { width: 1280, height: 800, touch: false },
+  { width: 1920, height: 1080, touch: false },
+];
+
+// A page of the site in a context of its own (its own storage and service workers),
+// with its script errors collected in page.errors; close it with page.done().
+// Options: width and height of the window, touch (a touch screen), init (a function
+// run in the page before its own scripts).
+export async function openPage(browser, site, address, { width = 1400, height = 900, touch = false, init } = {}) {
+  const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  await page.setViewport({ width, height, hasTouch: touch, isMobile: touch });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
-  await page.goto(site.url + address);
+  if (init) await page.evaluateOnNewDocument(init);
+  page.done = () => context.close();
+  if (address !== null) await page.goto(site.url + address);
   return page;
 }
 
+export const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+
+export async function waitFor(page, predicate, timeout = 5000, ...args) {
+  await page.waitForFunction(predicate, { timeout, polling: 20 }, ...args);
+}
+
 export async function waitForExit(page, timeout = 5000) {
-  await page.waitForFunction(() => window.pcsim.exitStatus !== null, null, { timeout });
+  await waitFor(page, () => window.pcsim.exitStatus !== null, timeout);
   return page.evaluate(() => window.pcsim.exitStatus);
+}
+
+export const textOf = (page, selector) => page.$eval(selector, (element) => element.textContent);
+
+// Whether the element takes up room on the page (it may be scrolled out of view).
+export const isShown = (page, selector) => page.$eval(selector, (element) => element.getClientRects().length > 0);
+
+// The element's box in the page's coordinates.
+export async function boxOf(page, selector) {
+  return page.$eval(selector, (element) => {
+    const box = element.getBoundingClientRect();
+    return { x: box.x, y: box.y, width: box.width, height: box.height };
+  });
+}
+
+// A tap of a finger on the element's centre, through the browser's touch input.
+export async function tap(page, selector) {
+  const box = await boxOf(page, selector);
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }
 
 // A PNG file's pixels as 0xRRGGBB numbers, row after row: 8-bit RGB, RGBA or palette
@@ -165,7 +243,7 @@ export function decodePng(data) {
 // What the canvas shows, as a person sees it: a screenshot of the element, sampled at
 // the centre of each cell of a width x height grid.
 export async function shownPicture(page, width, height) {
-  const shot = decodePng(await page.locator('#screen').screenshot());
+  const shot = decodePng(Buffer.from(await (await page.$('#screen')).screenshot()));
   const pixels = new Array(width * height);
   for (let y = 0; y < height; ++y) {
     const row = Math.floor(((y + 0.5) * shot.height) / height);
@@ -191,13 +269,24 @@ export function firstDifference(actual, expected) {
   return null;
 }
 
+// Waits until the demo has taken in the input that the page was given (a key, a move,
+// a button): the browser host takes input in after each turn it gives the page and then
+// publishes its poll count, so two new counts after the input mean that the demo has
+// polled again with the input in its machine. A demo that has ended counts too.
+export async function demoHasTakenInput(page) {
+  for (let count = 0; count < 2; ++count) {
+    const polls = await page.evaluate(() => window.pcsim.polls);
+    await page.waitForFunction((before) => window.pcsim.polls > before || window.pcsim.exitStatus !== null, polls);
+  }
+}
+
 // Waits until the canvas shows the expected picture; the difference if it never does.
 export async function differenceOnceShown(page, expected, timeout = 3000) {
   const until = Date.now() + timeout;
   for (;;) {
     const difference = firstDifference(await shownPicture(page, expected.width, expected.height), expected);
     if (difference === null || Date.now() > until) return difference;
-    await page.waitForTimeout(50);
+    await sleep(50);
   }
 }
 

@@ -33,8 +33,6 @@ TEST(BrowserInputTest, KeysBecomeThePcsKeystrokesAsInTheWindow) {
       {"AltGr+q on a German layout", {"@", "KeyQ", true, true}, Keystroke{'@', 0x03}},
       {"Enter", key("Enter", "Enter"), Keystroke{0x0D, 0x1C}},
       {"Esc", key("Escape", "Escape"), Keystroke{0x1B, 0x01}},
-      {"Tab", key("Tab", "Tab"), Keystroke{0x09, 0x0F}},
-      {"Shift+Tab", {"Tab", "Tab", false, false, true}, extended(0x0F)},
       {"Backspace", key("Backspace", "Backspace"), Keystroke{0x08, 0x0E}},
       {"keypad Enter", key("Enter", "NumpadEnter"), extended(0x1C)},
       {"up", key("ArrowUp", "ArrowUp"), extended(0x48)},
@@ -44,11 +42,22 @@ TEST(BrowserInputTest, KeysBecomeThePcsKeystrokesAsInTheWindow) {
       {"Del", key("Delete", "Delete"), extended(0x53)},
       {"F1", key("F1", "F1"), extended(0x3B)},
       {"F5", key("F5", "F5"), extended(0x3F)},
-      {"F12", key("F12", "F12"), extended(0x86)},
+      {"F10", key("F10", "F10"), extended(0x44)},
+      {"Ctrl+Down", ctrl("ArrowDown", "ArrowDown"), extended(0x50)},
       {"Ctrl+A", ctrl("a", "KeyA"), Keystroke{0x01, 0x1E}, true},
       {"Ctrl+Shift+C", {"C", "KeyC", true, false, true}, Keystroke{0x03, 0x2E}, true},
       {"Ctrl+1 types nothing", ctrl("1", "Digit1"), std::nullopt},
       {"Cmd+a belongs to the browser", {"a", "KeyA", false, false, false, true}, std::nullopt, true},
+      {"Tab moves the focus", key("Tab", "Tab"), std::nullopt},
+      {"Shift+Tab moves it back", {"Tab", "Tab", false, false, true}, std::nullopt},
+      {"Alt+Left goes back", {"ArrowLeft", "ArrowLeft", false, true}, std::nullopt},
+      {"Alt+f opens a menu", {"f", "KeyF", false, true}, std::nullopt},
+      {"F11 is the browser's full screen", key("F11", "F11"), std::nullopt},
+      {"F12 opens the developer tools", key("F12", "F12"), std::nullopt},
+      {"Ctrl+Tab changes the tab", ctrl("Tab", "Tab"), std::nullopt},
+      {"Ctrl+PgDn changes the tab", ctrl("PageDown", "PageDown"), std::nullopt},
+      {"Ctrl+L types its control code and goes to the address", ctrl("l", "KeyL"), Keystroke{0x0C, 0x26}, true},
+      {"Pause alone types nothing", key("Pause", "Pause"), std::nullopt},
       {"Shift alone", key("Shift", "ShiftLeft"), std::nullopt},
       {"a dead key", key("Dead", "BracketLeft"), std::nullopt},
       {"a character the PC's set lacks", key("€", "KeyE"), std::nullopt},
@@ -58,11 +67,14 @@ TEST(BrowserInputTest, KeysBecomeThePcsKeystrokesAsInTheWindow) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(pc::keystrokeOfBrowserKey(c.event), c.keystroke);
     EXPECT_EQ(pc::browserKeepsKey(c.event), c.browserKeeps);
-    EXPECT_EQ(pc::browserHotkeyOf(c.event), BrowserHotkey::none);
+    if (c.event.key != "Pause") EXPECT_EQ(pc::browserHotkeyOf(c.event), BrowserHotkey::none);
   }
 }
 
-TEST(BrowserInputTest, AltEnterAndCtrlF5BelongToTheHost) {
+TEST(BrowserInputTest, AltEnterCtrlF5AndPauseBelongToTheHost) {
+  EXPECT_EQ(pc::browserHotkeyOf(key("Pause", "Pause")), BrowserHotkey::pause);
+  EXPECT_EQ(pc::browserHotkeyOf({"Pause", "Pause", false, false, true}), BrowserHotkey::pause);
+  EXPECT_EQ(pc::browserHotkeyOf(ctrl("Pause", "Pause")), BrowserHotkey::none);
   EXPECT_EQ(pc::browserHotkeyOf({"Enter", "Enter", false, true}), BrowserHotkey::toggleFullscreen);
   EXPECT_EQ(pc::browserHotkeyOf({"Enter", "NumpadEnter", false, true}), BrowserHotkey::toggleFullscreen);
   EXPECT_EQ(pc::browserHotkeyOf(ctrl("F5", "F5")), BrowserHotkey::screenshot);

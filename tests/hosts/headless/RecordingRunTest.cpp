@@ -1,13 +1,16 @@
 // Scripted recordings end to end, read back with giflib: ball's frames equal to the
 // snapshots taken at the same virtual times, palette's frames with DAC entry 7 of each
-// step, a recording that a SIGTERM interrupts still whole, and bad record lines.
+// step, a recording that an ending signal interrupts still whole, one that SIGKILL ends
+// leaving nothing, a name in the way told at the start, and bad record lines.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/hosts/live/ChildProcess.hpp"
 #include "tests/support/GifReading.hpp"
@@ -113,36 +116,139 @@ TEST(RecordingRun, RecordsAtTheGivenSizeAndTextModeAsTheTextScreen) {
   EXPECT_EQ(gif.frameAt(10).canvas, shot.image);
 }
 
-TEST(RecordingRun, ARecordingThatSigtermInterruptsIsStillWhole) {
-  std::filesystem::path folder = pctest::freshFolder();
-  std::ofstream(folder / "long.script") << "record long\nwait 1ms\nkey a\nwait 72000s\nkey x\n";
-  hosttest::ProcessOptions options;
-  options.arguments = {pctest::demoPath("ball").string()};
-  options.setVariables = {{"PCSIM_SCRIPT", (folder / "long.script").string()}, {"PCSIM_OUT", folder.string()}};
-  options.errorFile = folder / "errors";
-  hosttest::ChildProcess demo(options);
-  ASSERT_TRUE(demo.started());
-  // The recording's file under its temporary name, and how much of it is written.
-  auto temporaryFileBytes = [&]() -> std::optional<uintmax_t> {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      if (entry.path().filename().string().rfind(".long.gif.", 0) == 0) return entry.file_size();
+// A run of ball that records for hours of virtual time, in a folder of its own.
+class LongRecording {
+ public:
+  LongRecording() : folder_(pctest::freshFolder()) {
+    std::ofstream(folder_ / "long.script") << "record long\nwait 1ms\nkey a\nwait 72000s\nkey x\n";
+    hosttest::ProcessOptions options;
+    options.arguments = {pctest::demoPath("ball").string()};
+    options.setVariables = {{"PCSIM_SCRIPT", (folder_ / "long.script").string()}, {"PCSIM_OUT", folder_.string()}};
+    options.errorFile = folder_ / "errors";
+    demo_ = std::make_unique<hosttest::ChildProcess>(options);
+  }
+  ~LongRecording() {
+    demo_.reset();
+    if (!testing::Test::HasFailure()) std::filesystem::remove_all(folder_);
+  }
+
+  hosttest::ChildProcess& demo() { return *demo_; }
+  const std::filesystem::path& folder() const { return folder_; }
+  // Once the recording's file is being written, a good part of a second later: the
+  // demo has a file open in the folder and has written a few hundred kilobytes.
+  bool writingTheRecording() {
+    std::string fds = "/proc/" + std::to_string(demo_->pid()) + "/fd";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+      std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+      if (!error && target.parent_path() == folder_ && writtenBytes() > 50'000) return true;
     }
-    return std::nullopt;
-  };
-  auto temporaryFileExists = [&] { return temporaryFileBytes().has_value(); };
-  // Once the file holds well over ten of ball's frames (each about a hundred bytes, the
-  // header and colour table under a kilobyte, written out a few kilobytes at a time).
-  ASSERT_TRUE(pctest::eventually([&] { return temporaryFileBytes().value_or(0) >= 16384; }));
-  demo.sendSignal(SIGTERM);
-  auto status = demo.waitForExit(std::chrono::seconds(20));
+    return false;
+  }
+  // The names in the folder other than the script and the demo's errors.
+  std::vector<std::string> leftFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      std::string name = entry.path().filename().string();
+      if (name != "long.script" && name != "errors") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  long long writtenBytes() const {
+    std::ifstream io("/proc/" + std::to_string(demo_->pid()) + "/io");
+    for (std::string name; io >> name;) {
+      long long value = 0;
+      if (!(io >> value)) break;
+      if (name == "wchar:") return value;
+    }
+    return -1;
+  }
+
+  std::filesystem::path folder_;
+  std::unique_ptr<hosttest::ChildProcess> demo_;
+};
+
+struct EndingSignal {
+  const char* name;
+  int signalNumber;
+};
+
+void PrintTo(const EndingSignal& ending, std::ostream* out) { *out << ending.name; }
+
+class InterruptedRecording : public testing::TestWithParam<EndingSignal> {};
+
+// Every signal whose default action ends the process and that it can catch.
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRecording,
+                         testing::Values(EndingSignal{"Sigterm", SIGTERM}, EndingSignal{"Sigint", SIGINT},
+                                         EndingSignal{"Sighup", SIGHUP}, EndingSignal{"Sigquit", SIGQUIT},
+                                         EndingSignal{"Sigusr1", SIGUSR1}, EndingSignal{"Sigusr2", SIGUSR2},
+                                         EndingSignal{"Sigalrm", SIGALRM}, EndingSignal{"Sigxcpu", SIGXCPU},
+                                         EndingSignal{"Sigxfsz", SIGXFSZ}, EndingSignal{"Sigpipe", SIGPIPE},
+                                         EndingSignal{"Sigvtalrm", SIGVTALRM}, EndingSignal{"Sigprof", SIGPROF},
+                                         EndingSignal{"Sigio", SIGIO}, EndingSignal{"Sigpwr", SIGPWR},
+                                         EndingSignal{"Sigstkflt", SIGSTKFLT}, EndingSignal{"Sigsegv", SIGSEGV},
+                                         EndingSignal{"Sigbus", SIGBUS}, EndingSignal{"Sigrtmin", SIGRTMIN},
+                                         EndingSignal{"Sigrtmax", SIGRTMAX}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(InterruptedRecording, IsStillWholeAndTheSignalEndsTheRun) {
+  LongRecording run;
+  ASSERT_TRUE(run.demo().started());
+  ASSERT_TRUE(pctest::eventually([&] { return run.writingTheRecording(); }));
+  run.demo().sendSignal(GetParam().signalNumber);
+  auto status = run.demo().waitForExit(std::chrono::seconds(20));
   ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(*status, 128 + SIGTERM) << hosttest::readWholeFile(folder / "errors");
-  pctest::Gif gif = pctest::readGif(folder / "long.gif");
+  EXPECT_EQ(*status, 128 + GetParam().signalNumber) << hosttest::readWholeFile(run.folder() / "errors");
+  pctest::Gif gif = pctest::readGif(run.folder() / "long.gif");
   ASSERT_EQ(gif.error, "");
   EXPECT_GT(gif.frames.size(), 10u);
-  EXPECT_FALSE(temporaryFileExists());
-  EXPECT_FALSE(std::filesystem::exists(folder / "exit.json"));
-  std::filesystem::remove_all(folder);
+  // No temporary file, and no exit snapshot of a run that did not end by itself.
+  EXPECT_EQ(run.leftFiles(), std::vector<std::string>{"long.gif"});
+}
+
+TEST(RecordingRun, ARecordingThatSigkillEndsLeavesNothingBehind) {
+  LongRecording run;
+  ASSERT_TRUE(run.demo().started());
+  ASSERT_TRUE(pctest::eventually([&] { return run.writingTheRecording(); }));
+  run.demo().sendSignal(SIGKILL);
+  auto status = run.demo().waitForExit(std::chrono::seconds(20));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 128 + SIGKILL);
+  EXPECT_EQ(run.leftFiles(), std::vector<std::string>{});
+}
+
+// A name that the recording cannot take stops the run when the recording starts, not
+// after the whole run was recorded.
+TEST(RecordingRun, ARecordingWhoseNameIsTakenStopsTheRunAtItsStart) {
+  struct Case {
+    const char* name;
+    bool link;  // else a folder
+    const char* reason;
+  } cases[] = {{"Link", true, "is a symbolic link, which is not followed"}, {"Folder", false, "Is a directory"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::path folder = pctest::freshFolder();
+    std::filesystem::path out = folder / "out";
+    std::filesystem::create_directories(out);
+    if (c.link) {
+      std::ofstream(folder / "outside") << "not a recording";
+      std::filesystem::create_symlink(folder / "outside", out / "clip.gif");
+    } else {
+      std::filesystem::create_directory(out / "clip.gif");
+    }
+    std::ofstream(folder / "clip.script") << "wait 10ms\nrecord clip\nwait 5s\nkey a\nwait 5s\nkey x\n";
+    auto run = pctest::runDemoWith("ball", (folder / "clip.script").string(), out.string());
+    EXPECT_EQ(run.exitStatus, 2) << run.standardError;
+    EXPECT_EQ(run.standardError, (folder / "clip.script").string() + ": cannot write " + (out / "clip.gif").string() +
+                                     ": " + c.reason + "\n");
+    ASSERT_TRUE(run.hasSnapshot("exit"));
+    EXPECT_EQ(run.snapshot("exit").number("clockUs"), 10'000);
+    if (c.link) EXPECT_EQ(hosttest::readWholeFile(folder / "outside"), "not a recording");
+    if (!testing::Test::HasFailure()) std::filesystem::remove_all(folder);
+  }
 }
 
 TEST(RecordingRun, BadRecordLinesStopTheRunWithTheFileAndLine) {

@@ -120,6 +120,19 @@ TEST(ScriptTest, BadLinesNameTheLineAndWhatIsWrong) {
       {"stop\n", 1, "'stop' with nothing recording"},
       {"record a\nstop\nstop\n", 3, "'stop' with nothing recording"},
       {"record a\nstop now\n", 2, "'stop' takes 0 arguments, not 1"},
+      {"verify 7b8f52b1a4d9013\n", 1, "bad state hash '7b8f52b1a4d9013' (16 hex digits)"},
+      {"verify 7b8f52b1a4d901330\n", 1, "bad state hash '7b8f52b1a4d901330' (16 hex digits)"},
+      {"verify 7b8f52b1a4d9013g\n", 1, "bad state hash '7b8f52b1a4d9013g' (16 hex digits)"},
+      {"verify -b8f52b1a4d90133\n", 1, "bad state hash '-b8f52b1a4d90133' (16 hex digits)"},
+      {"verify\n", 1, "'verify' takes 1 argument, not 0"},
+      {"key 1g:00\n", 1, "unknown key '1g:00'"},
+      {"key 01:1\n", 1, "unknown key '01:1'"},
+      {"key 01-1e\n", 1, "unknown key '01-1e'"},
+      {"end 256\n", 1, "bad exit status '256' (a whole number from 0 to 255)"},
+      {"end\n", 1, "'end' takes 1 argument, not 0"},
+      {"exact 1\n", 1, "'exact' takes 0 arguments, not 1"},
+      {"wait 31536000s\nkey a\nwait 1us\n", 3, "the script runs longer than a year of virtual time"},
+      {"wait 31536001s\n", 1, "bad duration '31536001s'"},
   };
   for (const Case& c : cases) {
     auto result = pc::parseScript(c.text);
@@ -215,6 +228,20 @@ TEST(ScriptTest, RecordTakesTheTimeBetweenFramesAfterTheSizeOrAlone) {
   EXPECT_EQ(second.width, 320);
   EXPECT_EQ(second.height, 200);
   EXPECT_EQ(second.frameIntervalUs, 1'000'000u);
+}
+
+TEST(ScriptTest, SavedRunsCommandsReadBack) {
+  pc::Script script = parsed("exact\nkey 01:1E\nkey 00:1c\nwait 2ms\nverify 7B8F52B1a4d90133\nend 130\n");
+  EXPECT_TRUE(script.setup.exact);
+  ASSERT_EQ(script.commands.size(), 4u);
+  EXPECT_EQ(std::get<pc::KeyCommand>(script.commands[0].action), (pc::Keystroke{0x01, 0x1E}));
+  EXPECT_EQ(std::get<pc::KeyCommand>(script.commands[1].action), (pc::Keystroke{0x00, 0x1C}));
+  EXPECT_EQ(std::get<pc::VerifyCommand>(script.commands[2].action).stateHash, 0x7b8f52b1a4d90133u);
+  EXPECT_EQ(script.commands[2].timeUs, 2000u);
+  EXPECT_EQ(std::get<pc::EndCommand>(script.commands[3].action).exitStatus, 130);
+  EXPECT_TRUE(script.commands[0].isInput());
+  EXPECT_FALSE(script.commands[2].isInput());
+  EXPECT_FALSE(parsed("key a\n").setup.exact);
 }
 
 TEST(ScriptTest, CarriageReturnsAndBlankLinesAreHarmless) {

@@ -59,6 +59,26 @@ TEST(DisplaySettingsTest, TheValuesThatEachVariableTakes) {
   }
 }
 
+TEST(DisplaySettingsTest, TheTerminalsChoiceIsAutomaticOrForcedAndToldWithAQuestionMark) {
+  struct Case {
+    const char* value;
+    std::optional<TerminalProtocol> protocol;
+    bool told;
+  } cases[] = {
+      {"auto", std::nullopt, false},
+      {"auto?", std::nullopt, true},
+      {"sixel?", TerminalProtocol::sixel, true},
+      {"kitty", TerminalProtocol::kitty, false},
+  };
+  for (const auto& c : cases) {
+    Strings problems;
+    DisplaySettings settings = settingsOf({{"PCSIM_TERMINAL_GRAPHICS", c.value}}, problems);
+    EXPECT_EQ(settings.terminalProtocol, c.protocol) << c.value;
+    EXPECT_EQ(settings.tellTerminalGraphics, c.told) << c.value;
+    EXPECT_EQ(problems, Strings()) << c.value;
+  }
+}
+
 TEST(DisplaySettingsTest, ABadValueIsReportedAndTheDefaultTaken) {
   Strings problems;
   DisplaySettings settings = settingsOf(
@@ -67,8 +87,16 @@ TEST(DisplaySettingsTest, ABadValueIsReportedAndTheDefaultTaken) {
   EXPECT_EQ(settings.terminalProtocol, std::nullopt);
   EXPECT_EQ(settings.terminalFramesPerSecond, 30);
   EXPECT_EQ(problems, (Strings{"PCSIM_DISPLAY is \"Window\", not window, terminal or none",
-                               "PCSIM_TERMINAL_GRAPHICS is \"ascii\", not kitty, sixel, symbols or 256",
+                               "PCSIM_TERMINAL_GRAPHICS is \"ascii\", not auto, kitty, sixel, symbols or 256 (each "
+                               "with ? after it to be told the choice)",
                                "PCSIM_TERMINAL_FPS is \"0\", not a number of frames from 1 to 1000"}));
+  for (const char* graphics : {"?", "ascii?", "auto??", "Sixel"}) {
+    Strings graphicsProblems;
+    DisplaySettings bad = settingsOf({{"PCSIM_TERMINAL_GRAPHICS", graphics}}, graphicsProblems);
+    EXPECT_EQ(bad.terminalProtocol, std::nullopt) << graphics;
+    EXPECT_FALSE(bad.tellTerminalGraphics) << graphics;
+    EXPECT_EQ(graphicsProblems.size(), 1u) << graphics;
+  }
   for (const char* rate : {"1001", "-5", "30fps", "3.5", " 30", "99999999999"}) {
     Strings rateProblems;
     EXPECT_EQ(settingsOf({{"PCSIM_TERMINAL_FPS", rate}}, rateProblems).terminalFramesPerSecond, 30) << rate;

@@ -27,6 +27,8 @@
 namespace hosttest {
 namespace {
 
+using pctest::eventually;
+
 constexpr int paneColumns = 80;
 constexpr int paneRows = 25;
 // The picture's cells in the pane: 4:3 with cells twice as tall as wide, centred.
@@ -227,6 +229,40 @@ INSTANTIATE_TEST_SUITE_P(Endings, TerminalPictureEndingTest,
                                            Ending{"Colours256CtrlC", "256", SIGINT, "C-c"},
                                            Ending{"Colours256Sigterm", "256", SIGTERM, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TerminalPictureTest, TheChoiceInTmuxLeavesThePaneTitleAlone) {
+  // tmux takes an application command it does not know (the kitty graphics query) as
+  // the pane's title: it is not asked inside tmux.
+  startInPane("figure", "auto");
+  ASSERT_TRUE(eventually([&] { return pictureShown(); })) << "no picture in the pane; " << demoErrors();
+  tmux_->sendKeys("x");
+  ASSERT_EQ(waitForExitStatus(), 0) << demoErrors();
+  EXPECT_EQ(tmux_->paneFormat("#{pane_title}").find("Gi="), std::string::npos) << tmux_->paneFormat("#{pane_title}");
+}
+
+TEST_F(TerminalPictureTest, GnuScreenWithNoAlternateScreenIsLeftWithoutThePicture) {
+  if (!programInstalled("screen")) GTEST_SKIP() << "GNU screen is not installed";
+  // GNU screen as it comes: no alternate screen, so what the demo drew stays unless it
+  // is cleared. The demo's shell stays in screen after the run, to look at its window.
+  std::string figure = pctest::demoPath("figure").string();
+  startPaneScript("printf 'altscreen off\\nstartup_message off\\n' > screenrc\n",
+                  "screen -c screenrc sh -c \"'" + figure +
+                      "' 2> demo.err; echo \\$? > inner.tmp; mv inner.tmp inner.txt; exec sleep 600\"\n");
+  // screen passes the picture's symbols on, though not its colours to tmux as tmux is set
+  // up here: the picture is what is not blank.
+  auto somethingShown = [&] {
+    for (const std::string& line : tmux_->screenLines()) {
+      if (line.find_first_not_of(' ') != std::string::npos) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(eventually(somethingShown)) << "no picture in GNU screen; " << demoErrors();
+  tmux_->sendKeys("x");
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder_ / "inner.txt"); })) << "figure still runs";
+  EXPECT_EQ(readWholeFile(folder_ / "inner.txt"), "0\n") << demoErrors();
+  // figure's text screen is blank: nothing is left at all.
+  EXPECT_TRUE(eventually([&] { return !somethingShown(); })) << "the picture stays in GNU screen";
+}
 
 TEST_F(TerminalPictureTest, TextBeforeAndAfterThePictureInTheSameTerminal) {
   startInPane("modes", "symbols");

@@ -115,6 +115,7 @@ class VirtualJoystickTest : public ::testing::TestWithParam<DeviceKind> {
   void startHost() {
     host_ = std::make_unique<pc::InteractiveHost>(pc::machine(), pc::pollsWithoutHost, "virtual-joystick-test");
     pc::setHost(host_.get());
+    host_->start();
   }
 
   // Lets the host take in the devices' state (a delay always takes in input) until the

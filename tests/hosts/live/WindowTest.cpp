@@ -212,7 +212,16 @@ TEST_F(WindowTest, CtrlShiftF5StartsAndStopsARecordingOfTheWindowsScreen) {
   EXPECT_EQ(gif.frames.back().canvas, expected);
 }
 
-TEST_F(WindowTest, ARecordingThatSigtermEndsIsFinishedAndTheProcessEndsByTheSignal) {
+struct RecordingEnding {
+  const char* name;
+  int signalNumber;
+};
+
+void PrintTo(const RecordingEnding& ending, std::ostream* out) { *out << ending.name; }
+
+class RecordingSignalTest : public WindowTest, public ::testing::WithParamInterface<RecordingEnding> {};
+
+TEST_P(RecordingSignalTest, ARecordingThatASignalEndsIsFinishedAndTheProcessEndsByTheSignal) {
   // A numbered name that a screenshot has taken is skipped.
   std::ofstream(folder_ / "figure-1.png") << "taken";
   startDemo("figure");
@@ -221,10 +230,10 @@ TEST_F(WindowTest, ARecordingThatSigtermEndsIsFinishedAndTheProcessEndsByTheSign
   x_->pressKeys(*window, recordingHotkey);
   ASSERT_TRUE(pctest::eventually([&] { return x_->findWindow("figure - recording figure-2.gif").has_value(); }))
       << demoErrors("figure");
-  demo_->sendSignal(SIGTERM);
+  demo_->sendSignal(GetParam().signalNumber);
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(*status, 128 + SIGTERM);
+  EXPECT_EQ(*status, 128 + GetParam().signalNumber);
   pctest::Gif gif = pctest::readGif(folder_ / "figure-2.gif");
   ASSERT_EQ(gif.error, "");
   EXPECT_FALSE(gif.frames.empty());
@@ -264,7 +273,8 @@ TEST_F(WindowTest, PauseHoldsThePictureUntilPressedAgainAndCtrlF1ShowsTheHotkeys
   ASSERT_TRUE(pctest::eventually([&] {
     return x_
         ->findWindow(
-            "ball - Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Pause (or Ctrl+F2) pause, Alt+Enter full "
+            "ball - Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Alt+Enter "
+            "full "
             "screen, Ctrl+F1 help")
         .has_value();
   })) << demoErrors("ball");
@@ -274,8 +284,15 @@ TEST_F(WindowTest, PauseHoldsThePictureUntilPressedAgainAndCtrlF1ShowsTheHotkeys
   EXPECT_EQ(*status, 0);
   EXPECT_EQ(demoErrors("ball"),
             "ball: paused (Pause or Ctrl+F2 goes on)\nball: running again\nball: Ctrl+F5 screenshot, Ctrl+Shift+F5 "
-            "GIF, Pause (or Ctrl+F2) pause, Alt+Enter full screen, Ctrl+F1 help\n");
+            "GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Alt+Enter full screen, Ctrl+F1 help\n");
 }
+
+// Every ending signal that the process can catch, as the recording's host defers them.
+INSTANTIATE_TEST_SUITE_P(Signals, RecordingSignalTest,
+                         ::testing::Values(RecordingEnding{"Sigterm", SIGTERM}, RecordingEnding{"Sigusr1", SIGUSR1},
+                                           RecordingEnding{"Sigalrm", SIGALRM}, RecordingEnding{"Sigxcpu", SIGXCPU},
+                                           RecordingEnding{"Sigpipe", SIGPIPE}, RecordingEnding{"Sigrtmin", SIGRTMIN}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The display lost under a running demo: the X server gone, or the demo's client killed
 // as xkill does. The run ends with a line of its own and the status of a lost display,
@@ -283,6 +300,7 @@ TEST_F(WindowTest, PauseHoldsThePictureUntilPressedAgainAndCtrlF1ShowsTheHotkeys
 struct DisplayLoss {
   const char* name;
   bool serverGone;  // otherwise the client is killed
+  bool recording;   // a recording runs, to be finished first
 };
 
 void PrintTo(const DisplayLoss& loss, std::ostream* out) { *out << loss.name; }
@@ -293,6 +311,13 @@ TEST_P(LostDisplayTest, EndsWithItsOwnMessageAndStatus) {
   startDemo("figure");
   auto window = waitForWindow("figure");
   ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
+  std::string started;
+  if (GetParam().recording) {
+    x_->pressKeys(*window, recordingHotkey);
+    ASSERT_TRUE(pctest::eventually([&] { return x_->findWindow("figure - recording figure-1.gif").has_value(); }))
+        << demoErrors("figure");
+    started = "figure: recording figure-1.gif (Ctrl+Shift+F5 stops it)\n";
+  }
   if (GetParam().serverGone) {
     x_.reset();
     display_.reset();
@@ -302,11 +327,23 @@ TEST_P(LostDisplayTest, EndsWithItsOwnMessageAndStatus) {
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status.has_value()) << "figure still runs without its display";
   EXPECT_EQ(*status, 3) << demoErrors("figure");
-  EXPECT_EQ(demoErrors("figure"), "figure: lost the connection to the display\n");
+  if (!GetParam().recording) {
+    EXPECT_EQ(demoErrors("figure"), "figure: lost the connection to the display\n");
+    return;
+  }
+  EXPECT_EQ(demoErrors("figure"),
+            started + "figure: lost the connection to the display\nfigure: recording saved as figure-1.gif\n");
+  pctest::Gif gif = pctest::readGif(folder_ / "figure-1.gif");
+  ASSERT_EQ(gif.error, "");
+  EXPECT_EQ(gif.width, 640);
+  EXPECT_GE(gif.frames.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LostDisplayTest,
-                         ::testing::Values(DisplayLoss{"ServerGone", true}, DisplayLoss{"ClientKilled", false}),
+                         ::testing::Values(DisplayLoss{"ServerGone", true, false},
+                                           DisplayLoss{"ClientKilled", false, false},
+                                           DisplayLoss{"ServerGoneWhileRecording", true, true},
+                                           DisplayLoss{"ClientKilledWhileRecording", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, AWindowDestroyedByAnotherClientEndsTheRunLikeClosingIt) {

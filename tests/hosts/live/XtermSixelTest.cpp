@@ -52,12 +52,11 @@ Box pictureBox(const WindowPicture& picture) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-// chafa 1.12 builds the sixel palette by its own quantizing, which can shift a colour by
-// a few percent: a colour counts as shown when it is of the same family and close.
+// Sixel gives each colour in whole percent, which xterm turns back into 8 bits: a
+// colour counts as shown when it is within that rounding of the snapshot's.
 bool closeColour(uint32_t a, uint32_t b) {
-  if (colourFamily(a) != colourFamily(b)) return false;
   for (int shift : {16, 8, 0}) {
-    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 32) return false;
+    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 3) return false;
   }
   return true;
 }
@@ -114,6 +113,11 @@ bool showsColours(const WindowPicture& picture) {
 struct Ending {
   const char* name;
   int signalNumber;  // 0: a key typed in the window
+  // The xterm's size in cells and its font: at 200x60 in cells of 6x13 (fitting the
+  // display) a 4:3 picture of its height would be 1023 pixels wide, more than the
+  // 1000x1000 xterm shows of a sixel image at most.
+  const char* geometry = "80x25";
+  const char* fontSize = "10";
 };
 
 void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
@@ -171,9 +175,9 @@ TEST_P(XtermSixelTest, FigureAsSixelsWhereTheSnapshotHasIt) {
                        "-fa",
                        "DejaVu Sans Mono",
                        "-fs",
-                       "10",
+                       GetParam().fontSize,
                        "-geometry",
-                       "80x25",
+                       GetParam().geometry,
                        "-T",
                        title,
                        "-e",
@@ -212,8 +216,11 @@ TEST_P(XtermSixelTest, FigureAsSixelsWhereTheSnapshotHasIt) {
   for (const std::string& fault : faults) listed += fault + "\n";
   EXPECT_TRUE(matches) << listed << "the picture is " << box.width << "x" << box.height << " at " << box.x << ","
                        << box.y;
-  // 4:3 within a cell of the fit (cells of a 10-point font are under 20 pixels).
+  // 4:3 within a cell of the fit (cells of a 10-point font are under 20 pixels), and
+  // within xterm's limit.
   EXPECT_NEAR(double(box.width) / box.height, 4.0 / 3.0, 20.0 / box.height);
+  EXPECT_LE(box.width, 1000);
+  EXPECT_LE(box.height, 1000);
 
   if (GetParam().signalNumber == 0) {
     x_->pressKeys(*window, {"x"});
@@ -238,7 +245,9 @@ TEST_P(XtermSixelTest, FigureAsSixelsWhereTheSnapshotHasIt) {
   })) << "the picture stays in the xterm";
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, XtermSixelTest, ::testing::Values(Ending{"Key", 0}, Ending{"Sigterm", SIGTERM}),
+INSTANTIATE_TEST_SUITE_P(Endings, XtermSixelTest,
+                         ::testing::Values(Ending{"Key", 0}, Ending{"Sigterm", SIGTERM},
+                                           Ending{"KeyAt200x60", 0, "200x60", "7"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,54 +1,114 @@
-// A recording's file telling its growth: at each write that passes another step of
-// bytes, with the size so far, and the file whole at the end.
+// A recording as the hosts run one, into a folder of the test's own: its file's name
+// is checked when it starts (a link or a folder in the way is told then, not after the
+// whole run), and a numbered recording (DEMO-N.gif) takes its number when it finishes,
+// so two demos recording in the same folder both keep their recordings.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
-#include <cstdint>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "hosts/recording/Recording.hpp"
 #include "machine/Machine.hpp"
-#include "tests/support/FreshMachine.hpp"
 #include "tests/support/GifReading.hpp"
 
 namespace {
 
-using RecordingTest = pctest::FreshMachineTest;
+namespace fs = std::filesystem;
 
-TEST_F(RecordingTest, TellsEachStepOfGrowthOnce) {
-  std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("recording-test-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  pc::Machine& m = pc::machine();
-  m.vga.setMode(pc::graphicsMode, false);
-  std::vector<uint64_t> told;
-  pc::Recording::Options options{folder, "noise.gif", {}, pc::EncoderThread::WhenFull::wait, true};
-  options.onGrowth = [&](uint64_t bytes) { told.push_back(bytes); };
-  options.growthStepBytes = 200'000;
+class RecordingTest : public testing::Test {
+ protected:
+  RecordingTest() {
+    std::string pattern = (fs::temp_directory_path() / "recording-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    folder_ = pattern;
+    pc::resetMachine();
+  }
+  ~RecordingTest() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  pc::Recording::Options options(const std::string& fileName, const std::string& numberedFor = "") const {
+    pc::Recording::Options options;
+    options.folder = folder_;
+    options.fileName = fileName;
+    options.whenFull = pc::EncoderThread::WhenFull::wait;
+    options.numberedFor = numberedFor;
+    return options;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(RecordingTest, TwoDemosRecordingUnderTheSameNumberBothKeepTheirRecordings) {
   std::string error;
-  auto recording = pc::Recording::start(m, 0, options, error);
+  // Both chose ball-1.gif, the first free name when they started.
+  auto first = pc::Recording::start(pc::machine(), 0, options("ball-1.gif", "ball"), error);
+  ASSERT_NE(first, nullptr) << error;
+  auto second = pc::Recording::start(pc::machine(), 0, options("ball-1.gif", "ball"), error);
+  ASSERT_NE(second, nullptr) << error;
+  pc::machine().vga.textScreen.clear(0x1F);
+  first->observe(pc::machine(), 100'000);
+  second->observe(pc::machine(), 100'000);
+
+  ASSERT_TRUE(first->finish(200'000, error)) << error;
+  EXPECT_EQ(first->path(), folder_ / "ball-1.gif");
+  ASSERT_TRUE(second->finish(300'000, error)) << error;
+  EXPECT_EQ(second->path(), folder_ / "ball-2.gif");
+  pctest::Gif one = pctest::readGif(folder_ / "ball-1.gif");
+  pctest::Gif two = pctest::readGif(folder_ / "ball-2.gif");
+  ASSERT_EQ(one.error, "");
+  ASSERT_EQ(two.error, "");
+  EXPECT_EQ(one.totalCs(), 20);
+  EXPECT_EQ(two.totalCs(), 30);
+}
+
+TEST_F(RecordingTest, ANumberTakenByAScreenshotMeanwhileMovesTheRecordingToTheNextFree) {
+  std::string error;
+  auto recording = pc::Recording::start(pc::machine(), 0, options("ball-1.gif", "ball"), error);
   ASSERT_NE(recording, nullptr) << error;
-  // Noise: each frame about 70 KB, whatever the encoder does.
-  uint32_t seed = 5;
-  for (int k = 1; k <= 100; ++k) {
-    for (int i = 0; i < pc::screenBytes; ++i)
-      m.vga.videoWindow[size_t(i)] = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
-    recording->observe(m, uint64_t(k) * 20000);
+  std::ofstream(folder_ / "ball-1.png") << "a screenshot";
+  std::ofstream(folder_ / "ball-2.gif") << "another recording";
+  ASSERT_TRUE(recording->finish(100'000, error)) << error;
+  EXPECT_EQ(recording->path(), folder_ / "ball-3.gif");
+  EXPECT_EQ(pctest::readGif(folder_ / "ball-3.gif").error, "");
+  EXPECT_FALSE(fs::exists(folder_ / "ball-1.gif"));
+}
+
+TEST_F(RecordingTest, ANameThatCannotBeTakenIsToldWhenTheRecordingStarts) {
+  struct Case {
+    const char* name;
+    void (*inTheWay)(const fs::path& at);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"LinkToAFile", [](const fs::path& at) { fs::create_symlink(at.parent_path() / "outside", at); },
+       "is a symbolic link, which is not followed"},
+      {"LinkToNothing", [](const fs::path& at) { fs::create_symlink(at.parent_path() / "missing", at); },
+       "is a symbolic link, which is not followed"},
+      {"Folder", [](const fs::path& at) { fs::create_directory(at); }, "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    std::ofstream(folder_ / "outside") << "not a recording";
+    c.inTheWay(folder_ / "clip.gif");
+    std::string error;
+    auto recording = pc::Recording::start(pc::machine(), 0, options("clip.gif"), error);
+    EXPECT_EQ(recording, nullptr);
+    EXPECT_EQ(error, "cannot write " + (folder_ / "clip.gif").string() + ": " + c.reason);
+    std::string outside;
+    std::getline(std::ifstream(folder_ / "outside"), outside);
+    EXPECT_EQ(outside, "not a recording");
+    EXPECT_FALSE(fs::exists(folder_ / "missing"));
   }
-  ASSERT_TRUE(recording->finish(101 * 20000, error)) << error;
-  uint64_t size = std::filesystem::file_size(folder / "noise.gif");
-  // Told once at each write that passes a step (the first write, of the bytes held
-  // while the global colour table could grow, passes several), with the size so far.
-  ASSERT_FALSE(told.empty());
-  for (size_t i = 0; i < told.size(); ++i) {
-    EXPECT_GT(told[i] / 200'000, i == 0 ? 0 : told[i - 1] / 200'000) << i;
-    EXPECT_LE(told[i], size);
-  }
-  EXPECT_EQ(told.back() / 200'000, size / 200'000);
-  EXPECT_EQ(pctest::readGif(folder / "noise.gif").error, "");
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

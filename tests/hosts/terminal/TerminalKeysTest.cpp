@@ -331,6 +331,9 @@ TEST(TerminalKeysTest, TheHostsKeysTypeNothing) {
       {"\x1b[15;3~", {"f5"}, {}},                                                // Alt+F5
       {"\x1b[1;7P", {"f1"}, {}},                                                 // Ctrl+Alt+F1
       {"\x1b[17;7~", {"f6"}, {}},                                                // Ctrl+Alt+F6
+      {"\x1b[17;5~", {}, {Hotkey::saveRun}},                                     // Ctrl+F6
+      {"x\x1b[17;5~\x1b[15;6~", {"x"}, {Hotkey::saveRun, Hotkey::record}},
+      {"\x1b[17~", {"f6"}, {}},  // F6
   };
   for (const Case& c : cases) {
     std::string input = c.input;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hosts/terminal/TerminalPictureEncoder.hpp"
+#include "tests/support/PictureRectPrinting.hpp"
 #include "tests/support/TerminalGrid.hpp"
 
 namespace {
@@ -138,19 +139,20 @@ TEST(TerminalPictureEncoderTest, TwoHundredFiftySixColoursUseNoOthers) {
 }
 
 TEST(TerminalPictureEncoderTest, ImagesArePlacedAtTheBlocksCorner) {
+  const std::string kittyStart = "\x1b_Ga=T,q=2,i=1,f=24,o=z,s=603,v=475,c=67,r=25,C=1,m=1;";
   struct Case {
     TerminalProtocol protocol;
     pc::CellPixels cell;
     std::string start;  // after the clearing and the move
     std::string end;
+    std::string nextStart;  // the next frame's, drawn over this one
+    std::string nextEnd;
   } cases[] = {
-      {TerminalProtocol::sixel, {8, 16}, "\x1bP", "\x1b\\"},
-      {TerminalProtocol::sixel, {}, "\x1bP", "\x1b\\"},
-      {TerminalProtocol::kitty, {}, "\x1b_Ga=T,q=2,i=1,C=1,f=32,s=603,v=475,c=67,r=25,m=1\x1b\\", "\x1b_Gm=0\x1b\\"},
-      {TerminalProtocol::kitty,
-       {10, 20},
-       "\x1b_Ga=T,q=2,i=1,C=1,f=32,s=603,v=475,c=67,r=25,m=1\x1b\\",
-       "\x1b_Gm=0\x1b\\"},
+      {TerminalProtocol::sixel, {8, 16}, "\x1bP", "\x1b\\", "\x1bP", "\x1b\\"},
+      {TerminalProtocol::sixel, {}, "\x1bP", "\x1b\\", "\x1bP", "\x1b\\"},
+      // kitty: the other id, and the image before deleted once the new one is placed.
+      {TerminalProtocol::kitty, {}, kittyStart, "\x1b\\", "\x1b_Ga=T,q=2,i=2,", "\x1b_Ga=d,d=I,q=2,i=1\x1b\\"},
+      {TerminalProtocol::kitty, {10, 20}, kittyStart, "\x1b\\", "\x1b_Ga=T,q=2,i=2,", "\x1b_Ga=d,d=I,q=2,i=1\x1b\\"},
   };
   for (const auto& c : cases) {
     pc::TerminalPictureEncoder encoder({c.protocol, pc::SymbolSet::quadrants});
@@ -161,9 +163,10 @@ TEST(TerminalPictureEncoderTest, ImagesArePlacedAtTheBlocksCorner) {
     EXPECT_EQ(placed.substr(0, 6 + c.start.size()), "\x1b[1;7H" + c.start) << pc::nameOf(c.protocol);
     ASSERT_GE(placed.size(), c.end.size());
     EXPECT_EQ(placed.substr(placed.size() - c.end.size()), c.end) << pc::nameOf(c.protocol);
-    // The next frame is the image alone, drawn over the last.
     std::string next = encoded(encoder, uniformImage(skyBlue), false, block, c.cell);
-    EXPECT_EQ(next.substr(0, 6 + c.start.size()), "\x1b[1;7H" + c.start) << pc::nameOf(c.protocol);
+    EXPECT_EQ(next.substr(0, 6 + c.nextStart.size()), "\x1b[1;7H" + c.nextStart) << pc::nameOf(c.protocol);
+    ASSERT_GE(next.size(), c.nextEnd.size());
+    EXPECT_EQ(next.substr(next.size() - c.nextEnd.size()), c.nextEnd) << pc::nameOf(c.protocol);
   }
 }
 
@@ -183,6 +186,91 @@ TEST(TerminalPictureEncoderTest, PixelsSentForEachProtocol) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pc::TerminalPictureEncoder::pixelsFor(c.protocol, block, c.cell), c.pixels) << pc::nameOf(c.protocol);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever size a terminal says it has, the picture takes no more pixels than a few
+// times the screen's (its memory bounded), and each protocol draws it: a cell of the
+// smallest plausible size, a terminal of 65535 cells a side, a pane of 20x6.
+TEST(TerminalPictureEncoderTest, ThePictureStaysBoundedInAnyTerminal) {
+  struct Case {
+    int columns;
+    int rows;
+    pc::CellPixels cell;
+  } cases[] = {
+      {65535, 65535, {}}, {65535, 65535, {256, 512}}, {10000, 10000, {4, 6}}, {20, 6, {4, 6}}, {1, 1, {}},
+  };
+  for (TerminalProtocol protocol :
+       {TerminalProtocol::symbols, TerminalProtocol::colours256, TerminalProtocol::sixel, TerminalProtocol::kitty}) {
+    for (const auto& c : cases) {
+      PictureRect most = pc::TerminalPictureEncoder::mostCells(protocol, c.cell);
+      PictureRect cells = pc::pictureCellsWithin(c.columns, c.rows, c.cell, most.width, most.height);
+      PictureRect pixels = pc::TerminalPictureEncoder::pixelsFor(protocol, cells, c.cell);
+      SCOPED_TRACE(std::string(pc::nameOf(protocol)) + " in " + std::to_string(c.columns) + "x" +
+                   std::to_string(c.rows));
+      EXPECT_LE(int64_t(pixels.width) * pixels.height, int64_t(2560) * 1920);
+      EXPECT_GE(cells.x, 0);
+      EXPECT_LE(cells.x + cells.width, c.columns);
+      if (c.columns <= 100) {  // the drawing itself, where it is quick
+        pc::TerminalPictureEncoder encoder({protocol, pc::SymbolSet::quadrants});
+        EXPECT_FALSE(encoded(encoder, uniformImage(skyBlue), true, cells, c.cell).empty());
+      }
+    }
+  }
+}
+
+TEST(TerminalPictureEncoderTest, SixelKeepsWithinTheLimitTheTerminalTells) {
+  // xterm as a VT340 at 200x60 with cells of 10x20: 1000x780 at most.
+  PictureRect most = pc::TerminalPictureEncoder::mostCells(TerminalProtocol::sixel, {10, 20}, 1000, 780);
+  PictureRect cells = pc::pictureCellsWithin(200, 59, {10, 20}, most.width, most.height);
+  PictureRect pixels = pc::TerminalPictureEncoder::pixelsFor(TerminalProtocol::sixel, cells, {10, 20});
+  EXPECT_EQ(pixels, (PictureRect{0, 0, 1000, 760}));
+  EXPECT_EQ(cells, (PictureRect{50, 10, 100, 38}));
+}
+
+}  // namespace
+
+namespace {
+
+// The Linux console's 16 colours are the CGA's, as the DAC's first 16 are: figure's
+// blue, green and red lines and ball's yellow arrive as the console's own blue, green,
+// red and bright yellow (they turned grey as mixtures of 256 colours).
+TEST(TerminalPictureEncoderTest, TheLinuxConsoleGetsItsOwnSixteenColours) {
+  pc::TerminalGraphics console{TerminalProtocol::colours256, pc::SymbolSet::halfBlocks, true};
+  struct Case {
+    pc::Rgb32 colour;
+    int background;  // as SGR sets it for a cell wholly of that colour
+  } cases[] = {{0xFF0000AA, 44}, {0xFF00AA00, 42}, {0xFFAA0000, 41}, {0xFFFFFF55, 103}, {0xFF555555, 100}};
+  for (const auto& c : cases) {
+    pc::TerminalPictureEncoder encoder(console);
+    std::string out = encoded(encoder, uniformImage(c.colour), true);
+    // Backgrounds (40-47, 100-107) wherever they are set; foregrounds where set alone
+    // (chafa gives a cell of one colour as its background, or inverted as its
+    // foreground: "7" then the colour), so that a blank cell's foreground counts not.
+    std::set<int> backgrounds;
+    std::set<int> foregrounds;
+    std::regex parameters("\x1b\\[([0-9;]+)m");
+    for (auto match = std::sregex_iterator(out.begin(), out.end(), parameters); match != std::sregex_iterator();
+         ++match) {
+      std::string text = (*match)[1];
+      std::vector<int> numbers;
+      for (size_t at = 0; at <= text.size();) {
+        size_t end = std::min(text.find(';', at), text.size());
+        numbers.push_back(std::stoi(text.substr(at, end - at)));
+        at = end + 1;
+      }
+      for (int n : numbers) {
+        if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) backgrounds.insert(n);
+        if (numbers.size() == 1 && ((n >= 30 && n <= 37) || (n >= 90 && n <= 97))) foregrounds.insert(n + 10);
+        EXPECT_TRUE(n == 0 || n == 7 || (n >= 30 && n <= 47) || (n >= 90 && n <= 107)) << "SGR " << n;
+      }
+    }
+    EXPECT_EQ(backgrounds, std::set<int>({c.background})) << std::hex << c.colour;
+    EXPECT_TRUE(foregrounds.empty() || foregrounds == std::set<int>({c.background})) << std::hex << c.colour;
   }
 }
 

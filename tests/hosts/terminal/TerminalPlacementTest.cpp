@@ -149,3 +149,38 @@ TEST(TerminalMouseTest, AClickWithinOneBatchIsHeldUntilTheDemosNextTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerminalPlacementTest, CellSizesNoFontHasAreUnknown) {
+  struct Case {
+    long width;
+    long height;
+    CellPixels cell;
+  } cases[] = {
+      {10, 20, {10, 20}}, {4, 6, {4, 6}}, {256, 512, {256, 512}}, {10, 1, {}},         {3, 20, {}}, {10, 5, {}},
+      {257, 20, {}},      {10, 513, {}},  {99999, 99999, {}},     {65535, 999999, {}}, {0, 0, {}},  {-10, 20, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pc::plausibleCell(c.width, c.height), c.cell) << c.width << "x" << c.height;
+}
+
+TEST(TerminalPlacementTest, APictureOfBoundedCellsIsCentredInTheWholeTerminal) {
+  struct Case {
+    int columns;
+    int rows;
+    int mostColumns;
+    int mostRows;
+    PictureRect cells;
+  } cases[] = {
+      {80, 25, 320, 240, {6, 0, 67, 25}},            // within the bound: as without it
+      {1000, 1000, 320, 240, {340, 440, 320, 120}},  // the bound's block, centred
+      {65535, 10, 320, 240, {32754, 0, 27, 10}},     // a row's worth
+      {100, 100, 0, 0, {49, 49, 1, 1}},              // never empty
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pc::pictureCellsWithin(c.columns, c.rows, {}, c.mostColumns, c.mostRows), c.cells)
+        << c.columns << "x" << c.rows;
+  }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "hosts/terminal/TerminalProtocol.hpp"
 
@@ -64,6 +65,7 @@ TEST(TerminalProtocolTest, TheBestProtocolTheTerminalAnswersOrItsEnvironmentTell
     pc::TerminalGraphics graphics = pc::chooseTerminalGraphics(c.answers, c.hints);
     EXPECT_EQ(graphics.protocol, c.protocol) << c.name;
     EXPECT_EQ(graphics.symbols, c.symbols) << c.name;
+    EXPECT_EQ(graphics.systemColours, c.hints.term == "linux") << c.name;
   }
 }
 
@@ -72,7 +74,7 @@ TEST(TerminalProtocolTest, AForcedProtocolWinsAndKeepsTheSymbolsOfTheTerminal) {
   for (TerminalProtocol forced :
        {TerminalProtocol::kitty, TerminalProtocol::sixel, TerminalProtocol::symbols, TerminalProtocol::colours256}) {
     EXPECT_EQ(pc::chooseTerminalGraphics(kitty, hintsOf("linux"), forced),
-              (pc::TerminalGraphics{forced, SymbolSet::halfBlocks}));
+              (pc::TerminalGraphics{forced, SymbolSet::halfBlocks, forced == TerminalProtocol::colours256}));
   }
 }
 
@@ -87,6 +89,44 @@ TEST(TerminalProtocolTest, NamesOfTheProtocols) {
   for (const char* name : {"kitty", "sixel", "symbols", "256"}) {
     EXPECT_EQ(pc::nameOf(*pc::terminalProtocolNamed(name)), name);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalProtocolTest, MultiplexersAreKnownByTheirVariablesOrTerm) {
+  struct Case {
+    const char* term;
+    bool tmux;
+    bool screen;
+    bool inside;
+  } cases[] = {
+      {"xterm-256color", false, false, false},
+      {"tmux-256color", false, false, true},
+      {"screen", false, false, true},
+      {"screen.xterm-256color", false, false, true},
+      {"xterm", true, false, true},
+      {"xterm", false, true, true},
+      {"linux", false, false, false},
+  };
+  for (const auto& c : cases) {
+    TerminalHints hints = hintsOf(c.term, "", c.tmux);
+    hints.insideScreen = c.screen;
+    EXPECT_EQ(hints.insideMultiplexer(), c.inside) << c.term;
+  }
+}
+
+TEST(TerminalProtocolTest, TheReasonForTheChoiceIsTold) {
+  std::string reason;
+  pc::chooseTerminalGraphics(TerminalAnswers{true, true, false, 0, 0}, hintsOf("xterm"), std::nullopt, &reason);
+  EXPECT_EQ(reason, "the terminal's device attributes name sixel");
+  pc::chooseTerminalGraphics(TerminalAnswers{}, hintsOf("linux"), std::nullopt, &reason);
+  EXPECT_EQ(reason, "TERM=linux is the Linux console, whose 16 colours are the CGA's");
+  pc::chooseTerminalGraphics(TerminalAnswers{}, hintsOf("screen"), std::nullopt, &reason);
+  EXPECT_EQ(reason, "TERM=screen shows 256 colours, not 24-bit");
+  pc::chooseTerminalGraphics(TerminalAnswers{}, hintsOf("xterm"), TerminalProtocol::kitty, &reason);
+  EXPECT_EQ(reason, "PCSIM_TERMINAL_GRAPHICS asks for it");
 }
 
 }  // namespace

@@ -146,6 +146,10 @@ TEST(WindowKeysTest, HotkeysOfTheWindow) {
       {"F1", keysym(SDL_SCANCODE_F1, SDLK_F1), Hotkey::none},
       {"Ctrl+Alt+F4", keysym(SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL | KMOD_LALT), Hotkey::none},
       {"Ctrl+F4", keysym(SDL_SCANCODE_F4, SDLK_F4, KMOD_LCTRL), Hotkey::none},
+      {"Ctrl+F6", keysym(SDL_SCANCODE_F6, SDLK_F6, KMOD_LCTRL), Hotkey::saveRun},
+      {"right Ctrl+F6", keysym(SDL_SCANCODE_F6, SDLK_F6, KMOD_RCTRL), Hotkey::saveRun},
+      {"F6", keysym(SDL_SCANCODE_F6, SDLK_F6), Hotkey::none},
+      {"Ctrl+Alt+F6", keysym(SDL_SCANCODE_F6, SDLK_F6, KMOD_LCTRL | KMOD_LALT), Hotkey::none},
       {"Alt+A", keysym(SDL_SCANCODE_A, SDLK_a, KMOD_LALT), Hotkey::none},
   };
   for (const Case& c : cases) EXPECT_EQ(pc::hotkeyOf(c.key), c.hotkey) << c.what;

@@ -1,0 +1,99 @@
+#pragma once
+// The input of a live run on the headless clock's rules, so that it can be saved and
+// replayed exactly: a virtual clock beside the steady one (VirtualClock), the input
+// that the window, the terminal and the controllers deliver held back until a call of
+// the demo that may take it and then handed to the machine and written into the run's
+// log (RunLog), and, for PCSIM_REPLAY, a saved run played into the machine on that
+// clock before the user's own input takes over.
+//
+// The host calls it at every call of the demo that reaches the host: beginCall as a
+// poll or a delay begins (the polls lent since counted first), endCall once the host
+// has taken in input at that call (what it took reaches the demo at this call, when it
+// may), duringWait while readKey waits, and afterPoll / afterDelay once the call has
+// moved the clock. Nothing is done per lent poll.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hosts/common/StickReading.hpp"
+#include "hosts/common/VirtualClock.hpp"
+#include "hosts/headless/Script.hpp"
+#include "hosts/recording/RunLog.hpp"
+#include "machine/KeyboardBuffer.hpp"
+#include "machine/Machine.hpp"
+
+namespace pc {
+
+class LiveRun {
+ public:
+  LiveRun(Machine& machine, std::vector<std::string> command);
+
+  // Reads the saved run to replay; false with the reason (FILE:LINE: ...) in error.
+  bool loadReplay(const std::string& path, std::string& error);
+  // The replay's setup on the machine and its commands of time 0 (before the demo).
+  void start();
+  bool replaying() const { return replay_.has_value() && next_ < replay_->commands.size(); }
+  // Whether the replay ran out since the last call (the host then tells the user).
+  bool takeReplayEnded() { return std::exchange(replayEnded_, false); }
+
+  // Where the input sources put keystrokes; they reach the machine at a call.
+  KeyboardBuffer& keys() { return staged_; }
+  // A stick's latest reading; a button pressed since the last call counts as held at it.
+  void stick(Stick stick, const StickReading& reading);
+
+  void countLentPolls(uint64_t polls) { clock_.poll(polls); }
+  void beginCall();
+  void endCall();
+  void afterPoll() { clock_.poll(); }
+  void afterDelay(uint16_t milliseconds) { clock_.delay(milliseconds); }
+  // readKey waits: elapsedUs of real time since the wait began at virtual waitStartUs.
+  void duringWait(uint64_t waitStartUs, uint64_t elapsedUs);
+  uint64_t nowUs() const { return clock_.nowUs(); }
+  // The polls that may be lent before the replay's next command is due (each moves the
+  // clock by 1 us, and the command must meet the call at its time); no limit otherwise.
+  uint64_t pollsBeforeNextCommand() const {
+    if (!replaying()) return UINT64_MAX;
+    uint64_t dueUs = replay_->commands[next_].timeUs;
+    return dueUs > clock_.nowUs() ? dueUs - clock_.nowUs() : 0;
+  }
+
+  // A state hash of a `verify` of the replay that did not hold: the line and what it
+  // found, once.
+  std::optional<std::string> takeMismatch() { return std::exchange(mismatch_, std::nullopt); }
+
+  RunLog& log() { return log_; }
+  const RunLog& log() const { return log_; }
+
+ private:
+  // Hands what is staged to the machine at the present time, and writes it down.
+  void handOver(bool sticksToo = true);
+  void runReplayDue(uint64_t untilUs);
+  void run(const TimedCommand& command);
+
+  Machine& machine_;
+  VirtualClock clock_;
+  RunLog log_;
+  KeyboardBuffer staged_;
+  struct StagedStick {
+    bool fresh = false;
+    StickReading latest;
+    bool pressed1 = false;
+    bool pressed2 = false;
+  };
+  std::array<StagedStick, 2> sticks_{};
+  std::optional<Script> replay_;
+  std::array<StickReading, 2> replayedSticks_{};  // the sticks as the replay set them
+  std::string replayPath_;
+  size_t next_ = 0;
+  bool replayEnded_ = false;
+  bool callMayTakeInput_ = false;
+  bool callMayTakeKeys_ = false;
+  bool calledBefore_ = false;
+  std::optional<std::string> mismatch_;
+};
+
+}  // namespace pc

@@ -393,7 +393,9 @@ TEST_F(TerminalTest, ADemoStartedInTheBackgroundRunsAndTakesTheTerminalOnFg) {
     return seen;
   };
   const long ticksAtStart = look().ticks;
-  const long ticksToRun = sysconf(_SC_CLK_TCK) / 5;
+  // 40 ms of CPU time: a demo whose screen stays as it is counts as waiting and sleeps
+  // between its looks at the input, so it takes a few seconds to spend them.
+  const long ticksToRun = sysconf(_SC_CLK_TCK) / 25;
   Look last;
   ASSERT_TRUE(pctest::eventually([&] {
     last = look();

@@ -3,8 +3,9 @@
 // event pump, the share of a core that showing frames takes at the display's rate, how
 // far delayMs overshoots its time and what it costs while it sleeps, what a wait for a
 // key costs, how fast a spinning demo runs against the same loop with no host, and how
-// fast it runs while the window host records it (Ctrl+Alt+F5) against not recording,
-// and how long each recording's GIF lasts against the wall time it was recording.
+// fast it runs while the window host records it (Ctrl+Shift+F5) against not recording,
+// how long each recording's GIF lasts against the wall time it was recording, and how
+// closely delays keep to their time over a minute.
 
 #include <SDL.h>
 #include <sys/resource.h>
@@ -95,6 +96,20 @@ void measureDelay() {
   std::printf("CPU while delayMs sleeps:           %6.2f %% of a core\n", share * 100);
 }
 
+// Steps of a demo that draws and then waits 10 ms, as ball does: over a minute, the
+// time they take against the time they ask for.
+void measureDelayPacing() {
+  constexpr int steps = 6000;
+  Clock::time_point start = Clock::now();
+  for (int step = 0; step < steps; ++step) {
+    for (int i = 0; i < 200; ++i) touchScreen(uint32_t(step * 200 + i));
+    delayMs(10);
+  }
+  double seconds = secondsSince(start);
+  std::printf("100 steps of delayMs(10):           %6.4f s each second (%d steps in %.3f s)\n", seconds * 100 / steps,
+              steps, seconds);
+}
+
 void measureKeyWait() {
   // waitKey on a screen that no longer changes.
   double cpuStart = cpuSeconds();
@@ -123,13 +138,13 @@ void measureSpinningSpeed(pc::InteractiveHost& host) {
               100.0 * double(windowPasses) / double(headlessPasses), double(windowPasses) / 2e6);
 }
 
-// Ctrl+Alt+F5 as the window would send it; the host takes it during the delay.
+// Ctrl+Shift+F5 as the window would send it; the host takes it during the delay.
 void pressRecordingHotkey() {
   SDL_Event event{};
   event.type = SDL_KEYDOWN;
   event.key.keysym.scancode = SDL_SCANCODE_F5;
   event.key.keysym.sym = SDLK_F5;
-  event.key.keysym.mod = KMOD_LCTRL | KMOD_LALT;
+  event.key.keysym.mod = KMOD_LCTRL | KMOD_LSHIFT;
   SDL_PushEvent(&event);
   delayMs(20);
 }
@@ -215,6 +230,7 @@ int main() {
   measurePresentation();
   measureDelay();
   measureKeyWait();
+  measureDelayPacing();
   measureSpinningSpeed(host);
   measureRecordingSpeed();
   pc::setHost(nullptr);

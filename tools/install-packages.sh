@@ -5,7 +5,7 @@
 set -euo pipefail
 
 choice=${1:-run}
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcgif-dev libchafa-dev libsixel-dev)
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libchafa-dev libsixel-dev)
 # The browser build's compiler and the browsers of its tests. They are installed in an
 # apt-get call of their own, asking for nothing else: Debian's nodejs and npm conflict
 # with a Node.js installed otherwise, which satisfies emscripten as it is.
@@ -13,7 +13,7 @@ browser=()
 case "$choice" in
   run) ;;
   test)
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind xvfb xauth libx11-dev libxtst-dev tmux screen xterm kitty xdotool chafa fonts-dejavu-core libgif-dev)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind xvfb xauth libx11-dev libxtst-dev tmux screen xterm kitty xdotool chafa fonts-dejavu-core libgif-dev gifsicle)
     browser=(emscripten chromium firefox-esr)
     ;;
   web)

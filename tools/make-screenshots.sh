@@ -45,22 +45,26 @@ shoot portbits portbits "${sticks}wait 1ms\nsnap portbits\nkey x\n"
 shoot joysnap joysnap "${sticks}portfired\n" exit
 shoot joypots joypots "${sticks}" exit
 
-# The animations. Graphics at 320x200 and text at 640x200, one GIF pixel a PC pixel.
-record figure figure 'wait 1ms\nrecord figure\nwait 1s\nstop\nkey x\n'
-record primdirect primdirect 'record primdirect\nwait 50ms\nkey a\nwait 50ms\nkey b\nwait 50ms\nkey c\nwait 1ms\n'
-record primitives primitives 'record primitives\nwait 50ms\nkey a\nwait 50ms\nkey b\nwait 50ms\nkey c\nwait 1ms\n'
-record ball ball 'wait 1ms\nkey a\nrecord ball\nwait 3s\nstop\nkey x\n'
-record clipball clipball 'wait 1ms\nkey a\nrecord clipball\nwait 4s\nstop\nkey x\n'
-record palette palette 'wait 1ms\nrecord palette\nwait 500ms\nkey a\nwait 2s\nstop\nkey x\n'
-# The spiral again, a step a millisecond.
+# The animations at 4:3, as the window shows them: graphics at 320x240, text at
+# 640x480. primdirect and primitives cover the screen with new pixels, lines and
+# circles faster than a GIF can show (every frame about 70 KB), so each of their
+# phases is one frame of 2 s, from the first pixels on.
+record figure figure 'wait 1ms\nrecord figure 320x240\nwait 1s\nstop\nkey x\n'
+phases='wait 2s\nkey a\nwait 2s\nkey b\nwait 2s\nstop\nkey c\n'
+record primdirect primdirect "wait 100ms\nrecord primdirect 320x240 2s\n${phases}"
+record primitives primitives "wait 100ms\nrecord primitives 320x240 2s\n${phases}"
+record ball ball 'wait 1ms\nkey a\nrecord ball 320x240\nwait 3s\nstop\nkey x\n'
+record clipball clipball 'wait 1ms\nkey a\nrecord clipball 320x240\nwait 4s\nstop\nkey x\n'
+record palette palette 'wait 1ms\nrecord palette 320x240\nwait 500ms\nkey a\nwait 2s\nstop\nkey x\n'
+# The spiral again, a step a millisecond, in blue first and then in the next colours.
 slowSpiral=$(awk 'BEGIN { for (i = 0; i < 3000; i++) { a = i / 60; r = 0.03 + i / 7500;
   printf "stick A %.4f %.4f\\nwait 1ms\\n", 0.5 + r * cos(a), 0.5 + r * sin(a);
-  if (i % 400 == 0) printf "press A1\\nwait 1ms\\nrelease A1\\n" } }')
-record joysketch joysketch "record joysketch\n${slowSpiral}wait 500ms\nstop\nkey x\n"
+  if (i % 400 == 399) printf "press A1\\nwait 1ms\\nrelease A1\\n" } }')
+record joysketch joysketch "record joysketch 320x240\n${slowSpiral}wait 500ms\nstop\nkey x\n"
 # Both sticks circling, stick A's button held now and then.
 circling=$(awk 'BEGIN { for (i = 0; i < 100; i++) { a = i / 16;
   printf "stick A %.3f %.3f\\nstick B %.3f %.3f\\n", 0.5 + 0.4 * cos(a), 0.5 + 0.4 * sin(a), 0.5 - 0.3 * sin(a), 0.5 + 0.3 * cos(a);
   if (i % 25 == 0) printf "press A1\\n"; if (i % 25 == 12) printf "release A1\\n";
   printf "wait 30ms\\n" } }')
-record joymon joymon "stick A 0.5 0.5\nstick B 0.5 0.5\nrecord joymon 640x200\n${circling}stop\nkey x\n"
-record portbits portbits "stick A 0.5 0.5\nstick B 0.5 0.5\nrecord portbits 640x200\n${circling}stop\nkey x\n"
+record joymon joymon "stick A 0.5 0.5\nstick B 0.5 0.5\nrecord joymon 640x480\n${circling}stop\nkey x\n"
+record portbits portbits "stick A 0.5 0.5\nstick B 0.5 0.5\nrecord portbits 640x480\n${circling}stop\nkey x\n"

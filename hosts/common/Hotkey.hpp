@@ -1,9 +1,24 @@
 #pragma once
 // The keys that belong to the host and never reach the demo, whichever input they come
-// from (the window's keys, the terminal's bytes).
+// from (the window's keys, the terminal's bytes). The same keys in both, keys that every
+// desktop delivers to a window and every terminal encodes:
+//   Ctrl+F5              screenshot (Shift makes it the recording key)
+//   Ctrl+Shift+F5        starts and stops a GIF recording (Ctrl+Alt+F5 and
+//                        Ctrl+Alt+Shift+F5 as aliases where they arrive: Xorg takes
+//                        Ctrl+Alt+F5 as the switch to text console 5)
+//   Pause, Alt+Pause     pauses and goes on; Ctrl+F2 as well, for terminals that send
+//                        nothing for Pause
+//   Ctrl+F6              saves the run so far as a script
+//   Ctrl+F1              shows the hotkeys (the window's title, a terminal's last line)
+//   Alt+Enter            full screen (the window)
 
 namespace pc {
 
-enum class Hotkey { none, toggleFullscreen, screenshot, record, saveRun };
+enum class Hotkey { none, toggleFullscreen, screenshot, record, saveRun, pause, help };
+
+// The hotkeys in a line, as help shows them.
+inline constexpr const char* hotkeySummary =
+    "Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Alt+Enter full screen, "
+    "Ctrl+F1 help";
 
 }  // namespace pc

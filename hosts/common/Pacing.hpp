@@ -12,7 +12,8 @@
 //   that spins keeps its speed.
 // - Frames are due at the display's rate. One that would run past a deadline (the end
 //   of a delay) waits for the next chance, unless it is a whole frame late already.
-// - A screen unchanged for 100 ms means the demo is waiting, not working.
+// - A screen unchanged for 100 ms means the demo is waiting, not working; after a
+//   second of that, its sleeps between looks at the controllers grow to 20 ms.
 // - A sleep wakes for the next frame if one is pending, else after its step; the last
 //   sleep of a delay is aimed early by the median lateness of the last timed sleeps.
 
@@ -34,6 +35,10 @@ class Pacing {
   static constexpr Duration waitStep = std::chrono::milliseconds(8);       // longest sleep of a wait
   static constexpr Duration idleAfter = std::chrono::milliseconds(100);    // of an unchanged screen
   static constexpr Duration idlePollSleep = std::chrono::milliseconds(4);
+  // A demo waiting longer than longIdleAfter sleeps longer between its looks at the
+  // controllers: input from the window and the terminal wakes it at once anyway.
+  static constexpr Duration longIdleAfter = std::chrono::seconds(1);
+  static constexpr Duration longIdleSleep = std::chrono::milliseconds(20);
   static constexpr Duration mostLateness = std::chrono::microseconds(500);  // aimed for at most
   static constexpr int maxPollStride = 4096;
   static constexpr int defaultFrameRate = 60;
@@ -72,6 +77,12 @@ class Pacing {
   void screenChanged(TimePoint now) { lastChangeAt_ = now; }
   // Whether the screen has stayed unchanged long enough that the demo is waiting.
   bool idle(TimePoint now) const { return now - lastChangeAt_ >= idleAfter; }
+  // The longest sleep of a waiting demo at now: short at first, longer once it has
+  // waited a while; step while it is not idle.
+  Duration idleSleep(TimePoint now, Duration step) const {
+    if (!idle(now)) return step;
+    return now - lastChangeAt_ >= longIdleAfter ? longIdleSleep : idlePollSleep;
+  }
 
   // The time to wake from a sleep of at most step: the next frame if one is pending
   // (a frame held back for a deadline once it is overdue), never before now.

@@ -136,6 +136,7 @@ void HeadlessHost::run(const TimedCommand& command) {
         } else if constexpr (std::is_same_v<Action, RecordCommand>) {
           Recording::Options options{
               outputFolder_, action.name + ".gif", {action.width, action.height}, EncoderThread::WhenFull::wait};
+          options.frameIntervalUs = action.frameIntervalUs;
           std::string error;
           recording_ = Recording::start(m, nowUs, options, error);
           if (recording_ == nullptr) stop(error, 2);

@@ -259,12 +259,29 @@ void readLine(const std::vector<std::string>& words, int line, Script& script, u
     }
     timed(SnapCommand{checkedName(words[1], "snapshot")});
   } else if (command == "record") {
-    if (words.size() != 2 && words.size() != 3) throw LineError{"'record' takes a name and then maybe a size"};
+    if (words.size() < 2 || words.size() > 4) {
+      throw LineError{"'record' takes a name and then maybe a size and the time between frames"};
+    }
     std::string name = checkedName(words[1], "recording");
-    auto [width, height] = words.size() == 3 ? recordingSize(words[2]) : std::pair<int, int>{screenWidth, screenHeight};
+    size_t next = 2;
+    std::pair<int, int> size{screenWidth, screenHeight};
+    // A duration is a number with its unit (us, ms, s); anything else there is a size.
+    auto isDuration = [](const std::string& word) {
+      return word.size() > 1 && word[0] >= '0' && word[0] <= '9' && word.back() == 's';
+    };
+    if (next < words.size() && !isDuration(words[next])) size = recordingSize(words[next++]);
+    uint64_t frameIntervalUs = 20'000;
+    if (next < words.size() && isDuration(words[next])) {
+      frameIntervalUs = durationUs(words[next++]);
+      if (frameIntervalUs < 20'000 || frameIntervalUs > 655'350'000) {
+        throw LineError{"bad time between frames " + quotedForMessage(words[next - 1]) + " (from 20ms to 655s)"};
+      }
+    }
+    if (next != words.size())
+      throw LineError{"'record' takes a name and then maybe a size and the time between frames"};
     if (recording) throw LineError{"a recording is running already ('stop' it first)"};
     recording = true;
-    timed(RecordCommand{name, width, height});
+    timed(RecordCommand{name, size.first, size.second, frameIntervalUs});
   } else if (command == "stop") {
     expectArguments(words, 0);
     if (!recording) throw LineError{"'stop' with nothing recording"};

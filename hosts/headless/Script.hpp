@@ -7,9 +7,10 @@
 // Timed commands run in order, each when the virtual clock reaches it; `wait DURATION`
 // (500us, 10ms, 2s) moves the time of the commands after it:
 //   key NAME | key CC:SS | stick A|B X Y | stick A|B none | press BUTTON | release BUTTON
-//   snap NAME | record NAME [WIDTHxHEIGHT] | stop | verify HEX | end STATUS
-// `record` starts recording the screen to NAME.gif (320x200 unless a size is given) and
-// `stop` finishes it; one recording at a time. `key CC:SS` is the keystroke of
+//   snap NAME | record NAME [WIDTHxHEIGHT] [DURATION] | stop | verify HEX | end STATUS
+// `record` starts recording the screen to NAME.gif (320x200 unless a size is given, a
+// frame at most every 20 ms unless a longer DURATION is given) and `stop` finishes it;
+// one recording at a time. `key CC:SS` is the keystroke of
 // character code CC and scan code SS, two hex digits each (a key with no name).
 // `verify HEX` checks the machine's state hash (hosts/common/StateHash.hpp); one that
 // the clock has not reached when the demo ends is checked against the state at the
@@ -59,6 +60,7 @@ struct RecordCommand {
   std::string name;
   int width;
   int height;
+  uint64_t frameIntervalUs = 20'000;  // the least time between frames
 };
 struct StopCommand {};
 struct VerifyCommand {

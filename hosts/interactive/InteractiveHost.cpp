@@ -24,6 +24,8 @@ using namespace std::chrono_literals;
 
 constexpr RecordingSize hotkeyRecordingSize{640, 480};  // 4:3
 constexpr auto recordingLookInterval = 1ms;             // while the demo polls
+constexpr auto pausedWake = 50ms;                       // input wakes a pause sooner
+constexpr auto mostBehindDeadline = 100ms;              // of a delay's running deadline
 
 // How long the terminal has to answer what it can draw: its answer to the device
 // attributes ends the wait, and every terminal gives one, so only one that says nothing
@@ -82,6 +84,11 @@ InteractiveHost::InteractiveHost(Machine& machine, int32_t& lentPolls, std::stri
   std::vector<std::string> problems;
   settings_ = readDisplaySettings(std::getenv, problems);
   for (const std::string& problem : problems) std::fprintf(stderr, "%s: %s\n", demoName_.c_str(), problem.c_str());
+  // For a person at a terminal: where the keys are told.
+  if (isatty(STDERR_FILENO)) {
+    std::fprintf(stderr, "%s: Ctrl+F1 shows the hotkeys; %s --help tells the keys\n", demoName_.c_str(),
+                 demoName_.c_str());
+  }
   pacing_.start(pacing_.now());
 }
 
@@ -138,7 +145,9 @@ void InteractiveHost::pollInput() {
   if (pacing_.idle(now) && !shownMatches()) pacing_.screenChanged(now);
   if (pacing_.idle(now) && !machine_.keyboard.pending()) {
     stopIfNoKeyCanArrive();
-    bool inputWaiting = sleepUntil(nextWake(now, Pacing::idlePollSleep));
+    // The screen was just found unchanged: no frame to wake for.
+    if (shownMatches()) demoRanSinceRefresh_ = false;
+    bool inputWaiting = sleepUntil(nextWake(now, pacing_.idleSleep(now, Pacing::idlePollSleep)));
     service(pacing_.now(), Pacing::TimePoint::max(), inputWaiting);
   }
   run_.endCall();
@@ -177,7 +186,7 @@ void InteractiveHost::waitForInput() {
       return;
     }
     stopIfNoKeyCanArrive();
-    inputWaiting = sleepUntil(nextWake(now, Pacing::waitStep));
+    inputWaiting = sleepUntil(nextWake(now, pacing_.idleSleep(now, Pacing::waitStep)));
   }
 }
 
@@ -189,12 +198,22 @@ void InteractiveHost::delay(uint16_t milliseconds) {
   // the next call, at the end of it.
   run_.afterDelay(milliseconds);
   lookAtScreen(pacing_.now(), true);
-  Pacing::TimePoint deadline = pacing_.now() + std::chrono::milliseconds(milliseconds);
+  // The deadline runs on from the last delay's, so that the time a demo spends between
+  // its delays and a delay's lateness do not add up: 100 delays of 10 ms take a second.
+  // A demo that was held up for longer (it waited for a key, it worked) starts anew.
+  Pacing::TimePoint startedAt = pacing_.now();
+  if (delayDeadline_ < startedAt - mostBehindDeadline) delayDeadline_ = startedAt;
+  delayDeadline_ += std::chrono::milliseconds(milliseconds);
+  Pacing::TimePoint& deadline = delayDeadline_;
   demoRanSinceRefresh_ = true;
   bool inputWaiting = false;
+  Pacing::Duration pausedBefore = pausedTotal_;
   for (;;) {
     Pacing::TimePoint now = pacing_.now();
     service(now, deadline, inputWaiting);
+    // A pause stops the demo's clock: the delay lasts as long again as the pause.
+    deadline += pausedTotal_ - pausedBefore;
+    pausedBefore = pausedTotal_;
     if (int signalNumber = DeferredSignals::pending()) {
       stoppedBy_ = "ended by signal " + std::to_string(signalNumber);
       throw RunStopped{128 + signalNumber};
@@ -262,7 +281,7 @@ bool InteractiveHost::openWindow(bool explainFailure) {
   }
   windowInput_->setWindow(window_.get());
   pacing_.setFrameRate(window_->refreshRate(), pacing_.now());
-  if (recording_ != nullptr || run_.replaying()) window_->setTitle(windowTitle());
+  if (recording_ != nullptr || run_.replaying() || paused_ || helpShown_) window_->setTitle(windowTitle());
   return true;
 }
 
@@ -286,7 +305,8 @@ bool InteractiveHost::openTerminalPicture() {
     answers = terminal_.ask(questions, terminalAnswerTimeout);
   }
   std::string reason;
-  picture_ = std::make_unique<TerminalPictureOutput>(terminal_, chooseTerminalGraphics(answers, hints, forced, &reason));
+  picture_ =
+      std::make_unique<TerminalPictureOutput>(terminal_, chooseTerminalGraphics(answers, hints, forced, &reason));
   if (settings_.tellTerminalGraphics) {
     graphicsNote_ = "terminal picture: " + picture_->picture().described() + ", because " + reason;
     // On the terminal the picture would cover it at once: it is told once the terminal
@@ -352,6 +372,22 @@ void InteractiveHost::takeInput(Pacing::TimePoint now) {
     stoppedBy_ = "the window was closed";
     throw RunStopped{windowClosedStatus};
   }
+  stayPaused();
+}
+
+void InteractiveHost::stayPaused() {
+  if (!paused_ || inPause_) return;
+  inPause_ = true;
+  Pacing::TimePoint started = pacing_.now();
+  while (paused_) {
+    Pacing::TimePoint now = pacing_.now();
+    lookAtScreen(now, false);
+    takeInput(now);
+    if (outputNeedsRedraw()) refreshScreen(now);
+    if (paused_) sleepUntil(pacing_.now() + pausedWake);
+  }
+  pausedTotal_ += pacing_.now() - started;
+  inPause_ = false;
 }
 
 void InteractiveHost::act(Hotkey hotkey) {
@@ -361,6 +397,16 @@ void InteractiveHost::act(Hotkey hotkey) {
       break;
     case Hotkey::screenshot: saveScreenshot(); break;
     case Hotkey::record: toggleRecording(); break;
+    case Hotkey::pause:
+      paused_ = !paused_;
+      tell(paused_ ? "paused (Pause or Ctrl+F2 goes on)" : "running again");
+      if (window_ != nullptr) window_->setTitle(windowTitle());
+      break;
+    case Hotkey::help:
+      helpShown_ = !helpShown_;
+      if (helpShown_) tell(hotkeySummary);
+      if (window_ != nullptr) window_->setTitle(windowTitle());
+      break;
     case Hotkey::saveRun: saveRunSoFar(); break;
     case Hotkey::none: break;
   }
@@ -471,6 +517,17 @@ void InteractiveHost::toggleRecording() {
   std::optional<std::string> name = freeNumberedName(".", demoName_, ".gif");
   if (name) {
     Recording::Options options{".", *name, hotkeyRecordingSize, EncoderThread::WhenFull::refuse, demoName_};
+    // Told from the encoder's thread, as one write.
+    bool belowPicture = terminal_.mirroring() && isatty(STDERR_FILENO);
+    options.onGrowth = [demo = demoName_, file = *name, belowPicture](uint64_t bytes) {
+      std::fprintf(stderr,
+                   belowPicture
+                       ? "\x1b"
+                         "7\x1b[26;1H\x1b[7m%s: %s has grown to %llu MB (Ctrl+Shift+F5 stops it)\x1b[0m\x1b[K\x1b"
+                         "8"
+                       : "%s: %s has grown to %llu MB (Ctrl+Shift+F5 stops it)\n",
+                   demo.c_str(), file.c_str(), static_cast<unsigned long long>(bytes >> 20));
+    };
     recordingStart_ = pacing_.now();
     nextRecordingLook_ = recordingStart_ + recordingLookInterval;
     recording_ = Recording::start(machine_, 0, options, error);
@@ -481,7 +538,7 @@ void InteractiveHost::toggleRecording() {
     tell("no recording: " + error);
     return;
   }
-  tell("recording " + *name + " (Ctrl+Alt+F5 stops it)");
+  tell("recording " + *name + " (Ctrl+Shift+F5 stops it)");
   if (window_ != nullptr) window_->setTitle(windowTitle());
 }
 
@@ -523,7 +580,9 @@ void InteractiveHost::lookAtScreen(Pacing::TimePoint now, bool always) {
 std::string InteractiveHost::windowTitle() const {
   std::string title = demoName_;
   if (run_.replaying()) title += " - replaying " + replayPath_;
+  if (paused_) title += " - paused (Pause goes on)";
   if (recording_ != nullptr) title += " - recording " + recording_->path().filename().string();
+  if (helpShown_) title += std::string(" - ") + hotkeySummary;
   return title;
 }
 

@@ -16,7 +16,7 @@
 //   keeps its speed.
 // - The screen is shown at the display's rate (in the terminal at most 30 frames a
 //   second, PCSIM_TERMINAL_FPS), and only when it has changed.
-// - A delay sleeps to its absolute deadline, waking early only to show a frame that
+// - A delay sleeps to its absolute deadline (running on from the last delay's), waking early only to show a frame that
 //   the demo drew before it and to keep the window alive; it draws no frame it has no
 //   time left for, and it aims its last sleep early by the lateness that the system's
 //   timers have shown, finishing on the clock.
@@ -26,14 +26,19 @@
 //   arrive (no window, no terminal, standard input at its end), such a wait ends the
 //   run with a message and status 124 instead of lasting forever.
 // - Closing the window ends the run at once with status 0 (the user's choice to end).
-// - Ctrl+Alt+F5, in the window or the terminal, starts recording the screen into
-//   DEMO-N.gif in the current folder at 640x480 (numbered with the screenshots) and
-//   stops it again. The recorder sees the screen as every delay and key wait begins
-//   and, while the demo polls, every millisecond; the encoder runs on a thread of its
-//   own and never holds the demo up. The recording takes its number when it finishes:
-//   the one it started with if that is still free, or else the next free one. A
-//   recording still open when the run ends, however it ends (an ending signal, a lost
-//   display), is finished.
+// - The hotkeys (hosts/common/Hotkey.hpp) work in the window and the terminal alike.
+//   Ctrl+Shift+F5 starts recording the screen into DEMO-N.gif in the current folder at
+//   640x480 (numbered with the screenshots) and stops it again. The recorder sees the
+//   screen as every delay and key wait begins and, while the demo polls, every
+//   millisecond; the encoder runs on a thread of its own and never holds the demo up.
+//   The recording takes its number when it finishes: the one it started with if that
+//   is still free, or else the next free one. A recording still open when the run
+//   ends, however it ends (an ending signal, a lost display), is finished; every
+//   100 MB it has grown is told on standard error.
+// - Pause holds the demo inside the call it made (its delays lengthened by the pause),
+//   the picture still, until the same key again; the window's title says so.
+// - Ctrl+F1 shows the hotkeys in the window's title (and on standard error, or the
+//   terminal's line below the picture) until pressed again.
 // - Every run keeps its input on the headless clock's rules (LiveRun): Ctrl+F6 saves
 //   the run so far as DEMO-N.script (numbered with the screenshots); PCSIM_SAVE_RUN
 //   names a file that the whole run is saved to when it ends, however it ends (the
@@ -94,6 +99,8 @@ class InteractiveHost : public Host {
   void service(Pacing::TimePoint now, Pacing::TimePoint presentDeadline, bool inputWaiting = false);
   void takeInput(Pacing::TimePoint now);
   void act(Hotkey hotkey);
+  // While paused: takes input and keeps the window alive until the pause ends.
+  void stayPaused();
   // Lends keyPending the polls until the next look at the clock (Host.hpp).
   void lendPolls();
   // Joystick A from the first controller, or else from the mouse of the window or the
@@ -161,6 +168,11 @@ class InteractiveHost : public Host {
   std::optional<ScreenCopy> shown_;  // the screen as last shown
   bool shownMatches() const { return shown_ && showsWithCursor(machine_, *shown_); }
 
+  Pacing::TimePoint delayDeadline_{};  // where the last delay ended, as it was due
+  bool paused_ = false;
+  bool inPause_ = false;
+  Pacing::Duration pausedTotal_{};
+  bool helpShown_ = false;
   LiveRun run_;
   int32_t loaned_ = 0;       // the polls lent at the last call
   std::string saveRunPath_;  // PCSIM_SAVE_RUN

@@ -1,13 +1,20 @@
-// The process's main(): with PCSIM_SCRIPT set, the demo runs headless from that
-// script; otherwise it runs interactively on the window and terminal hosts, which are
-// loaded only then.
+// The process's main(): --help or -h prints the demo's help and ends; with PCSIM_SCRIPT
+// set, the demo runs headless from that script; otherwise it runs interactively on the
+// window and terminal hosts, which are loaded only then.
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "hosts/common/RunDemo.hpp"
 #include "hosts/headless/Scripted.hpp"
+#include "hosts/main/DemoHelp.hpp"
 #include "hosts/main/InteractiveLoader.hpp"
 
 int main(int argc, char* argv[]) {
+  if (pc::asksForHelp(argc, argv)) {
+    std::fputs(pc::helpText(pc::demoNameOf(argc, argv)).c_str(), stdout);
+    return 0;
+  }
   const char* script = std::getenv("PCSIM_SCRIPT");
   if (script != nullptr && *script != '\0') return pc::runScripted(script, argc, argv);
   return pc::startInteractive(argc, argv);

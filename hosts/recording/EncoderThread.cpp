@@ -7,11 +7,12 @@
 
 namespace pc {
 
-EncoderThread::EncoderThread(RecordingSize size, uint64_t startUs, GifEncoder::Output output, WhenFull whenFull)
+EncoderThread::EncoderThread(RecordingSize size, uint64_t startUs, GifEncoder::Output output, WhenFull whenFull,
+                             size_t holdBytes)
     : slots_(std::make_unique<Slot[]>(slotCount)),
       whenFull_(whenFull),
       lastStartUs_(startUs),
-      encoder_(size, startUs, std::move(output)) {
+      encoder_(size, startUs, std::move(output), holdBytes) {
   // Signals are the demo's thread's business: the encoder's thread starts with them
   // blocked.
   sigset_t all;

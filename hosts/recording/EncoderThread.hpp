@@ -28,7 +28,8 @@ class EncoderThread : public FrameSink {
   static constexpr size_t slotCount = 16;
   static constexpr int encoderNiceness = 10;
 
-  EncoderThread(RecordingSize size, uint64_t startUs, GifEncoder::Output output, WhenFull whenFull);
+  EncoderThread(RecordingSize size, uint64_t startUs, GifEncoder::Output output, WhenFull whenFull,
+                size_t holdBytes = GifEncoder::defaultHoldBytes);
   // Finishes the GIF if finish() was not called (at the last offered frame's start).
   ~EncoderThread() override;
   EncoderThread(const EncoderThread&) = delete;

@@ -1,12 +1,22 @@
 #pragma once
-// Turns the frames of a recording into an animated GIF with cgif, looping forever.
-// Every frame is exact: each pixel the palette index that the machine shows, the colour
-// table the DAC of that moment with each component widened to 8 bits as in snapshots.
-// The first frame's DAC is the global colour table; a frame whose DAC differs from it
-// carries a local table (so palette cycling is recorded exactly). After the first, a
-// frame stores only the rectangle that changed since the frame before, with the pixels
-// in it that did not change transparent (an index that no changed pixel uses; with all
-// 256 in use the rectangle is stored whole).
+// Turns the frames of a recording into an animated GIF, looping forever, as small as
+// lossless encoding makes it. Every frame is exact: each pixel the colour that the
+// machine shows, the DAC of that moment with each component widened to 8 bits as in
+// snapshots.
+//
+// The global colour table holds the first frame's colours, the most used first, and
+// the colours that later frames bring, in as few entries as hold them. After the first,
+// a frame stores only the rectangle that changed since the frame before, and of the
+// ways to store it the one that takes the fewest bytes: the pixels that did not change
+// transparent or kept, and the indices those of the global table (with the frame's new
+// colours added to it) or of a local table of just the colours the rectangle needs,
+// the most used first. The LZW codes start at the smallest size that holds the indices
+// used.
+//
+// Since the global table comes first in the file, the file's first bytes (up to
+// defaultHoldBytes) are held in memory while colours are added; from then on (or at the
+// end) the table is fixed and written out with them, and a frame with colours that it
+// lacks takes a local table.
 //
 // Delays come from the frames' start times, in hundredths of a second counted from the
 // recording's start, each frame's delay the difference of the rounded times of its own
@@ -22,10 +32,12 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "hosts/recording/GifWriter.hpp"
 #include "hosts/recording/IndexedImage.hpp"
-
-struct st_gif;
+#include "hosts/recording/LzwEncoder.hpp"
 
 namespace pc {
 
@@ -39,8 +51,9 @@ class GifEncoder {
   // Receives the GIF's bytes in order; false stops the encoding with a write error.
   using Output = std::function<bool(const uint8_t* bytes, size_t count)>;
 
-  GifEncoder(RecordingSize size, uint64_t startUs, Output output);
-  ~GifEncoder();
+  static constexpr size_t defaultHoldBytes = 64 << 10;
+
+  GifEncoder(RecordingSize size, uint64_t startUs, Output output, size_t holdBytes = defaultHoldBytes);
   GifEncoder(const GifEncoder&) = delete;
   GifEncoder& operator=(const GifEncoder&) = delete;
 
@@ -50,32 +63,64 @@ class GifEncoder {
   // the reason in error() when anything failed.
   bool finish(uint64_t endUs);
   const std::string& error() const { return error_; }
+  // The bytes of the GIF encoded so far, held or handed to the output.
+  uint64_t bytesEncoded() const { return bytesEncoded_; }
 
   // The hundredths of a second from the start to the moment, rounded to the nearest.
   static uint64_t centisecondsAt(uint64_t sinceStartUs) { return (sinceStartUs + 5000) / 10000; }
 
  private:
+  using DacColours = std::array<uint32_t, 256>;  // each DAC entry as 0xRRGGBB
   struct Frame {
     IndexedImage image;
-    std::array<uint8_t, 768> palette{};
+    DacColours colours{};
     uint64_t startUs = 0;
+  };
+  // One way of storing a frame's rectangle.
+  struct Stored {
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> data;
+    ColourTable localTable;
+    bool local = false;
+    ColourTable addedColours;  // to the global table
+    int transparentIndex = -1;
+    int minCodeSize = 2;
+    size_t bytes = SIZE_MAX;
+  };
+  struct Rectangle {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
   };
 
   void write(Frame& frame, uint64_t untilUs);
-  void writeOnce(Frame& frame, uint16_t delay);
+  void writeOnce(const Frame& frame, uint16_t delay);
+  void writeFirst(const Frame& frame, uint16_t delay);
+  Rectangle changedRectangle(const Frame& frame) const;
+  void tryStoring(const Frame& frame, const Rectangle& rectangle, bool keepUnchanged, Stored& best);
+  void encodeCandidate(const Frame& frame, const Rectangle& rectangle, bool keepUnchanged,
+                       const std::array<int, 256>& tableIndexOf, int transparentIndex, size_t tableBytes, Stored& best);
+  void emit();
+  void fixGlobalTable();
   void fail(const std::string& reason);
-  static int writeToOutput(void* context, const uint8_t* bytes, size_t count);
 
   RecordingSize size_;
   uint64_t startUs_;
   Output output_;
-  bool outputFailed_ = false;
-  st_gif* gif_ = nullptr;
   std::deque<Frame> held_;
-  Frame shown_;  // the last frame written: what a viewer sees before the next
   bool anyWritten_ = false;
-  std::array<uint8_t, 768> globalPalette_{};
-  std::vector<uint8_t> data_;  // the frame as cgif takes it
+  std::vector<uint32_t> shown_;  // what a viewer sees before the next frame, 0xRRGGBB
+  ColourTable globalTable_;
+  std::unordered_map<uint32_t, int> globalIndexOf_;
+  LzwEncoder lzw_;
+  Stored candidate_;
+  Stored best_;
+  size_t holdBytes_;
+  bool globalFixed_ = false;
+  std::vector<uint8_t> bytes_;  // the blocks waiting for the output
+  size_t pendingCounted_ = 0;   // of bytes_, counted in bytesEncoded_
+  uint64_t bytesEncoded_ = 0;
   std::string error_;
 };
 

@@ -5,17 +5,21 @@
 
 namespace pc {
 
-// The GIF's file, written whole or not at all, through a buffer: cgif hands over
-// small pieces.
+// The GIF's file, written whole or not at all, through a buffer, telling its growth.
 class Recording::File {
  public:
-  File(const std::filesystem::path& folder, const std::string& name) : file_(folder, name) {}
+  explicit File(const Options& options) : file_(options.folder, options.fileName), options_(options) {}
 
   bool ok() const { return file_.ok(); }
   const std::string& error() const { return file_.error(); }
 
   bool write(const uint8_t* bytes, size_t count) {
     buffer_.append(reinterpret_cast<const char*>(bytes), count);
+    written_ += count;
+    if (options_.onGrowth && options_.growthStepBytes > 0 && written_ / options_.growthStepBytes > told_) {
+      told_ = written_ / options_.growthStepBytes;
+      options_.onGrowth(written_);
+    }
     return buffer_.size() < flushBytes || flush();
   }
   bool nameFree() { return file_.nameFree(); }
@@ -32,7 +36,10 @@ class Recording::File {
   }
 
   AtomicFile file_;
+  const Options& options_;
   std::string buffer_;
+  uint64_t written_ = 0;
+  uint64_t told_ = 0;  // growth steps told
 };
 
 Recording::Recording(Options options) : options_(std::move(options)) {}
@@ -42,7 +49,7 @@ Recording::~Recording() = default;
 std::unique_ptr<Recording> Recording::start(const Machine& machine, uint64_t nowUs, const Options& options,
                                             std::string& error) {
   std::unique_ptr<Recording> recording(new Recording(options));
-  recording->file_ = std::make_unique<File>(options.folder, options.fileName);
+  recording->file_ = std::make_unique<File>(recording->options_);
   // A name that the file cannot take is told now, before the run is recorded.
   if (!recording->file_->ok() || !recording->file_->nameFree()) {
     error = "cannot write " + recording->file_->error();
@@ -52,7 +59,8 @@ std::unique_ptr<Recording> Recording::start(const Machine& machine, uint64_t now
   recording->encoder_ = std::make_unique<EncoderThread>(
       options.size, nowUs, [file](const uint8_t* bytes, size_t count) { return file->write(bytes, count); },
       options.whenFull);
-  recording->recorder_ = std::make_unique<ScreenRecorder>(*recording->encoder_, machine, nowUs);
+  recording->recorder_ =
+      std::make_unique<ScreenRecorder>(*recording->encoder_, machine, nowUs, options.frameIntervalUs);
   return recording;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,13 @@ class Recording {
     // number free then, so that a file made meanwhile (by another demo) is kept and the
     // recording is not lost.
     std::string numberedFor;
+    bool replaceExisting = true;                                 // otherwise finishing fails on a name taken since
+    uint64_t frameIntervalUs = ScreenRecorder::shortestFrameUs;  // the least time between frames
+    // Called (on the encoder's thread) each time the file has grown by another
+    // growthStepBytes, with its size; a live run says so, since a long recording of a
+    // busy screen can fill a disk.
+    std::function<void(uint64_t bytes)> onGrowth;
+    uint64_t growthStepBytes = uint64_t(100) << 20;
   };
 
   // Starts with the screen of the moment; none, with the reason in error, when the

@@ -4,8 +4,11 @@
 
 namespace pc {
 
-ScreenRecorder::ScreenRecorder(FrameSink& sink, const Machine& machine, uint64_t startUs)
-    : sink_(sink), startUs_(startUs), lastFrameUs_(startUs) {
+ScreenRecorder::ScreenRecorder(FrameSink& sink, const Machine& machine, uint64_t startUs, uint64_t frameIntervalUs)
+    : sink_(sink),
+      startUs_(startUs),
+      frameIntervalUs_(std::max(frameIntervalUs, shortestFrameUs)),
+      lastFrameUs_(startUs) {
   capture(machine, due_);
   hasDue_ = true;
   dueUs_ = startUs;
@@ -21,7 +24,7 @@ void ScreenRecorder::observe(const Machine& machine, uint64_t nowUs) {
       hasDue_ = false;
     } else {
       capture(machine, due_);
-      if (!hasDue_) dueUs_ = std::max(nowUs, lastFrameUs_ + shortestFrameUs);
+      if (!hasDue_) dueUs_ = std::max(nowUs, lastFrameUs_ + frameIntervalUs_);
       hasDue_ = true;
     }
   }

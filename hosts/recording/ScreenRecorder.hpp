@@ -8,6 +8,8 @@
 //   that moment, but never sooner than shortestFrameUs after the last frame's start: a
 //   change that comes sooner waits until then, and the screen of that time (the last
 //   one seen by then) is the frame. A screen that changes back in time starts none.
+// A recording may ask for a longer interval between frames than shortestFrameUs (a
+// screen that changes all over at every frame makes about 60 KB a frame).
 // So every frame lasts at least 20 ms: GIF delays count hundredths of a second and
 // browsers show delays under 2/100 s as 10/100 s.
 //
@@ -34,8 +36,8 @@ class ScreenRecorder {
   static constexpr uint64_t shortestFrameUs = 20'000;
 
   // Offers the first frame. If the sink refuses even that, it is offered again at the
-  // next moment.
-  ScreenRecorder(FrameSink& sink, const Machine& machine, uint64_t startUs);
+  // next moment. Frames start at least frameIntervalUs apart (shortestFrameUs or more).
+  ScreenRecorder(FrameSink& sink, const Machine& machine, uint64_t startUs, uint64_t frameIntervalUs = shortestFrameUs);
 
   void observe(const Machine& machine, uint64_t nowUs);
   // The last moment: a frame that is due by then is offered one last time. True when
@@ -49,6 +51,7 @@ class ScreenRecorder {
 
   FrameSink& sink_;
   uint64_t startUs_;
+  uint64_t frameIntervalUs_;
   ScreenCopy lastFrame_;  // the screen of the last frame offered and taken
   uint64_t lastFrameUs_;
   bool anyFrame_ = false;

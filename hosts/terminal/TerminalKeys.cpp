@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "hosts/common/TextInput.hpp"
 #include "machine/KeyNames.hpp"
@@ -98,10 +99,40 @@ struct Parsed {
   Hotkey hotkey = Hotkey::none;
 };
 
-// Ctrl+Alt+F5: F5 with the modifier parameter 1 + Alt 2 + Ctrl 4; Ctrl+F6: F6 with
-// 1 + Ctrl 4.
-constexpr std::string_view recordingHotkeyParameters = "15;7";
-constexpr std::string_view saveRunHotkeyParameters = "17;5";
+// The kitty keyboard protocol's number of the Pause key.
+constexpr int kittyPauseKey = 57362;
+
+// The parameters' numbers, the first and second (0 where there is none), saturating
+// above the largest key number.
+std::pair<int, int> parameterNumbers(std::string_view parameters) {
+  int numbers[2] = {0, 0};
+  size_t which = 0;
+  for (char c : parameters) {
+    if (c == ';') {
+      if (++which == 2) break;
+    } else if (c >= '0' && c <= '9') {
+      numbers[which] = std::min(numbers[which] * 10 + (c - '0'), 10 * kittyPauseKey);
+    }
+  }
+  return {numbers[0], numbers[1]};
+}
+
+// The host's key of a CSI sequence, if it is one. The modifier parameter is 1 plus
+// Shift 1, Alt 2 and Ctrl 4.
+Hotkey csiHotkey(std::string_view parameters, char final) {
+  auto [number, modifiers] = parameterNumbers(parameters);
+  if (final == 'u') return number == kittyPauseKey ? Hotkey::pause : Hotkey::none;
+  int held = modifiers > 0 ? modifiers - 1 : 0;
+  bool ctrl = (held & 4) != 0;
+  if (!ctrl) return Hotkey::none;
+  bool shiftOrAlt = (held & 3) != 0;
+  if (final == '~' && number == 15) return shiftOrAlt ? Hotkey::record : Hotkey::screenshot;
+  if (shiftOrAlt) return Hotkey::none;
+  if (final == '~' && number == 17) return Hotkey::saveRun;
+  if ((final == 'P' && number == 1) || (final == '~' && number == 11)) return Hotkey::help;
+  if ((final == 'Q' && number == 1) || (final == '~' && number == 12)) return Hotkey::pause;
+  return Hotkey::none;
+}
 
 // A sequence cut short by the end of the input: wait for the rest, or drop it once the
 // terminal has gone quiet.
@@ -128,12 +159,8 @@ Parsed parseEscape(std::string_view input, bool inputQuiet) {
   if (at == input.size()) return unfinished(input, inputQuiet);
   char final = input[at];
   if (introducer == 'O') return {at + 1, ss3Key(final)};
-  if (final == '~' && input.substr(2, at - 2) == recordingHotkeyParameters) {
-    return {at + 1, std::nullopt, Hotkey::record};
-  }
-  if (final == '~' && input.substr(2, at - 2) == saveRunHotkeyParameters) {
-    return {at + 1, std::nullopt, Hotkey::saveRun};
-  }
+  Hotkey hotkey = csiHotkey(input.substr(2, at - 2), final);
+  if (hotkey != Hotkey::none) return {at + 1, std::nullopt, hotkey};
   return {at + 1, csiKey(input.substr(2, at - 2), final)};
 }
 

@@ -9,9 +9,11 @@
 // gone quiet, so an unfinished sequence stays in the input until more bytes arrive or
 // the caller says that none will (inputQuiet): then a lone Esc is the Esc key.
 //
-// Ctrl+Alt+F5 (ESC [ 1 5 ; 7 ~), which starts and stops a recording, and Ctrl+F6
-// (ESC [ 1 7 ; 5 ~), which saves the run so far, belong to the host: they type nothing,
-// and are added to hotkeys when it is given.
+// The host's keys (hosts/common/Hotkey.hpp) type nothing: Ctrl+F5 and Ctrl+Shift+F5
+// (and Ctrl+Alt+F5, Ctrl+Alt+Shift+F5) as ESC [ 1 5 ; modifiers ~, Ctrl+F6 as
+// ESC [ 1 7 ; 5 ~, Ctrl+F1 and Ctrl+F2 as ESC [ 1 ; 5 P/Q or ESC [ 1 1/1 2 ; 5 ~, and
+// Pause where a terminal sends it (ESC [ 5 7 3 6 2 u, in the kitty keyboard protocol).
+// They are added to hotkeys when it is given.
 
 #include <string>
 #include <vector>

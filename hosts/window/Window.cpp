@@ -126,9 +126,16 @@ bool Window::handle(const SDL_Event& event) {
           event.window.event == SDL_WINDOWEVENT_RESTORED) {
         needsRedraw_ = true;
       }
+      // SDL reports the pointer's way out as a move to the window's edge, just before it
+      // says the pointer left: the stick stays where the pointer was last inside.
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+        mouse_.x = beforeLastMove_.x;
+        mouse_.y = beforeLastMove_.y;
+      }
       return true;
     case SDL_MOUSEMOTION: {
       if (event.motion.windowID != id()) return false;
+      beforeLastMove_ = {mouse_.x, mouse_.y};
       PicturePosition at = positionOnPicture(pictureRect(), event.motion.x, event.motion.y);
       mouse_.x = at.x;
       mouse_.y = at.y;

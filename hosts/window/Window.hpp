@@ -72,7 +72,8 @@ class Window : public PictureOutput {
   unsigned long x11Window_ = 0;
   bool destroyed_ = false;
   StickReading mouse_{true};
-  bool pressed1_ = false;  // since the last takeMouseStick
+  PicturePosition beforeLastMove_;  // the stick's place before the last move
+  bool pressed1_ = false;           // since the last takeMouseStick
   bool pressed2_ = false;
 };
 

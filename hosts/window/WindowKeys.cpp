@@ -51,11 +51,17 @@ bool isEnter(SDL_Scancode scancode) { return scancode == SDL_SCANCODE_RETURN || 
 Hotkey hotkeyOf(const SDL_Keysym& key) {
   bool alt = (key.mod & KMOD_ALT) != 0;
   bool ctrl = (key.mod & KMOD_CTRL) != 0;
+  bool shift = (key.mod & KMOD_SHIFT) != 0;
   if (alt && !ctrl && isEnter(key.scancode)) return Hotkey::toggleFullscreen;
-  if (ctrl && !alt && key.scancode == SDL_SCANCODE_F5) return Hotkey::screenshot;
-  if (ctrl && alt && key.scancode == SDL_SCANCODE_F5) return Hotkey::record;
-  if (ctrl && !alt && key.scancode == SDL_SCANCODE_F6) return Hotkey::saveRun;
-  return Hotkey::none;
+  if (key.scancode == SDL_SCANCODE_PAUSE && !ctrl) return Hotkey::pause;
+  if (!ctrl) return Hotkey::none;
+  switch (key.scancode) {
+    case SDL_SCANCODE_F5: return shift || alt ? Hotkey::record : Hotkey::screenshot;
+    case SDL_SCANCODE_F6: return shift || alt ? Hotkey::none : Hotkey::saveRun;
+    case SDL_SCANCODE_F1: return shift || alt ? Hotkey::none : Hotkey::help;
+    case SDL_SCANCODE_F2: return shift || alt ? Hotkey::none : Hotkey::pause;
+    default: return Hotkey::none;
+  }
 }
 
 std::optional<Keystroke> keystrokeOfKey(const SDL_Keysym& key) {

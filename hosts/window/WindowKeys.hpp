@@ -5,8 +5,7 @@
 // keys (arrows, Home, End, PgUp, PgDn, Ins, Del, F1 to F12, the keypad's Enter and, with
 // Num Lock off, its cursor keys), which become two-code keys.
 //
-// Three key combinations belong to the host and never reach the demo: Alt+Enter toggles
-// fullscreen, Ctrl+F5 saves a screenshot, Ctrl+Alt+F5 starts and stops a recording.
+// The host's keys (hosts/common/Hotkey.hpp) never reach the demo.
 
 #include <SDL.h>
 

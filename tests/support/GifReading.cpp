@@ -35,6 +35,36 @@ std::vector<uint8_t> coloursOf(const ColorMapObject* map) {
   return colours;
 }
 
+// The LZW minimum code size of each image, from the file's blocks (giflib keeps it to
+// itself).
+std::vector<int> minCodeSizesOf(const std::vector<uint8_t>& bytes) {
+  std::vector<int> sizes;
+  size_t at = 13;
+  if (bytes.size() < at) return sizes;
+  if ((bytes[10] & 0x80) != 0) at += 3 * (size_t(2) << (bytes[10] & 7));
+  auto skipSubBlocks = [&] {
+    while (at < bytes.size() && bytes[at] != 0) at += bytes[at] + 1;
+    ++at;
+  };
+  while (at < bytes.size()) {
+    uint8_t introducer = bytes[at];
+    if (introducer == 0x21) {
+      at += 2;
+      skipSubBlocks();
+    } else if (introducer == 0x2C && at + 10 < bytes.size()) {
+      uint8_t flags = bytes[at + 9];
+      at += 10;
+      if ((flags & 0x80) != 0) at += 3 * (size_t(2) << (flags & 7));
+      if (at >= bytes.size()) break;
+      sizes.push_back(bytes[at++]);
+      skipSubBlocks();
+    } else {
+      break;
+    }
+  }
+  return sizes;
+}
+
 }  // namespace
 
 int Gif::totalCs() const {
@@ -100,6 +130,8 @@ Gif readGif(const std::vector<uint8_t>& bytes) {
     gif.frames.push_back(std::move(frame));
   }
   DGifCloseFile(file, &error);
+  std::vector<int> codeSizes = minCodeSizesOf(bytes);
+  for (size_t k = 0; k < gif.frames.size() && k < codeSizes.size(); ++k) gif.frames[k].minCodeSize = codeSizes[k];
   return gif;
 }
 

@@ -19,13 +19,14 @@ struct GifFrame {
   int width = 0;
   int height = 0;
   int transparentIndex = -1;          // -1: none
-  std::vector<uint8_t> localColours;  // 768 bytes when localTable
+  std::vector<uint8_t> localColours;  // 3 bytes an entry when localTable
+  int minCodeSize = 0;                // the LZW data's first byte
 };
 
 struct Gif {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> globalColours;  // 768 bytes, or empty
+  std::vector<uint8_t> globalColours;  // 3 bytes an entry, or empty
   std::vector<GifFrame> frames;
   std::string error;  // why it could not be read; empty when it could
 

@@ -52,6 +52,22 @@ TEST(RecordingRun, BallFramesEqualTheSnapshotsAtTheirTimesAndLastTheRunsTime) {
   EXPECT_LT(gif.frames[2].width * gif.frames[2].height, 20 * 20);
 }
 
+TEST(RecordingRun, ATimeBetweenFramesSpacesThemAndEachHoldsTheScreenOfItsStart) {
+  // The ball changes the screen every 10 ms; frames at most every 100 ms.
+  std::string script = "record ball 100ms\nwait 1ms\nkey a\nwait 99ms\n";
+  for (int k = 1; k <= 4; ++k) script += "snap s" + std::to_string(k) + "\nwait 100ms\n";
+  script += "stop\nkey x\n";  // at 500 ms
+  auto run = runDemo("ball", script);
+  ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+  pctest::Gif gif = pctest::readGif(run.folder / "ball.gif");
+  ASSERT_EQ(gif.error, "");
+  ASSERT_EQ(gif.frames.size(), 5u);
+  for (const auto& frame : gif.frames) EXPECT_EQ(frame.delayCs, 10);
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(gif.frames[k].canvas, run.snapshot("s" + std::to_string(k)).image) << "frame " << k;
+  }
+}
+
 TEST(RecordingRun, PaletteFramesCarryDacEntry7OfEachStep) {
   auto run = runDemo("palette",
                      "record palette\nwait 1ms\nkey a\nwait 49ms\nsnap c1\nwait 100ms\nsnap c2\nwait 100ms\n"
@@ -70,13 +86,15 @@ TEST(RecordingRun, PaletteFramesCarryDacEntry7OfEachStep) {
   for (int k = 1; k <= 5; ++k) {
     auto shot = run.snapshot("c" + std::to_string(k));
     const pctest::GifFrame& frame = gif.frames[k];
-    ASSERT_TRUE(frame.localTable) << "frame " << k;
-    for (int component = 0; component < 3; ++component) {
-      EXPECT_EQ(frame.localColours[21 + component], widened(shot.dac[21 + component])) << "frame " << k;
-    }
     EXPECT_EQ(frame.canvas, shot.image) << "frame " << k;
+    // Each step's colour (entry 7) joins the global table.
+    std::vector<uint8_t> entry7;
+    for (int component = 0; component < 3; ++component) entry7.push_back(widened(shot.dac[21 + component]));
+    EXPECT_NE(std::search(gif.globalColours.begin(), gif.globalColours.end(), entry7.begin(), entry7.end()),
+              gif.globalColours.end())
+        << "frame " << k;
+    EXPECT_FALSE(frame.localTable) << "frame " << k;
   }
-  EXPECT_NE(gif.frames[1].localColours, gif.frames[2].localColours);
 }
 
 TEST(RecordingRun, RecordsAtTheGivenSizeAndTextModeAsTheTextScreen) {

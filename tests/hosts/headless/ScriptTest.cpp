@@ -104,6 +104,10 @@ TEST(ScriptTest, BadLinesNameTheLineAndWhatIsWrong) {
       {"novga extra\n", 1, "'novga' takes 0 arguments, not 1"},
       {"record\n", 1, "'record' takes a name and then maybe a size"},
       {"record a 640x480 more\n", 1, "'record' takes a name and then maybe a size"},
+      {"record a 640x480 250ms more\n", 1, "'record' takes a name and then maybe a size and the time between"},
+      {"record a 10ms\n", 1, "bad time between frames '10ms' (from 20ms to 655s)"},
+      {"record a 320x240 656s\n", 1, "bad time between frames '656s'"},
+      {"record a 250\n", 1, "bad recording size '250'"},
       {"record ../a\n", 1, "bad recording name '../a'"},
       {"record .a\n", 1, "bad recording name '.a'"},
       {"record a 640\n", 1, "bad recording size '640'"},
@@ -209,6 +213,21 @@ TEST(ScriptTest, RecordAndStopAreTimedCommands) {
   EXPECT_EQ(second.name, "b.c");
   EXPECT_EQ(second.width, 640);
   EXPECT_EQ(second.height, 480);
+  EXPECT_EQ(first.frameIntervalUs, 20'000u);
+  EXPECT_EQ(second.frameIntervalUs, 20'000u);
+}
+
+TEST(ScriptTest, RecordTakesTheTimeBetweenFramesAfterTheSizeOrAlone) {
+  pc::Script script = parsed("record a 320x240 250ms\nstop\nrecord b 1s\n");
+  ASSERT_EQ(script.commands.size(), 3u);
+  auto first = std::get<pc::RecordCommand>(script.commands[0].action);
+  EXPECT_EQ(first.width, 320);
+  EXPECT_EQ(first.height, 240);
+  EXPECT_EQ(first.frameIntervalUs, 250'000u);
+  auto second = std::get<pc::RecordCommand>(script.commands[2].action);
+  EXPECT_EQ(second.width, 320);
+  EXPECT_EQ(second.height, 200);
+  EXPECT_EQ(second.frameIntervalUs, 1'000'000u);
 }
 
 TEST(ScriptTest, SavedRunsCommandsReadBack) {

@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -90,12 +91,12 @@ TEST_F(TerminalTest, MirrorsTheTextScreenAndGivesTheTerminalBackAfterAKey) {
   EXPECT_EQ(demoErrors(), "");
 }
 
-TEST_F(TerminalTest, CtrlAltF5RecordsAndCtrlCFinishesTheRecordingBeforeTheRunEnds) {
+TEST_F(TerminalTest, CtrlShiftF5RecordsAndCtrlCFinishesTheRecordingBeforeTheRunEnds) {
   std::vector<std::string> chart = portbitsChart();
   startInPane("portbits");
   ASSERT_TRUE(screenShows(chart)) << "the pane shows\n" << joined(tmux_->screenLines());
-  tmux_->sendKeys("C-M-F5");
-  const std::string started = "portbits: recording portbits-1.gif (Ctrl+Alt+F5 stops it)\n";
+  tmux_->sendKeys("C-S-F5");
+  const std::string started = "portbits: recording portbits-1.gif (Ctrl+Shift+F5 stops it)\n";
   ASSERT_TRUE(pctest::eventually([&] { return demoErrors() == started; })) << demoErrors();
   tmux_->sendKeys("C-c");
   std::optional<int> status = waitForExitStatus();
@@ -108,6 +109,36 @@ TEST_F(TerminalTest, CtrlAltF5RecordsAndCtrlCFinishesTheRecordingBeforeTheRunEnd
   EXPECT_EQ(gif.width, 640);
   EXPECT_EQ(gif.height, 480);
   EXPECT_FALSE(gif.frames.empty());
+}
+
+TEST_F(TerminalTest, TheRecordingKeysAliasesStartAndStopAndCtrlF5TakesAScreenshot) {
+  std::vector<std::string> chart = portbitsChart();
+  startInPane("portbits");
+  ASSERT_TRUE(screenShows(chart)) << "the pane shows\n" << joined(tmux_->screenLines());
+  std::string expected = "portbits: recording portbits-1.gif (Ctrl+Shift+F5 stops it)\n";
+  tmux_->sendKeys("C-M-S-F5");
+  ASSERT_TRUE(pctest::eventually([&] { return demoErrors() == expected; })) << demoErrors();
+  expected += "portbits: recording saved as portbits-1.gif\n";
+  tmux_->sendKeys("C-M-F5");
+  ASSERT_TRUE(pctest::eventually([&] { return demoErrors() == expected; })) << demoErrors();
+  expected += "portbits: screenshot saved as portbits-2.png\n";
+  tmux_->sendKeys("C-F5");
+  ASSERT_TRUE(pctest::eventually([&] { return demoErrors() == expected; })) << demoErrors();
+  // Ctrl+F2 pauses (a terminal sends nothing for Pause) and goes on; the keys typed
+  // nothing, so the demo still runs until a key.
+  expected += "portbits: paused (Pause or Ctrl+F2 goes on)\n";
+  tmux_->sendKeys("C-F2");
+  ASSERT_TRUE(pctest::eventually([&] { return demoErrors() == expected; })) << demoErrors();
+  expected += "portbits: running again\n";
+  tmux_->sendKeys("C-F2");
+  ASSERT_TRUE(pctest::eventually([&] { return demoErrors() == expected; })) << demoErrors();
+  tmux_->sendKeys("q");
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status.has_value()) << "portbits still runs after a key";
+  EXPECT_EQ(*status, 0) << demoErrors();
+  EXPECT_EQ(demoErrors(), expected);
+  EXPECT_EQ(pctest::readGif(folder_ / "portbits-1.gif").error, "");
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "portbits-2.png"));
 }
 
 struct EndingSignal {
@@ -362,7 +393,9 @@ TEST_F(TerminalTest, ADemoStartedInTheBackgroundRunsAndTakesTheTerminalOnFg) {
     return seen;
   };
   const long ticksAtStart = look().ticks;
-  const long ticksToRun = sysconf(_SC_CLK_TCK) / 5;
+  // 40 ms of CPU time: a demo whose screen stays as it is counts as waiting and sleeps
+  // between its looks at the input, so it takes a few seconds to spend them.
+  const long ticksToRun = sysconf(_SC_CLK_TCK) / 25;
   Look last;
   ASSERT_TRUE(pctest::eventually([&] {
     last = look();
@@ -398,7 +431,7 @@ TEST_F(TerminalTest, GraphicsDemoInAWindowLeavesTheTerminalAsItWas) {
   // A demo that puts no text on the screen leaves the terminal's screen alone.
   EXPECT_EQ(tmux_->paneFormat("#{alternate_on}"), "0");
 
-  x.sendKey(*window, "space");
+  x.pressKeys(*window, {"space"});
   std::optional<int> status = waitForExitStatus();
   ASSERT_TRUE(status.has_value()) << "figure still runs after a key in its window";
   EXPECT_EQ(*status, 0) << demoErrors();

@@ -137,7 +137,7 @@ TEST_F(WindowTest, ShowsTheFigureScaledAndEndsOnAKeyInTheWindow) {
   EXPECT_TRUE(matches) << firstDifference(*shown, expected) << " (the window's picture is in " << folder_
                        << "/window.ppm)";
 
-  x_->sendKey(*window, "space");
+  x_->pressKeys(*window, {"space"});
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status.has_value()) << "figure still runs after a key in its window";
   EXPECT_EQ(*status, 0) << demoErrors("figure");
@@ -167,9 +167,9 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunAtOnceWithNothingLeftBehind) {
   prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
-const std::vector<std::string> recordingHotkey = {"Control_L", "Alt_L", "F5"};
+const std::vector<std::string> recordingHotkey = {"Control_L", "Shift_L", "F5"};
 
-TEST_F(WindowTest, CtrlAltF5StartsAndStopsARecordingOfTheWindowsScreen) {
+TEST_F(WindowTest, CtrlShiftF5StartsAndStopsARecordingOfTheWindowsScreen) {
   auto headless = pctest::runDemo("figure", "wait 1ms\nsnap figure\nkey x\n");
   ASSERT_EQ(headless.exitStatus, 0) << headless.standardError;
   pctest::Snapshot shot = headless.snapshot("figure");
@@ -177,18 +177,23 @@ TEST_F(WindowTest, CtrlAltF5StartsAndStopsARecordingOfTheWindowsScreen) {
   startDemo("figure");
   auto window = waitForWindow("figure");
   ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
-  x_->sendChord(*window, recordingHotkey);
+  x_->pressKeys(*window, recordingHotkey);
   ASSERT_TRUE(pctest::eventually([&] { return x_->findWindow("figure - recording figure-1.gif").has_value(); }))
       << "the title does not say that it records; " << demoErrors("figure");
-  x_->sendChord(*window, recordingHotkey);
+  x_->pressKeys(*window, recordingHotkey);
   ASSERT_TRUE(pctest::eventually([&] { return x_->findWindow("figure").has_value(); }))
       << "the title still says that it records; " << demoErrors("figure");
-  x_->sendKey(*window, "space");
+  // Ctrl+F5 without Shift is the screenshot.
+  x_->pressKeys(*window, {"Control_L", "F5"});
+  ASSERT_TRUE(pctest::eventually([&] { return std::filesystem::exists(folder_ / "figure-2.png"); }))
+      << demoErrors("figure");
+  x_->pressKeys(*window, {"space"});
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0);
   EXPECT_EQ(demoErrors("figure"),
-            "figure: recording figure-1.gif (Ctrl+Alt+F5 stops it)\nfigure: recording saved as figure-1.gif\n");
+            "figure: recording figure-1.gif (Ctrl+Shift+F5 stops it)\nfigure: recording saved as figure-1.gif\n"
+            "figure: screenshot saved as figure-2.png\n");
 
   pctest::Gif gif = pctest::readGif(folder_ / "figure-1.gif");
   ASSERT_EQ(gif.error, "");
@@ -222,7 +227,7 @@ TEST_P(RecordingSignalTest, ARecordingThatASignalEndsIsFinishedAndTheProcessEnds
   startDemo("figure");
   auto window = waitForWindow("figure");
   ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
-  x_->sendChord(*window, recordingHotkey);
+  x_->pressKeys(*window, recordingHotkey);
   ASSERT_TRUE(pctest::eventually([&] { return x_->findWindow("figure - recording figure-2.gif").has_value(); }))
       << demoErrors("figure");
   demo_->sendSignal(GetParam().signalNumber);
@@ -232,6 +237,54 @@ TEST_P(RecordingSignalTest, ARecordingThatASignalEndsIsFinishedAndTheProcessEnds
   pctest::Gif gif = pctest::readGif(folder_ / "figure-2.gif");
   ASSERT_EQ(gif.error, "");
   EXPECT_FALSE(gif.frames.empty());
+}
+
+TEST_F(WindowTest, PauseHoldsThePictureUntilPressedAgainAndCtrlF1ShowsTheHotkeys) {
+  startDemo("ball");
+  auto window = waitForWindow("ball");
+  ASSERT_TRUE(window.has_value()) << "no window titled ball; " << demoErrors("ball");
+  x_->pressKeys(*window, {"space"});  // the ball starts
+  auto moves = [&] {
+    std::optional<WindowPicture> first = x_->picture(*window);
+    return pctest::eventually([&] {
+      std::optional<WindowPicture> now = x_->picture(*window);
+      return first && now && now->pixels != first->pixels;
+    });
+  };
+  ASSERT_TRUE(moves()) << "the ball does not move; " << demoErrors("ball");
+
+  x_->pressKeys(*window, {"Pause"});
+  ASSERT_TRUE(pctest::eventually([&] { return x_->findWindow("ball - paused (Pause goes on)").has_value(); }))
+      << demoErrors("ball");
+  // Still: the picture of the pause is the picture of the next forty looks, each a
+  // read of the whole window (the ball moves between any two frames while it runs).
+  std::optional<WindowPicture> paused = x_->picture(*window);
+  ASSERT_TRUE(paused.has_value());
+  for (int look = 0; look < 40; ++look) {
+    std::optional<WindowPicture> now = x_->picture(*window);
+    ASSERT_TRUE(now.has_value());
+    ASSERT_EQ(now->pixels, paused->pixels) << "look " << look;
+  }
+  x_->pressKeys(*window, {"Alt_L", "Pause"});
+  ASSERT_TRUE(pctest::eventually([&] { return x_->findWindow("ball").has_value(); })) << demoErrors("ball");
+  EXPECT_TRUE(moves()) << "the ball does not go on; " << demoErrors("ball");
+
+  x_->pressKeys(*window, {"Control_L", "F1"});
+  ASSERT_TRUE(pctest::eventually([&] {
+    return x_
+        ->findWindow(
+            "ball - Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Alt+Enter "
+            "full "
+            "screen, Ctrl+F1 help")
+        .has_value();
+  })) << demoErrors("ball");
+  x_->pressKeys(*window, {"space"});
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(demoErrors("ball"),
+            "ball: paused (Pause or Ctrl+F2 goes on)\nball: running again\nball: Ctrl+F5 screenshot, Ctrl+Shift+F5 "
+            "GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Alt+Enter full screen, Ctrl+F1 help\n");
 }
 
 // Every ending signal that the process can catch, as the recording's host defers them.
@@ -260,10 +313,10 @@ TEST_P(LostDisplayTest, EndsWithItsOwnMessageAndStatus) {
   ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
   std::string started;
   if (GetParam().recording) {
-    x_->sendChord(*window, recordingHotkey);
+    x_->pressKeys(*window, recordingHotkey);
     ASSERT_TRUE(pctest::eventually([&] { return x_->findWindow("figure - recording figure-1.gif").has_value(); }))
         << demoErrors("figure");
-    started = "figure: recording figure-1.gif (Ctrl+Alt+F5 stops it)\n";
+    started = "figure: recording figure-1.gif (Ctrl+Shift+F5 stops it)\n";
   }
   if (GetParam().serverGone) {
     x_.reset();
@@ -320,6 +373,39 @@ TEST_F(WindowTest, AQuickClickReachesTheGamePort) {
   x_->click(*window, 3, windowWidth / 2, windowHeight / 2);
   std::optional<int> status = demo_->waitForExit(10s);
   ASSERT_TRUE(status.has_value()) << "joysketch still runs after a quick right click";
+  EXPECT_EQ(*status, 0) << demoErrors("joysketch");
+}
+
+// The pointer leaving the window keeps the stick where it was last on the picture:
+// joysketch draws no dot at the edge where the pointer went out.
+TEST_F(WindowTest, APointerLeavingTheWindowKeepsTheStickWhereItWasLastInside) {
+  startDemo("joysketch");
+  auto window = waitForWindow("joysketch");
+  ASSERT_TRUE(window.has_value()) << "no window titled joysketch; " << demoErrors("joysketch");
+  auto shows = [&](int x, int y) {
+    return pctest::eventually([&] {
+      std::optional<WindowPicture> picture = x_->picture(*window);
+      return picture && (picture->at(x, y) & 0xFFFFFF) != 0;
+    });
+  };
+  x_->movePointer(*window, 480, 360);
+  ASSERT_TRUE(shows(480, 360)) << demoErrors("joysketch");
+  // Out to the right of the window (960 wide on a 1280 display): for the next forty
+  // looks, each a read of the whole window while joysketch plots the stick a thousand
+  // times a second, no dot shows at the edge.
+  x_->movePointer(*window, 1200, 360);
+  for (int look = 0; look < 40; ++look) {
+    std::optional<WindowPicture> picture = x_->picture(*window);
+    ASSERT_TRUE(picture.has_value());
+    for (int y = 0; y < windowHeight; ++y) {
+      for (int x = windowWidth - 6; x < windowWidth; ++x) {
+        ASSERT_EQ(picture->at(x, y) & 0xFFFFFF, 0u) << "a dot at the edge, (" << x << ", " << y << ")";
+      }
+    }
+  }
+  x_->pressKeys(*window, {"space"});
+  std::optional<int> status = demo_->waitForExit(10s);
+  ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0) << demoErrors("joysketch");
 }
 

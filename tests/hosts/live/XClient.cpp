@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <fstream>
 
@@ -100,21 +101,10 @@ void XClient::requestClose(unsigned long window) {
 
 void XClient::click(unsigned long window, unsigned int button, int x, int y) {
   if (display_ == nullptr) return;
-  for (int type : {ButtonPress, ButtonRelease}) {
-    XEvent event{};
-    event.xbutton.type = type;
-    event.xbutton.display = display_;
-    event.xbutton.window = window;
-    event.xbutton.root = DefaultRootWindow(display_);
-    event.xbutton.time = CurrentTime;
-    event.xbutton.x = x;
-    event.xbutton.y = y;
-    event.xbutton.same_screen = True;
-    event.xbutton.button = button;
-    event.xbutton.state = type == ButtonRelease ? (Button1Mask << (button - 1)) : 0;
-    XSendEvent(display_, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-  }
-  XFlush(display_);
+  movePointer(window, x, y);
+  XTestFakeButtonEvent(display_, button, True, CurrentTime);
+  XTestFakeButtonEvent(display_, button, False, CurrentTime);
+  XSync(display_, False);
 }
 
 void XClient::killClient(unsigned long window) {
@@ -129,55 +119,6 @@ void XClient::destroyWindow(unsigned long window) {
   XSync(display_, False);
 }
 
-void XClient::sendKey(unsigned long window, const std::string& keyName) {
-  if (display_ == nullptr) return;
-  KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keyName.c_str()));
-  for (int type : {KeyPress, KeyRelease}) {
-    XEvent event{};
-    event.xkey.type = type;
-    event.xkey.display = display_;
-    event.xkey.window = window;
-    event.xkey.root = DefaultRootWindow(display_);
-    event.xkey.time = CurrentTime;
-    event.xkey.same_screen = True;
-    event.xkey.keycode = code;
-    XSendEvent(display_, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-  }
-  XFlush(display_);
-}
-
-void XClient::sendChord(unsigned long window, const std::vector<std::string>& keyNames) {
-  if (display_ == nullptr) return;
-  auto send = [&](int type, const std::string& name, unsigned int state) {
-    XEvent event{};
-    event.xkey.type = type;
-    event.xkey.display = display_;
-    event.xkey.window = window;
-    event.xkey.root = DefaultRootWindow(display_);
-    event.xkey.time = CurrentTime;
-    event.xkey.same_screen = True;
-    event.xkey.state = state;
-    event.xkey.keycode = XKeysymToKeycode(display_, XStringToKeysym(name.c_str()));
-    XSendEvent(display_, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-  };
-  auto maskOf = [](const std::string& name) -> unsigned int {
-    if (name.rfind("Control", 0) == 0) return ControlMask;
-    if (name.rfind("Alt", 0) == 0) return Mod1Mask;
-    if (name.rfind("Shift", 0) == 0) return ShiftMask;
-    return 0;
-  };
-  unsigned int state = 0;
-  for (const std::string& name : keyNames) {
-    send(KeyPress, name, state);
-    state |= maskOf(name);
-  }
-  for (auto name = keyNames.rbegin(); name != keyNames.rend(); ++name) {
-    state &= ~maskOf(*name);
-    send(KeyRelease, *name, state | maskOf(*name));
-  }
-  XFlush(display_);
-}
-
 void savePicture(const WindowPicture& picture, const std::string& path) {
   std::ofstream file(path, std::ios::binary);
   file << "P6\n" << picture.width << " " << picture.height << "\n255\n";
@@ -185,6 +126,29 @@ void savePicture(const WindowPicture& picture, const std::string& path) {
     char rgb[3] = {char(pixel >> 16), char(pixel >> 8), char(pixel)};
     file.write(rgb, 3);
   }
+}
+
+void XClient::pressKeys(unsigned long window, const std::vector<std::string>& keyNames) {
+  if (display_ == nullptr) return;
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
+  for (const std::string& name : keyNames) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XStringToKeysym(name.c_str())), True, CurrentTime);
+  }
+  for (auto name = keyNames.rbegin(); name != keyNames.rend(); ++name) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XStringToKeysym(name->c_str())), False, CurrentTime);
+  }
+  XSync(display_, False);
+}
+
+void XClient::movePointer(unsigned long window, int x, int y) {
+  if (display_ == nullptr) return;
+  int rootX = 0;
+  int rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
+  XSync(display_, False);
 }
 
 }  // namespace hosttest

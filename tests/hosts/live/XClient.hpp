@@ -34,18 +34,20 @@ class XClient {
   // Sends WM_DELETE_WINDOW, as a window manager does when the user closes a window.
   void requestClose(unsigned long window);
   // A press and a release of the mouse button (1 left, 3 right) at once, at a point of
-  // the window, as a touchpad's tap or `xdotool click` gives them.
+  // the window, through the X server's input (XTest), as `xdotool click` gives them.
   void click(unsigned long window, unsigned int button, int x, int y);
   // Ends the connection of the window's client, as xkill does.
   void killClient(unsigned long window);
   // Destroys the window, which another client made.
   void destroyWindow(unsigned long window);
-  // Sends a press and a release of the key (an X keysym name such as "space") to the
-  // window, as xdotool key --window does.
-  void sendKey(unsigned long window, const std::string& keyName);
-  // Presses the keys in order (modifiers first, such as {"Control_L", "Alt_L", "F5"})
-  // and releases them in the reverse order, each event carrying the modifiers held.
-  void sendChord(unsigned long window, const std::vector<std::string>& keyNames);
+  // Gives the window the input focus and presses the keys in order through the X
+  // server's input (XTest, as `xdotool key` does), releasing them in the reverse
+  // order: the server's own key handling (its keymap, its Ctrl+Alt+F-key console
+  // switches) sees them as it would a person's.
+  void pressKeys(unsigned long window, const std::vector<std::string>& keyNames);
+  // Moves the pointer through the X server's input (XTest) to a point given in the
+  // window's coordinates, which may lie outside it.
+  void movePointer(unsigned long window, int x, int y);
 
  private:
   Display* display_ = nullptr;

@@ -223,7 +223,7 @@ TEST_P(XtermSixelTest, FigureAsSixelsWhereTheSnapshotHasIt) {
   EXPECT_LE(box.height, 1000);
 
   if (GetParam().signalNumber == 0) {
-    x_->sendKey(*window, "x");
+    x_->pressKeys(*window, {"x"});
   } else {
     std::vector<pid_t> shells = pctest::childrenOf(xterm_->pid());
     ASSERT_EQ(shells.size(), 1u);

@@ -17,7 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// An output that blocks until it is opened, as a disk that stalls would.
+// An output that blocks until it is opened, as a disk that stalls would. The encoders
+// hold back no bytes, so that the first frame's write is the one that sticks.
 struct StuckOutput {
   std::atomic<bool> open{false};
   std::vector<uint8_t> bytes;
@@ -40,7 +41,7 @@ pc::ScreenCopy screenNumber(int k) {
 
 TEST(EncoderThreadTest, AStuckEncoderFillsTheRingAndThenRefusesFrames) {
   StuckOutput stuck;
-  pc::EncoderThread encoder({}, 0, stuck.output(), pc::EncoderThread::WhenFull::refuse);
+  pc::EncoderThread encoder({}, 0, stuck.output(), pc::EncoderThread::WhenFull::refuse, 0);
   int taken = 0;
   int refused = 0;
   uint64_t lastTakenUs = 0;
@@ -68,7 +69,7 @@ TEST(EncoderThreadTest, AStuckEncoderFillsTheRingAndThenRefusesFrames) {
 
 TEST(EncoderThreadTest, AWaitingOfferGetsThroughOnceTheEncoderMovesOn) {
   StuckOutput stuck;
-  pc::EncoderThread encoder({}, 0, stuck.output(), pc::EncoderThread::WhenFull::wait);
+  pc::EncoderThread encoder({}, 0, stuck.output(), pc::EncoderThread::WhenFull::wait, 0);
   // Opened once an offer must wait: the ring is full and the encoder stuck on a frame
   // taken out of it.
   std::atomic<int> offering{0};

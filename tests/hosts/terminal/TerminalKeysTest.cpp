@@ -308,21 +308,31 @@ TEST(TerminalKeysTest, SequenceThatNeverEndsDoesNotGrowTheInputWithoutBound) {
   EXPECT_EQ(input, "");
 }
 
-TEST(TerminalKeysTest, CtrlAltF5AndCtrlF6AreTheHostsKeysAndTypeNothing) {
+TEST(TerminalKeysTest, TheHostsKeysTypeNothing) {
   using pc::Hotkey;
   struct Case {
     std::string input;
     std::vector<std::string> keys;
     std::vector<Hotkey> hotkeys;
   } cases[] = {
-      {"\x1b[15;7~", {}, {Hotkey::record}},
-      {"a\x1b[15;7~b\x1b[15;7~", {"a", "b"}, {Hotkey::record, Hotkey::record}},
-      {"\x1b[15~", {"f5"}, {}},               // F5
-      {"\x1b[15;5~", {"f5"}, {}},             // Ctrl+F5
-      {"\x1b[15;3~", {"f5"}, {}},             // Alt+F5
-      {"\x1b[17;7~", {"f6"}, {}},             // Ctrl+Alt+F6
-      {"\x1b[17;5~", {}, {Hotkey::saveRun}},  // Ctrl+F6
-      {"x\x1b[17;5~\x1b[15;7~", {"x"}, {Hotkey::saveRun, Hotkey::record}},
+      {"\x1b[15;6~", {}, {Hotkey::record}},                                      // Ctrl+Shift+F5
+      {"\x1b[15;7~", {}, {Hotkey::record}},                                      // Ctrl+Alt+F5
+      {"\x1b[15;8~", {}, {Hotkey::record}},                                      // Ctrl+Alt+Shift+F5
+      {"a\x1b[15;6~b\x1b[15;6~", {"a", "b"}, {Hotkey::record, Hotkey::record}},  // twice
+      {"\x1b[15;5~", {}, {Hotkey::screenshot}},                                  // Ctrl+F5
+      {"\x1b[1;5P", {}, {Hotkey::help}},                                         // Ctrl+F1
+      {"\x1b[11;5~", {}, {Hotkey::help}},                                        // Ctrl+F1, VT220 form
+      {"\x1b[1;5Q", {}, {Hotkey::pause}},                                        // Ctrl+F2
+      {"\x1b[12;5~", {}, {Hotkey::pause}},                                       // Ctrl+F2, VT220 form
+      {"\x1b[57362u", {}, {Hotkey::pause}},                                      // Pause (kitty keyboard)
+      {"\x1b[57362;3u", {}, {Hotkey::pause}},                                    // Alt+Pause
+      {"\x1b[15~", {"f5"}, {}},                                                  // F5
+      {"\x1b[15;2~", {"f5"}, {}},                                                // Shift+F5
+      {"\x1b[15;3~", {"f5"}, {}},                                                // Alt+F5
+      {"\x1b[1;7P", {"f1"}, {}},                                                 // Ctrl+Alt+F1
+      {"\x1b[17;7~", {"f6"}, {}},                                                // Ctrl+Alt+F6
+      {"\x1b[17;5~", {}, {Hotkey::saveRun}},                                     // Ctrl+F6
+      {"x\x1b[17;5~\x1b[15;6~", {"x"}, {Hotkey::saveRun, Hotkey::record}},
       {"\x1b[17~", {"f6"}, {}},  // F6
   };
   for (const Case& c : cases) {

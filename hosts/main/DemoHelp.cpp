@@ -1,0 +1,81 @@
+#include "hosts/main/DemoHelp.hpp"
+
+#include <cstring>
+#include <string_view>
+
+namespace pc {
+
+namespace {
+
+struct DemoText {
+  std::string_view name;
+  std::string_view shows;
+  std::string_view keys;
+};
+
+constexpr DemoText demoTexts[] = {
+    {"figure",
+     "a fixed figure of four lines, drawn with a column-stepping line routine: a blue vertical line, a green "
+     "steep line with gaps, two red lines",
+     "any key ends it"},
+    {"primdirect", "random pixels, lines and circles, written straight into video memory",
+     "three keys: each ends a phase"},
+    {"primitives", "random pixels, lines and circles through the video module's putPixel and clearScreen",
+     "three keys: each ends a phase"},
+    {"ball", "a yellow ball sprite bouncing over 150 random pixels, saving and restoring the background",
+     "a key starts the ball, the next ends it"},
+    {"clipball", "the ball clipped at the screen edges, leaving the screen on every side and coming back",
+     "a key starts the ball, the next ends it"},
+    {"palette", "\"Hello Palette World!\" whose colour changes ten times a second by rewriting one DAC entry",
+     "a key starts the cycling, the next ends it"},
+    {"joymon",
+     "both joysticks' positions and buttons live in text mode, read through the BIOS (argument 1: by "
+     "timing the game port)",
+     "any key ends it; with no joystick A it says so and ends with status 1"},
+    {"joysketch", "drawing on the graphics screen with joystick A, in blue at first",
+     "joystick A draws, its button 1 steps the colour, button 2 or any key ends it"},
+    {"portbits", "a live chart of the eight bits of the game port 201h", "any key ends it"},
+    {"joysnap", "one reading of the game port, told in sentences", "none"},
+    {"joypots", "one timing of the four axes of the game port", "none"},
+};
+
+constexpr std::string_view common = R"(
+Joysticks: game controllers (left stick, South and East buttons), else the mouse as
+joystick A in the window or a terminal that reports it.
+
+Hotkeys, in the window and the terminal:
+  Ctrl+F5          save the screen as NAME-N.png in the current folder
+  Ctrl+Shift+F5    start or stop recording NAME-N.gif (Ctrl+Alt+F5 where it arrives)
+  Pause, Alt+Pause pause and go on (Ctrl+F2 in terminals that send nothing for Pause)
+  Ctrl+F1          show the hotkeys
+  Alt+Enter        full screen and back (the window)
+  Ctrl+C           end the demo (closing the window ends it too)
+
+Environment:
+  PCSIM_DISPLAY=window|terminal|none             where mode 13h is shown
+  PCSIM_TERMINAL_GRAPHICS=kitty|sixel|symbols|256 the terminal's picture protocol
+  PCSIM_TERMINAL_FPS=N                           at most N terminal frames a second (30)
+  PCSIM_SCRIPT=FILE                              run headless from a script
+  PCSIM_OUT=FOLDER                               where a scripted run writes (.)
+)";
+
+}  // namespace
+
+bool asksForHelp(int argc, char* argv[]) {
+  return argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+}
+
+std::string helpText(const std::string& demoName) {
+  std::string text = "usage: " + demoName + " [ARGUMENTS]\n\n";
+  bool known = false;
+  for (const DemoText& demo : demoTexts) {
+    if (demo.name != demoName) continue;
+    known = true;
+    text += demoName + " shows " + std::string(demo.shows) + ".\nKeys: " + std::string(demo.keys) + ".\n";
+  }
+  if (!known) text += demoName + " is a demo on the emulated PC.\n";
+  text += common;
+  return text;
+}
+
+}  // namespace pc

@@ -453,20 +453,7 @@ TerminalAnswers Terminal::ask(std::string_view questions, Clock::duration timeou
   asked_ = true;
   if (!write(questions)) return answers_;
   Clock::time_point deadline = Clock::now() + timeout;
-  while (!answers_.deviceAttributes) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    pollfd ready{terminal_, POLLIN, 0};
-    int polled = poll(&ready, 1, int(left));
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) break;
-    char bytes[256];
-    ssize_t got = ::read(terminal_, bytes, sizeof bytes);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    pendingInput_.append(bytes, size_t(got));
-    lastInputAt_ = Clock::now();
-    takeTerminalReports(pendingInput_, answers_, mouseReports_);
+  while (!answers_.deviceAttributes && readAnswersBefore(deadline)) {
   }
   noteAnswers();
   questionsAsked_ = answers_.deviceAttributesAnswers;  // the questions after these are counted
@@ -577,23 +564,31 @@ void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
 
 std::array<int, 2> Terminal::inputDescriptors() const { return {state.rawActive ? terminal_ : -1, stream_}; }
 
+bool Terminal::readAnswersBefore(Clock::time_point deadline) {
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd ready{terminal_, POLLIN, 0};
+    int polled = poll(&ready, 1, int(left));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) return false;
+    char bytes[256];
+    ssize_t got = ::read(terminal_, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    pendingInput_.append(bytes, size_t(got));
+    lastInputAt_ = Clock::now();
+    takeTerminalReports(pendingInput_, answers_, mouseReports_);
+    return true;
+  }
+}
+
 void Terminal::awaitAnswers() {
   // An answer still on its way would reach the shell as typed text once the terminal is
   // given back: it is waited for, briefly, and dropped with whatever else arrives.
   Clock::time_point deadline = Clock::now() + answersWait;
-  while (terminal_ >= 0 && state.rawActive && deviceAttributesAnswers() < questionsAsked_.load()) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    pollfd ready{terminal_, POLLIN, 0};
-    int polled = poll(&ready, 1, int(left));
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) break;
-    char bytes[256];
-    ssize_t got = ::read(terminal_, bytes, sizeof bytes);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    pendingInput_.append(bytes, size_t(got));
-    takeTerminalReports(pendingInput_, answers_, mouseReports_);
+  while (terminal_ >= 0 && state.rawActive && deviceAttributesAnswers() < questionsAsked_.load() &&
+         readAnswersBefore(deadline)) {
     noteAnswers();
   }
 }

@@ -146,6 +146,9 @@ class Terminal {
   void loseTerminal();
   void noteAnswers();
   void awaitAnswers();
+  // Reads what the terminal sends next, before the deadline, and takes the answers out
+  // of it; false when the deadline passed or the terminal sent nothing more.
+  bool readAnswersBefore(Clock::time_point deadline);
 
   bool outputIsTerminal_ = false;
   std::string noMirrorReason_;

@@ -10,9 +10,9 @@
 #include <chrono>
 #include <csignal>
 #include <optional>
-#include <thread>
 
 #include "hosts/common/DeferredSignals.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace {
 
@@ -26,15 +26,12 @@ std::optional<int> inChild(void (*body)()) {
     _exit(wentOn);
   }
   if (child < 0) return std::nullopt;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (!pctest::eventually([&] { return waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(5),
+                          std::chrono::milliseconds(2))) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return std::nullopt;
   }
   return status;
 }

@@ -11,7 +11,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
+
+#include "tests/support/Waiting.hpp"
 
 namespace hosttest {
 
@@ -109,48 +110,44 @@ void FakeTerminal::resize(int columns, int rows) {
 }
 
 std::optional<int> FakeTerminal::waitForExit(std::chrono::milliseconds timeout, bool reading) {
-  Clock::time_point deadline = Clock::now() + timeout;
-  while (!exitStatus_) {
-    int status = 0;
-    pid_t ended = waitpid(pid_, &status, WNOHANG);
-    if (ended == pid_) {
-      exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
-    if (Clock::now() >= deadline) break;
-    if (reading) pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  pctest::eventually(
+      [&] {
+        int status = 0;
+        if (!exitStatus_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+          exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (!exitStatus_ && reading) pump();
+        return exitStatus_.has_value();
+      },
+      timeout, std::chrono::milliseconds(2));
   if (reading) pump();
   return exitStatus_;
 }
 
 bool FakeTerminal::waitForStop(std::chrono::milliseconds timeout) {
-  Clock::time_point deadline = Clock::now() + timeout;
-  while (Clock::now() < deadline) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG | WUNTRACED) == pid_ && WIFSTOPPED(status)) {
-      pump();
-      return true;
-    }
-    pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
+  return pctest::eventually(
+      [&] {
+        int status = 0;
+        bool stopped = waitpid(pid_, &status, WNOHANG | WUNTRACED) == pid_ && WIFSTOPPED(status);
+        pump();
+        return stopped;
+      },
+      timeout, std::chrono::milliseconds(2));
 }
 
 bool FakeTerminal::waitUntilOutputBlocks(std::chrono::milliseconds timeout) {
-  Clock::time_point deadline = Clock::now() + timeout;
+  // Blocked: what the demo wrote and the terminal has not read stays the same for ten
+  // looks in a row, 20 ms apart.
   size_t last = unread();
   int steady = 0;
-  while (Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    size_t now = unread();
-    steady = now == last && now > 0 ? steady + 1 : 0;
-    last = now;
-    if (steady >= 10) return true;
-  }
-  return false;
+  return pctest::eventually(
+      [&] {
+        size_t now = unread();
+        steady = now == last && now > 0 ? steady + 1 : 0;
+        last = now;
+        return steady >= 10;
+      },
+      timeout, std::chrono::milliseconds(20));
 }
 
 }  // namespace hosttest

@@ -15,6 +15,8 @@ struct StickReading {
   // at the device counts as held for one reading).
   bool button1 = false;
   bool button2 = false;
+
+  bool operator==(const StickReading&) const = default;
 };
 
 // Puts the reading into the game port as the given stick; a stick that is not attached

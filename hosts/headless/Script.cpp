@@ -1,10 +1,11 @@
 #include "hosts/headless/Script.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <sstream>
 #include <utility>
 
+#include "hosts/common/Decimal.hpp"
 #include "machine/KeyNames.hpp"
 #include "machine/Vga.hpp"
 
@@ -20,8 +21,18 @@ constexpr uint64_t maxWaitUs = 365ull * 24 * 3600 * 1000 * 1000;
 constexpr int maxRecordingWidth = 3200;
 constexpr int maxRecordingHeight = 2400;
 
-struct LineError {
-  std::string message;
+// What is wrong with a line: the first fault found. Reading the line goes on with
+// stand-in values once one is found, and the script is not used, so no later check
+// hides the first.
+class LineFault {
+ public:
+  void set(std::string message) {
+    if (!message_) message_ = std::move(message);
+  }
+  const std::optional<std::string>& message() const { return message_; }
+
+ private:
+  std::optional<std::string> message_;
 };
 
 // The length of the well-formed UTF-8 character at the front of text that is safe to
@@ -70,36 +81,44 @@ std::string quotedForMessage(std::string_view text) {
 
 namespace {
 
-std::vector<std::string> wordsOf(const std::string& line) {
+// Words are separated by white space, as the C locale has it.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::vector<std::string> wordsOf(std::string_view line) {
   std::vector<std::string> words;
-  std::istringstream stream(line);
-  for (std::string word; stream >> word;) {
-    if (word[0] == '#') break;  // a comment runs to the end of the line
-    words.push_back(word);
+  size_t at = 0;
+  for (;;) {
+    while (at < line.size() && isSpace(line[at])) ++at;
+    if (at == line.size() || line[at] == '#') break;  // a comment runs to the end of the line
+    size_t end = at;
+    while (end < line.size() && !isSpace(line[end])) ++end;
+    words.emplace_back(line.substr(at, end - at));
+    at = end;
   }
   return words;
 }
 
-uint64_t wholeNumber(const std::string& text, uint64_t min, uint64_t max, const char* what) {
+uint64_t wholeNumber(LineFault& fault, const std::string& text, uint64_t min, uint64_t max, const char* what) {
   uint64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
-    throw LineError{"bad " + std::string(what) + " " + quotedForMessage(text) + " (a whole number from " +
-                    std::to_string(min) + " to " + std::to_string(max) + ")"};
+    fault.set("bad " + std::string(what) + " " + quotedForMessage(text) + " (a whole number from " +
+              std::to_string(min) + " to " + std::to_string(max) + ")");
+    return min;
   }
   return value;
 }
 
-double fraction(const std::string& text, const char* what) {
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !(value >= 0.0 && value <= 1.0)) {
-    throw LineError{"bad " + std::string(what) + " " + quotedForMessage(text) + " (a number from 0 to 1)"};
+double fraction(LineFault& fault, const std::string& text, const char* what) {
+  double value = parseDecimal(text).value_or(-1);
+  if (!(value >= 0.0 && value <= 1.0)) {
+    fault.set("bad " + std::string(what) + " " + quotedForMessage(text) + " (a number from 0 to 1)");
+    return 0.0;
   }
   return value;
 }
 
-uint64_t durationUs(const std::string& text) {
+uint64_t durationUs(LineFault& fault, const std::string& text) {
   struct Unit {
     const char* suffix;
     double us;
@@ -110,29 +129,31 @@ uint64_t durationUs(const std::string& text) {
       continue;
     }
     std::string number = text.substr(0, text.size() - suffix.size());
-    double value = 0;
-    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    double us = value * unit.us;
-    if (error == std::errc() && end == number.data() + number.size() && us >= 0 && us <= double(maxWaitUs)) {
+    std::optional<double> value = parseDecimal(number);
+    double us = value.value_or(-1) * unit.us;
+    if (value && us >= 0 && us <= double(maxWaitUs)) {
       return uint64_t(std::llround(us));
     }
     break;
   }
-  throw LineError{"bad duration " + quotedForMessage(text) + " (a number with us, ms or s, such as 500us, 10ms, 2s)"};
+  fault.set("bad duration " + quotedForMessage(text) + " (a number with us, ms or s, such as 500us, 10ms, 2s)");
+  return 0;
 }
 
-Stick stickNamed(const std::string& text) {
+Stick stickNamed(LineFault& fault, const std::string& text) {
   if (text == "A") return Stick::A;
   if (text == "B") return Stick::B;
-  throw LineError{"bad joystick " + quotedForMessage(text) + " (A or B)"};
+  fault.set("bad joystick " + quotedForMessage(text) + " (A or B)");
+  return Stick::A;
 }
 
-int buttonIndex(const std::string& text) {
+int buttonIndex(LineFault& fault, const std::string& text) {
   static const char* names[] = {"A1", "A2", "B1", "B2"};
   for (int i = 0; i < 4; ++i) {
     if (text == names[i]) return i;
   }
-  throw LineError{"bad button " + quotedForMessage(text) + " (A1, A2, B1 or B2)"};
+  fault.set("bad button " + quotedForMessage(text) + " (A1, A2, B1 or B2)");
+  return 0;
 }
 
 // Snapshot names become file names in the output folder, so they are kept to letters,
@@ -147,16 +168,16 @@ bool isSafeSnapshotName(const std::string& name) {
   return true;
 }
 
-std::string checkedName(const std::string& name, const char* what) {
+std::string checkedName(LineFault& fault, const std::string& name, const char* what) {
   if (!isSafeSnapshotName(name)) {
-    throw LineError{"bad " + std::string(what) + " name " + quotedForMessage(name) +
-                    " (letters, digits, '-', '_' and '.', not starting with '.')"};
+    fault.set("bad " + std::string(what) + " name " + quotedForMessage(name) +
+              " (letters, digits, '-', '_' and '.', not starting with '.')");
   }
   return name;
 }
 
 // WIDTHxHEIGHT, such as 640x480.
-std::pair<int, int> recordingSize(const std::string& text) {
+std::pair<int, int> recordingSize(LineFault& fault, const std::string& text) {
   size_t cross = text.find('x');
   if (cross != std::string::npos) {
     int width = 0;
@@ -170,8 +191,9 @@ std::pair<int, int> recordingSize(const std::string& text) {
       return {width, height};
     }
   }
-  throw LineError{"bad recording size " + quotedForMessage(text) + " (WIDTHxHEIGHT from 1x1 to " +
-                  std::to_string(maxRecordingWidth) + "x" + std::to_string(maxRecordingHeight) + ", such as 640x480)"};
+  fault.set("bad recording size " + quotedForMessage(text) + " (WIDTHxHEIGHT from 1x1 to " +
+            std::to_string(maxRecordingWidth) + "x" + std::to_string(maxRecordingHeight) + ", such as 640x480)");
+  return {screenWidth, screenHeight};
 }
 
 // CC:SS, two hex digits each: a keystroke by its codes.
@@ -188,113 +210,118 @@ std::optional<Keystroke> keystrokeByCodes(const std::string& text) {
   return Keystroke{character, scanCode};
 }
 
-uint64_t stateHashOf(const std::string& text) {
+uint64_t stateHashOf(LineFault& fault, const std::string& text) {
   uint64_t hash = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), hash, 16);
   if (text.size() != 16 || error != std::errc() || end != text.data() + text.size()) {
-    throw LineError{"bad state hash " + quotedForMessage(text) + " (16 hex digits)"};
+    fault.set("bad state hash " + quotedForMessage(text) + " (16 hex digits)");
+    return 0;
   }
   return hash;
 }
 
-void expectArguments(const std::vector<std::string>& words, size_t count) {
+bool expectArguments(LineFault& fault, const std::vector<std::string>& words, size_t count) {
   if (words.size() - 1 != count) {
-    throw LineError{quotedForMessage(words[0]) + " takes " + std::to_string(count) +
-                    (count == 1 ? " argument" : " arguments") + ", not " + std::to_string(words.size() - 1)};
+    fault.set(quotedForMessage(words[0]) + " takes " + std::to_string(count) +
+              (count == 1 ? " argument" : " arguments") + ", not " + std::to_string(words.size() - 1));
+    return false;
   }
+  return true;
 }
 
-void readLine(const std::vector<std::string>& words, int line, Script& script, uint64_t& nowUs, bool& recording) {
+void readLine(LineFault& fault, const std::vector<std::string>& words, int line, Script& script, uint64_t& nowUs,
+              bool& recording) {
   const std::string& command = words[0];
   ScriptSetup& setup = script.setup;
   auto timed = [&](auto action) { script.commands.push_back({nowUs, line, action}); };
 
   if (command == "novga") {
-    expectArguments(words, 0);
+    if (!expectArguments(fault, words, 0)) return;
     setup.noVga = true;
   } else if (command == "nearheap") {
-    expectArguments(words, 1);
-    setup.nearHeapBytes = uint32_t(wholeNumber(words[1], 0, maxNearHeapBytes, "byte count"));
+    if (!expectArguments(fault, words, 1)) return;
+    setup.nearHeapBytes = uint32_t(wholeNumber(fault, words[1], 0, maxNearHeapBytes, "byte count"));
   } else if (command == "farheap") {
-    expectArguments(words, 1);
-    setup.farHeapBytes = uint32_t(wholeNumber(words[1], 0, maxFarHeapBytes, "byte count"));
+    if (!expectArguments(fault, words, 1)) return;
+    setup.farHeapBytes = uint32_t(wholeNumber(fault, words[1], 0, maxFarHeapBytes, "byte count"));
   } else if (command == "attribute") {
-    expectArguments(words, 1);
-    setup.attribute = uint8_t(wholeNumber(words[1], 0, 255, "attribute"));
+    if (!expectArguments(fault, words, 1)) return;
+    setup.attribute = uint8_t(wholeNumber(fault, words[1], 0, 255, "attribute"));
   } else if (command == "cursor") {
-    expectArguments(words, 2);
-    setup.cursorColumn = int(wholeNumber(words[1], 1, 80, "column"));
-    setup.cursorRow = int(wholeNumber(words[2], 1, 25, "row"));
+    if (!expectArguments(fault, words, 2)) return;
+    setup.cursorColumn = int(wholeNumber(fault, words[1], 1, 80, "column"));
+    setup.cursorRow = int(wholeNumber(fault, words[2], 1, 25, "row"));
   } else if (command == "portfired") {
-    expectArguments(words, 0);
+    if (!expectArguments(fault, words, 0)) return;
     setup.portFired = true;
   } else if (command == "exact") {
-    expectArguments(words, 0);
+    if (!expectArguments(fault, words, 0)) return;
     setup.exact = true;
   } else if (command == "wait") {
-    expectArguments(words, 1);
-    nowUs += durationUs(words[1]);
-    if (nowUs > maxWaitUs) throw LineError{"the script runs longer than a year of virtual time"};
+    if (!expectArguments(fault, words, 1)) return;
+    nowUs += durationUs(fault, words[1]);
+    if (nowUs > maxWaitUs) return fault.set("the script runs longer than a year of virtual time");
   } else if (command == "key") {
-    expectArguments(words, 1);
+    if (!expectArguments(fault, words, 1)) return;
     auto key = keystrokeByName(words[1]);
     if (!key) key = keystrokeByCodes(words[1]);
-    if (!key) throw LineError{"unknown key " + quotedForMessage(words[1])};
+    if (!key) return fault.set("unknown key " + quotedForMessage(words[1]));
     timed(*key);
   } else if (command == "stick") {
     if (words.size() == 3 && words[2] == "none") {
-      timed(StickCommand{stickNamed(words[1]), false, 0.5, 0.5});
+      timed(StickCommand{stickNamed(fault, words[1]), false, 0.5, 0.5});
     } else {
-      if (words.size() != 4) throw LineError{"'stick' takes A or B and then X Y or none"};
-      Stick stick = stickNamed(words[1]);
-      timed(StickCommand{stick, true, fraction(words[2], "X"), fraction(words[3], "Y")});
+      if (words.size() != 4) return fault.set("'stick' takes A or B and then X Y or none");
+      Stick stick = stickNamed(fault, words[1]);
+      timed(StickCommand{stick, true, fraction(fault, words[2], "X"), fraction(fault, words[3], "Y")});
     }
   } else if (command == "press" || command == "release") {
-    expectArguments(words, 1);
-    timed(ButtonCommand{buttonIndex(words[1]), command == "press"});
+    if (!expectArguments(fault, words, 1)) return;
+    timed(ButtonCommand{buttonIndex(fault, words[1]), command == "press"});
   } else if (command == "snap") {
-    expectArguments(words, 1);
+    if (!expectArguments(fault, words, 1)) return;
     if (words[1] == exitSnapshotName) {
-      throw LineError{"the snapshot name 'exit' is the host's own, for the snapshot at the end of the run"};
+      return fault.set("the snapshot name 'exit' is the host's own, for the snapshot at the end of the run");
     }
-    timed(SnapCommand{checkedName(words[1], "snapshot")});
+    timed(SnapCommand{checkedName(fault, words[1], "snapshot")});
   } else if (command == "record") {
     if (words.size() < 2 || words.size() > 4) {
-      throw LineError{"'record' takes a name and then maybe a size and the time between frames"};
+      return fault.set("'record' takes a name and then maybe a size and the time between frames");
     }
-    std::string name = checkedName(words[1], "recording");
+    std::string name = checkedName(fault, words[1], "recording");
     size_t next = 2;
     std::pair<int, int> size{screenWidth, screenHeight};
     // A duration is a number with its unit (us, ms, s); anything else there is a size.
     auto isDuration = [](const std::string& word) {
       return word.size() > 1 && word[0] >= '0' && word[0] <= '9' && word.back() == 's';
     };
-    if (next < words.size() && !isDuration(words[next])) size = recordingSize(words[next++]);
+    if (next < words.size() && !isDuration(words[next])) size = recordingSize(fault, words[next++]);
     uint64_t frameIntervalUs = 20'000;
     if (next < words.size() && isDuration(words[next])) {
-      frameIntervalUs = durationUs(words[next++]);
+      frameIntervalUs = durationUs(fault, words[next++]);
       if (frameIntervalUs < 20'000 || frameIntervalUs > 655'350'000) {
-        throw LineError{"bad time between frames " + quotedForMessage(words[next - 1]) + " (from 20ms to 655s)"};
+        return fault.set("bad time between frames " + quotedForMessage(words[next - 1]) + " (from 20ms to 655s)");
       }
     }
-    if (next != words.size())
-      throw LineError{"'record' takes a name and then maybe a size and the time between frames"};
-    if (recording) throw LineError{"a recording is running already ('stop' it first)"};
+    if (next != words.size()) {
+      return fault.set("'record' takes a name and then maybe a size and the time between frames");
+    }
+    if (recording) return fault.set("a recording is running already ('stop' it first)");
     recording = true;
     timed(RecordCommand{name, size.first, size.second, frameIntervalUs});
   } else if (command == "stop") {
-    expectArguments(words, 0);
-    if (!recording) throw LineError{"'stop' with nothing recording"};
+    if (!expectArguments(fault, words, 0)) return;
+    if (!recording) return fault.set("'stop' with nothing recording");
     recording = false;
     timed(StopCommand{});
   } else if (command == "verify") {
-    expectArguments(words, 1);
-    timed(VerifyCommand{stateHashOf(words[1])});
+    if (!expectArguments(fault, words, 1)) return;
+    timed(VerifyCommand{stateHashOf(fault, words[1])});
   } else if (command == "end") {
-    expectArguments(words, 1);
-    timed(EndCommand{int(wholeNumber(words[1], 0, 255, "exit status"))});
+    if (!expectArguments(fault, words, 1)) return;
+    timed(EndCommand{int(wholeNumber(fault, words[1], 0, 255, "exit status"))});
   } else {
-    throw LineError{"unknown command " + quotedForMessage(command)};
+    return fault.set("unknown command " + quotedForMessage(command));
   }
 }
 
@@ -303,20 +330,20 @@ void readLine(const std::vector<std::string>& words, int line, Script& script, u
 std::variant<Script, ScriptError> parseScript(const std::string& text) {
   Script script;
   uint64_t nowUs = 0;
-  std::istringstream stream(text);
   int line = 0;
   bool recording = false;
-  for (std::string content; std::getline(stream, content);) {
+  // Lines end at '\n'; the last may have none.
+  for (size_t at = 0; at < text.size();) {
+    size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view content(text.data() + at, end - at);
+    at = end + 1;
     ++line;
     if (content.size() > maxScriptLineBytes) return ScriptError{line, lineTooLong};
-    if (!content.empty() && content.back() == '\r') content.pop_back();
     std::vector<std::string> words = wordsOf(content);
     if (words.empty()) continue;
-    try {
-      readLine(words, line, script, nowUs, recording);
-    } catch (const LineError& error) {
-      return ScriptError{line, error.message};
-    }
+    LineFault fault;
+    readLine(fault, words, line, script, nowUs, recording);
+    if (fault.message()) return ScriptError{line, *fault.message()};
   }
   script.endUs = nowUs;
   return script;

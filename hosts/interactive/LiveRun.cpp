@@ -7,19 +7,14 @@ namespace pc {
 
 LiveRun::LiveRun(Machine& machine, std::vector<std::string> command) : machine_(machine), log_(std::move(command)) {}
 
-bool LiveRun::loadReplay(const std::string& path, std::string& error) {
-  auto text = readScriptFile(path);
-  if (auto* failed = std::get_if<ScriptError>(&text)) {
-    error = path + ": " + failed->message;
-    return false;
-  }
-  auto parsed = parseScript(std::get<std::string>(text));
+bool LiveRun::loadReplayText(const std::string& text, const std::string& name, std::string& error) {
+  auto parsed = parseScript(text);
   if (auto* failed = std::get_if<ScriptError>(&parsed)) {
-    error = path + ":" + std::to_string(failed->line) + ": " + failed->message;
+    error = name + ":" + std::to_string(failed->line) + ": " + failed->message;
     return false;
   }
   replay_ = std::move(std::get<Script>(parsed));
-  replayPath_ = path;
+  replayPath_ = name;
   return true;
 }
 
@@ -41,6 +36,18 @@ void LiveRun::stick(Stick stick, const StickReading& reading) {
   staged.latest = reading;
   staged.pressed1 = staged.pressed1 || reading.button1;
   staged.pressed2 = staged.pressed2 || reading.button2;
+}
+
+bool LiveRun::inputStaged() const {
+  if (staged_.pending()) return true;
+  for (const StagedStick& staged : sticks_) {
+    if (!staged.fresh) continue;
+    StickReading reading = staged.latest;
+    reading.button1 = staged.pressed1;
+    reading.button2 = staged.pressed2;
+    if (reading != staged.handed) return true;
+  }
+  return false;
 }
 
 void LiveRun::beginCall() {
@@ -95,8 +102,8 @@ void LiveRun::handOver(bool sticksToo) {
     StickReading reading = staged.latest;
     reading.button1 = staged.pressed1;
     reading.button2 = staged.pressed2;
-    applyStickReading(machine_.gamePort, stick, reading);
-    log_.stick(nowUs, stick, reading);
+    applyStickReading(machine_.gamePort, stick, log_.stick(nowUs, stick, reading));
+    staged.handed = reading;
     // A press handed over once; from now on the reading as it stands.
     staged.pressed1 = staged.latest.button1;
     staged.pressed2 = staged.latest.button2;

@@ -34,6 +34,9 @@ class LiveRun {
 
   // Reads the saved run to replay; false with the reason (FILE:LINE: ...) in error.
   bool loadReplay(const std::string& path, std::string& error);
+  // The same from the script's text, named name in messages (the browser's page hands
+  // it over).
+  bool loadReplayText(const std::string& text, const std::string& name, std::string& error);
   // The replay's setup on the machine and its commands of time 0 (before the demo).
   void start();
   bool replaying() const { return replay_.has_value() && next_ < replay_->commands.size(); }
@@ -44,6 +47,10 @@ class LiveRun {
   KeyboardBuffer& keys() { return staged_; }
   // A stick's latest reading; a button pressed since the last call counts as held at it.
   void stick(Stick stick, const StickReading& reading);
+
+  // Whether input has arrived that the machine has not been handed yet: keys, or a
+  // stick read otherwise than it was last handed over.
+  bool inputStaged() const;
 
   void countLentPolls(uint64_t polls) { clock_.poll(polls); }
   void beginCall();
@@ -81,6 +88,7 @@ class LiveRun {
   struct StagedStick {
     bool fresh = false;
     StickReading latest;
+    std::optional<StickReading> handed;  // as the machine was last handed it
     bool pressed1 = false;
     bool pressed2 = false;
   };

@@ -1,10 +1,7 @@
 #include "hosts/recording/RunLog.hpp"
 
-#include <charconv>
-#include <cstdio>
 
-#include "hosts/common/AtomicFile.hpp"
-#include "hosts/common/Screenshot.hpp"
+#include "hosts/common/Decimal.hpp"
 #include "hosts/common/StateHash.hpp"
 #include "machine/KeyNames.hpp"
 
@@ -12,14 +9,15 @@ namespace pc {
 
 namespace {
 
-constexpr int mostNumbers = 100000;
+std::string hexByte(uint8_t byte) {
+  const char* hex = "0123456789abcdef";
+  return {hex[byte >> 4], hex[byte & 0xF]};
+}
 
 std::string keyWord(Keystroke key) {
   // A word that starts with '#' would be read as a comment.
   if (auto name = keyNameOf(key); name && (*name)[0] != '#') return *name;
-  char codes[8];
-  std::snprintf(codes, sizeof codes, "%02x:%02x", unsigned(key.character), unsigned(key.scanCode));
-  return codes;
+  return hexByte(key.character) + ":" + hexByte(key.scanCode);
 }
 
 const char* stickName(Stick stick) { return stick == Stick::A ? "A" : "B"; }
@@ -29,23 +27,18 @@ const char* stickName(Stick stick) { return stick == Stick::A ? "A" : "B"; }
 std::string stickCoordinate(double position, uint16_t (*biosPosition)(double)) {
   uint16_t count = oneShotReads(position);
   uint16_t bios = biosPosition(position);
-  for (int digits = 0; digits <= 17; ++digits) {
-    char text[32];
-    auto [end, error] = std::to_chars(text, text + sizeof text, position, std::chars_format::fixed, digits);
-    if (error != std::errc()) continue;
-    double back = 0;
-    std::from_chars(text, end, back);
-    if (oneShotReads(back) != count || biosPosition(back) != bios) continue;
-    std::string word(text, end);
-    if (word.find('.') != std::string::npos) {
-      while (word.back() == '0') word.pop_back();
-      if (word.back() == '.') word.pop_back();
-    }
-    return word;
+  std::string word;
+  for (int digits = 0; digits <= 15; ++digits) {
+    word = fixedDecimal(position, digits);
+    double back = parseDecimal(word).value_or(-1);
+    if (oneShotReads(back) == count && biosPosition(back) == bios) break;
   }
-  char text[32];
-  auto end = std::to_chars(text, text + sizeof text, position).ptr;
-  return std::string(text, end);
+  // The closest of 15 digits otherwise, which the machine is then handed (RunLog::stick).
+  if (word.find('.') != std::string::npos) {
+    while (word.back() == '0') word.pop_back();
+    if (word.back() == '.') word.pop_back();
+  }
+  return word;
 }
 
 std::string shellQuoted(const std::string& word) {
@@ -68,9 +61,7 @@ std::string shellQuoted(const std::string& word) {
   std::string quoted = "$'";
   for (char c : word) {
     if (uint8_t(c) < 0x20 || c == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", unsigned(uint8_t(c)));
-      quoted += escape;
+      quoted += "\\x" + hexByte(uint8_t(c));
     } else if (c == '\\' || c == '\'') {
       quoted += '\\';
       quoted += c;
@@ -104,20 +95,30 @@ RunLog::Reported RunLog::reportedOf(const StickReading& reading) {
   return reported;
 }
 
-void RunLog::stick(uint64_t clockUs, Stick stick, const StickReading& reading) {
+StickReading RunLog::stick(uint64_t clockUs, Stick stick, const StickReading& reading) {
   Reported now = reportedOf(reading);
   Reported& before = sticks_[size_t(stick)];
-  if (now == before) return;
+  if (now == before) return reading;
   std::string name = stickName(stick);
+  StickReading written = reading;
   if (now.attached != before.attached || now.axes != before.axes) {
-    add(clockUs, now.attached ? "stick " + name + " " + stickCoordinate(reading.x, biosPositionX) + " " +
-                                    stickCoordinate(reading.y, biosPositionY)
-                              : "stick " + name + " none");
+    if (now.attached) {
+      std::string x = stickCoordinate(reading.x, biosPositionX);
+      std::string y = stickCoordinate(reading.y, biosPositionY);
+      add(clockUs, "stick " + name + " " + x + " " + y);
+      // The position as a replay reads it, so that the run and its replay are handed
+      // the same.
+      written.x = parseDecimal(x).value_or(reading.x);
+      written.y = parseDecimal(y).value_or(reading.y);
+    } else {
+      add(clockUs, "stick " + name + " none");
+    }
   }
   // applyStickReading sets the buttons after the stick, in this order.
   if (now.button1 != before.button1) add(clockUs, (now.button1 ? "press " : "release ") + name + "1");
   if (now.button2 != before.button2) add(clockUs, (now.button2 ? "press " : "release ") + name + "2");
-  before = now;
+  before = reportedOf(written);
+  return written;
 }
 
 std::string RunLog::script(const Ending& ending, const std::string& scriptPath) const {
@@ -157,34 +158,6 @@ std::string RunLog::script(const Ending& ending, const std::string& scriptPath) 
   text += "verify " + stateHashText(ending.stateHash) + "\n";
   if (ending.exitStatus && ending.endedByUser) text += "end " + std::to_string(*ending.exitStatus) + "\n";
   return text;
-}
-
-std::optional<std::filesystem::path> RunLog::save(const std::filesystem::path& path, const Ending& ending,
-                                                  std::string& error) const {
-  std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  if (!writeFileAtomically(folder, path.filename().string(), script(ending, path.string()), error)) {
-    return std::nullopt;
-  }
-  return path;
-}
-
-std::optional<std::filesystem::path> RunLog::saveNumbered(const std::filesystem::path& folder,
-                                                          const std::string& demoName, const Ending& ending,
-                                                          std::string& error, const std::string& reserved) const {
-  // The first free number is claimed only when the file is complete, even against
-  // another process; if one took it meanwhile, the next is tried.
-  for (int tries = 0; tries < mostNumbers; ++tries) {
-    std::optional<std::string> name = freeNumberedName(folder, demoName, ".script", reserved);
-    if (!name) break;
-    std::string text = script(ending, *name);
-    AtomicFile file(folder, *name);
-    if (file.write(text.data(), text.size()) && file.commit(AtomicFile::Replace::never)) return folder / *name;
-    if (file.nameTaken()) continue;
-    error = file.error();
-    return std::nullopt;
-  }
-  error = "no free name is left";
-  return std::nullopt;
 }
 
 }  // namespace pc

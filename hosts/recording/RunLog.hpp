@@ -38,8 +38,9 @@ class RunLog {
   // The adapter turned out to have no mode 13h: the replay starts with `novga`.
   void noteNoVga() { noVga_ = true; }
   void key(uint64_t clockUs, Keystroke key);
-  // The reading handed to the machine as the stick (applyStickReading).
-  void stick(uint64_t clockUs, Stick stick, const StickReading& reading);
+  // A reading to hand to the machine as the stick; what to hand it (applyStickReading):
+  // the reading with its position as the script reads it back.
+  StickReading stick(uint64_t clockUs, Stick stick, const StickReading& reading);
   size_t inputLines() const { return lines_.size(); }
 
   // How the script ends: the moment, the state's hash (hosts/common/StateHash.hpp) then,
@@ -91,7 +92,7 @@ class RunLog {
 
 // The shortest decimal from 0 to 1 that the script reads back to a coordinate of the
 // same one-shot count and BIOS position as position (biosPosition: biosPositionX or
-// biosPositionY).
+// biosPositionY); the closest of 15 digits after the point if none does.
 std::string stickCoordinate(double position, uint16_t (*biosPosition)(double));
 
 // A word as a POSIX shell reads it back: as it is when it holds no special character,

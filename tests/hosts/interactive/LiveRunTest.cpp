@@ -81,6 +81,32 @@ TEST_F(LiveRunTest, AClickBetweenTwoCallsIsAPressAtOneAndAReleaseAtTheNext) {
   EXPECT_EQ(inputLines(run), "wait 1us\nstick A 0.5 0.5\npress A1\nwait 10ms\nrelease A1\nwait 2us\n");
 }
 
+// What a host that sleeps until input arrives asks before it sleeps.
+TEST_F(LiveRunTest, InputIsStagedUntilACallHandsItOver) {
+  LiveRun run(pc::machine(), {"demo"});
+  run.start();
+  EXPECT_FALSE(run.inputStaged());
+  run.keys().push('a', 0x1E);
+  EXPECT_TRUE(run.inputStaged());
+  poll(run);
+  EXPECT_FALSE(run.inputStaged());
+  StickReading moved{true, 0.25, 0.75, false, false};
+  run.stick(Stick::A, moved);
+  EXPECT_TRUE(run.inputStaged());
+  poll(run);
+  EXPECT_FALSE(run.inputStaged());
+  run.stick(Stick::A, moved);  // read again, unchanged
+  EXPECT_FALSE(run.inputStaged());
+  // A click between two calls: the press is staged, and then the release.
+  run.stick(Stick::A, StickReading{true, 0.25, 0.75, true, false});
+  run.stick(Stick::A, moved);
+  EXPECT_TRUE(run.inputStaged());
+  poll(run);
+  EXPECT_TRUE(run.inputStaged());
+  poll(run);
+  EXPECT_FALSE(run.inputStaged());
+}
+
 TEST_F(LiveRunTest, AWaitForAKeyMovesTheClockByTheRealTimeWaited) {
   LiveRun run(pc::machine(), {"demo"});
   run.start();

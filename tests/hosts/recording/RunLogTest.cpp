@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "hosts/common/Decimal.hpp"
 #include "hosts/headless/Script.hpp"
 #include "hosts/recording/RunLog.hpp"
 #include "tests/support/ScriptRun.hpp"
@@ -122,11 +123,26 @@ TEST(RunLogTest, StickCoordinatesAreTheShortestThatReportTheSame) {
   for (int step = 0; step <= 65535; step += 7) {
     double position = pc::positionOfAxis(step - 32768);
     for (auto bios : {pc::biosPositionX, pc::biosPositionY}) {
-      double back = std::stod(pc::stickCoordinate(position, bios));
+      double back = *pc::parseDecimal(pc::stickCoordinate(position, bios));
       ASSERT_EQ(pc::oneShotReads(back), pc::oneShotReads(position)) << position;
       ASSERT_EQ(bios(back), bios(position)) << position;
     }
   }
+}
+
+// The machine is handed the position as the script reads it back, so that the live run
+// and its replay are handed the very same double.
+TEST(RunLogTest, AStickIsHandedOverAsItsLineReadsBack) {
+  pc::RunLog log({"demo"});
+  pc::StickReading reading{true, 0.1234567, 0.987654321, true, false};
+  pc::StickReading handed = log.stick(0, pc::Stick::A, reading);
+  EXPECT_EQ(handed.x, 0.123);
+  EXPECT_EQ(handed.y, *pc::parseDecimal(pc::stickCoordinate(0.987654321, pc::biosPositionY)));
+  EXPECT_TRUE(handed.attached && handed.button1 && !handed.button2);
+  // A move that reports the same writes nothing and is handed over as it is.
+  pc::StickReading nudged{true, 0.1234568, 0.987654321, true, false};
+  EXPECT_EQ(log.stick(5, pc::Stick::A, nudged).x, 0.1234568);
+  EXPECT_EQ(log.inputLines(), 2u);  // the stick and the press
 }
 
 TEST(RunLogTest, WordsOfTheReplayCommandAreQuotedForTheShell) {

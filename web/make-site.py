@@ -49,7 +49,10 @@ on the picture is joystick A, its left and right buttons are buttons 1 and 2; on
 screen, a finger on the picture.</li>
 <li>Pause (the button or the Pause key) stops the demo's clock until it is pressed again;
 a hidden page pauses too. Restart starts the demo again at any time.</li>
-<li>Alt+Enter switches to full screen and back; Ctrl+F5 saves a screenshot.</li>"""
+<li>Alt+Enter switches to full screen and back; Ctrl+F5 saves a screenshot.</li>
+<li>Save run downloads what you did as a script, which replays the same run here (drop
+the file on the picture) or natively; Copy link puts the run into a link that replays
+it.</li>"""
 
 GLOSSARY = """\
 <dl class="glossary">
@@ -92,7 +95,9 @@ aria-describedby="sees"></canvas>
 type="button">Button 1</button><button id="button2" type="button">Button 2</button></p>
 <p id="page-buttons"><button id="pause" type="button" aria-pressed="false">Pause</button><button
 id="restart" type="button">Restart</button><button id="fullscreen" type="button">Full
-screen</button><button id="screenshot" type="button" disabled>Screenshot</button></p>
+screen</button><button id="screenshot" type="button" disabled>Screenshot</button><button
+id="save-run" type="button">Save run</button><button id="copy-link" type="button">Copy link</button></p>
+<p id="run-note" role="status"></p>
 <p id="arguments"></p>
 </section>
 </main>
@@ -111,6 +116,7 @@ screen</button><button id="screenshot" type="button" disabled>Screenshot</button
 <pre id="messages" hidden></pre>
 </section>
 <script src="offline.js"></script>
+<script src="runs.js"></script>
 <script src="page.js"></script>
 </body>
 </html>
@@ -217,7 +223,7 @@ def main():
 
     (site / "pictures").mkdir(parents=True, exist_ok=True)
     head = HEAD.format(policy=POLICY)
-    for asset in ("page.js", "offline.js", "style.css"):
+    for asset in ("page.js", "offline.js", "runs.js", "style.css"):
         shutil.copyfile(HERE / asset, site / asset)
     for size in (192, 512):
         (site / f"icon-{size}.png").write_bytes(icon(size))

@@ -222,5 +222,6 @@
   script.src = name + '.js';
   script.onerror = () => fail(refused.notLoaded, `${script.src.split('/').pop()}, the demo's program, ` +
     'could not be loaded: the file is missing or the server did not answer. Restart tries again.');
-  document.body.appendChild(script);
+  // A run to replay (runs.js) is read before the demo starts.
+  window.pcsimRuns.prepare(window.Module).then(() => document.body.appendChild(script));
 })();

@@ -2,11 +2,14 @@
 
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "hosts/browser/BrowserInput.hpp"
 #include "hosts/browser/BrowserPage.hpp"
 #include "hosts/common/PictureLayout.hpp"
+#include "hosts/common/StateHash.hpp"
 #include "machine/KeyNames.hpp"
 #include "machine/Machine.hpp"
 
@@ -44,7 +47,17 @@ StickReading padReading(const EmscriptenGamepadEvent& pad) {
   return reading;
 }
 
+// Screenshots and saved runs, numbered together from 1 in the page.
 int screenshotCount = 0;
+
+// The whole run once the demo has ended (the host is gone then): its log and its end.
+struct EndedRun {
+  RunLog log;
+  RunLog::Ending ending;
+};
+std::optional<EndedRun> endedRun;
+
+void tell(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
 
 }  // namespace
 
@@ -57,7 +70,8 @@ void saveBrowserScreenshot(const Machine& machine, const std::string& demoName) 
   browser::offerPicture(shaped.pixels.data(), shaped.width, shaped.height, fileName.c_str());
 }
 
-BrowserHost::BrowserHost(Machine& machine, std::string demoName) : machine_(machine), demoName_(std::move(demoName)) {
+BrowserHost::BrowserHost(Machine& machine, std::string demoName, std::vector<std::string> command)
+    : machine_(machine), demoName_(std::move(demoName)), run_(machine, std::move(command)) {
   activeHost = this;
   pointer_.attached = true;
   Clock::time_point now = pacing_.now();
@@ -86,38 +100,125 @@ BrowserHost::~BrowserHost() {
 
 BrowserHost* BrowserHost::active() { return activeHost; }
 
-void BrowserHost::pollInput() {
-  holdWhilePaused();
-  // The polls lent to keyPending since the last call (see Host.hpp), and this one.
-  polls_ += double(lentPolls_ - pollsWithoutHost) + 1;
-  Clock::time_point now = pacing_.readClockAtPoll();
-  lentPolls_ = pollsWithoutHost = pacing_.pollStride() - 1;
-  demoRanSinceFrame_ = true;
-  yieldIfDue(now);
-  if (pacing_.idle(now) && !machine_.keyboard.pending()) {
-    // A screen that changed since the last frame is work, not waiting.
-    if ((shown_ && showsWithCursor(machine_, *shown_))) {
-      demoRanSinceFrame_ = false;
-      sleepUntilInput();
+void BrowserHost::start() {
+  std::string name;
+  if (auto text = browser::takeReplay(name)) {
+    std::string error;
+    if (run_.loadReplayText(*text, name, error)) {
+      tell("replaying " + name + " (then the demo is yours)");
+      browser::reportReplaying(true);
     } else {
-      pacing_.screenChanged(now);
-      yieldNow();
+      // The demo runs as if it had been opened without the run.
+      tell("cannot replay " + error);
     }
   }
+  run_.start();
+  followReplay();
+}
+
+void BrowserHost::countLentPolls() {
+  // The polls lent to keyPending since the last call (see Host.hpp).
+  uint64_t lent = uint64_t(lentPolls_ - pollsWithoutHost);
+  polls_ += double(lent);
+  run_.countLentPolls(lent);
+  lentPolls_ = pollsWithoutHost = 0;
+}
+
+void BrowserHost::beginCall() {
+  countLentPolls();
+  run_.beginCall();
+  followReplay();
+}
+
+void BrowserHost::followReplay() {
+  if (auto mismatch = run_.takeMismatch()) tell(*mismatch);
+  if (run_.takeReplayEnded()) {
+    tell("the replay has ended: the demo is yours");
+    browser::reportReplaying(false);
+  }
+}
+
+void BrowserHost::lendPolls() {
+  // Only while no key waits: a lent poll finds none (Keyboard.hpp); and none past the
+  // replay's next command, which must meet the call at its time.
+  uint64_t stride = machine_.keyboard.pending() || run_.inputStaged() ? 0 : uint64_t(pacing_.pollStride() - 1);
+  lentPolls_ = pollsWithoutHost = int32_t(std::min(stride, run_.pollsBeforeNextCommand()));
+}
+
+void BrowserHost::noteInputHandedOver(bool stagedBefore) {
+  // A demo that has just been handed input has work to do, though its screen has not
+  // changed yet (ball reads the key that starts it, then polls once more before it
+  // draws): it is not taken for waiting until its screen has stayed the same again.
+  if (stagedBefore && !run_.inputStaged()) pacing_.screenChanged(pacing_.now());
+}
+
+void BrowserHost::pollInput() {
+  holdWhilePaused();
+  beginCall();
+  polls_ += 1;
+  Clock::time_point now = pacing_.readClockAtPoll();
+  demoRanSinceFrame_ = true;
+  yieldIfDue(now);
+  if (pacing_.idle(now) && !machine_.keyboard.pending() && !run_.inputStaged()) {
+    // A screen that changed since the last frame is work, not waiting.
+    if (!shown_ || !showsWithCursor(machine_, *shown_)) {
+      pacing_.screenChanged(now);
+      yieldNow();
+    } else if (run_.replaying()) {
+      // The replay's input comes with the calls, not as events: a poll's step at most.
+      browser::sleep(millisecondsOf(Pacing::idlePollSleep));
+      takeInput();
+      nextYieldAt_ = pacing_.now() + yieldInterval;
+    } else {
+      demoRanSinceFrame_ = false;
+      sleepUntilInput();
+    }
+  }
+  bool staged = run_.inputStaged();
+  run_.endCall();
+  noteInputHandedOver(staged);
+  followReplay();
+  run_.afterPoll();
+  lendPolls();
 }
 
 void BrowserHost::waitForInput() {
   holdWhilePaused();
+  // The wait follows readKey's poll, which was the call (as in the headless host).
+  countLentPolls();
   demoRanSinceFrame_ = true;
-  while (!machine_.keyboard.pending()) {
-    sleepUntilInput();
+  uint64_t waitStartUs = run_.nowUs();
+  Clock::time_point waitStart = pacing_.now();
+  Pacing::Duration pausedBefore = pausedTotal_;
+  for (;;) {
+    auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(pacing_.now() - waitStart -
+                                                                         (pausedTotal_ - pausedBefore));
+    bool staged = run_.inputStaged();
+    run_.duringWait(waitStartUs, uint64_t(std::max<int64_t>(elapsed.count(), 0)));
+    noteInputHandedOver(staged);
+    followReplay();
+    if (machine_.keyboard.pending()) break;
+    if (run_.replaying()) {
+      // The replay's next command is due by the time waited: a wait's step at most.
+      requestFrame();
+      browser::sleep(millisecondsOf(Pacing::waitStep));
+      takeInput();
+    } else if (!run_.inputStaged()) {
+      sleepUntilInput();
+    }
     holdWhilePaused();
   }
   nextYieldAt_ = pacing_.now() + yieldInterval;
+  lendPolls();
 }
 
 void BrowserHost::delay(uint16_t milliseconds) {
   holdWhilePaused();
+  beginCall();
+  run_.endCall();
+  // The delay's time is the demo's from now: what arrives during it reaches the demo at
+  // the next call, at the end of it.
+  run_.afterDelay(milliseconds);
   demoRanSinceFrame_ = true;
   Clock::time_point now = pacing_.now();
   if (deadline_ < now - mostBehind) deadline_ = now;
@@ -139,9 +240,13 @@ void BrowserHost::delay(uint16_t milliseconds) {
   }
   yieldIfDue(now);
   delays_ += 1;
+  lendPolls();
 }
 
 int BrowserHost::finish(int exitStatus) {
+  countLentPolls();
+  endedRun = EndedRun{run_.log(), {run_.nowUs(), stateHash(machine_), exitStatus, false, ""}};
+  browser::reportReplaying(false);
   demoRanSinceFrame_ = true;
   refreshScreen();
   publishCounts();
@@ -154,7 +259,7 @@ int BrowserHost::finish(int exitStatus) {
 void BrowserHost::typeKeyOfButton() {
   if (paused_) return;
   Keystroke enter = *keystrokeByName("enter");
-  machine_.keyboard.push(enter.character, enter.scanCode);
+  run_.keys().push(enter.character, enter.scanCode);
   browser::wakeSleep();
 }
 
@@ -212,6 +317,7 @@ void BrowserHost::holdWhilePaused() {
   }
   Clock::time_point now = pacing_.now();
   deadline_ += now - pausedAt;
+  pausedTotal_ += now - pausedAt;
   nextYieldAt_ = now + yieldInterval;
 }
 
@@ -246,8 +352,8 @@ void BrowserHost::applySticks() {
     a.button1 = pointerButtons_[0] || pageButtons_[0];
     a.button2 = pointerButtons_[1] || pageButtons_[1];
   }
-  applyStickReading(machine_.gamePort, Stick::A, a);
-  applyStickReading(machine_.gamePort, Stick::B, pads[1]);
+  run_.stick(Stick::A, a);
+  run_.stick(Stick::B, pads[1]);
 }
 
 void BrowserHost::refreshScreen() {
@@ -272,6 +378,20 @@ void BrowserHost::pointAt(double targetX, double targetY) {
   pointer_.y = at.y;
 }
 
+std::string BrowserHost::runScript(const std::string& fileName) const {
+  return run_.log().script({run_.nowUs(), stateHash(machine_), std::nullopt, false, ""}, fileName);
+}
+
+void offerBrowserRun(const std::string& demoName) {
+  std::string fileName = demoName + "-" + std::to_string(++screenshotCount) + ".script";
+  // After the end the whole run, as it was kept when the demo ended.
+  std::string text = activeHost != nullptr ? activeHost->runScript(fileName)
+                     : endedRun            ? endedRun->log.script(endedRun->ending, fileName)
+                                           : std::string();
+  if (text.empty()) return;
+  browser::offerRun(text.c_str(), fileName.c_str());
+}
+
 void BrowserHost::publishCounts() { browser::publishCounts(polls_, delays_); }
 
 int BrowserHost::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
@@ -290,7 +410,7 @@ int BrowserHost::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* user
   }
   auto keystroke = keystrokeOfBrowserKey(key);
   if (!keystroke || host->paused_) return false;
-  host->machine_.keyboard.push(keystroke->character, keystroke->scanCode);
+  host->run_.keys().push(keystroke->character, keystroke->scanCode);
   browser::wakeSleep();
   return !browserKeepsKey(key);
 }

@@ -38,6 +38,14 @@
 //   page's Key button types Enter. Joystick A is the first gamepad, or without one the
 //   pointer on the canvas (mouse or touch; the left and right buttons, or the page's
 //   Button 1 and Button 2, are its buttons 1 and 2); joystick B is the second gamepad.
+// - The run is kept as the live native hosts keep theirs (hosts/interactive/LiveRun.hpp):
+//   the input reaches the machine at a call of the demo, on the headless clock's rules,
+//   and is written into the run's log, so that "Save run" gives a script that replays
+//   headless to the same state. Input that has arrived and not yet reached the machine
+//   is work to do, never a reason to sleep. A script the page hands over at the start
+//   (a link's run, a dropped file) is replayed first, at the live pace, the demo
+//   sleeping no longer than a poll's or a wait's step meanwhile; then the demo is the
+//   user's.
 
 #include <chrono>
 #include <optional>
@@ -48,6 +56,7 @@
 #include "hosts/common/ScreenCopy.hpp"
 #include "hosts/common/ScreenImage.hpp"
 #include "hosts/common/StickReading.hpp"
+#include "hosts/interactive/LiveRun.hpp"
 #include "platform/Host.hpp"
 
 struct EmscriptenKeyboardEvent;
@@ -60,15 +69,22 @@ namespace pc {
 // download as NAME-N.png, N counting from 1 in the page.
 void saveBrowserScreenshot(const Machine& machine, const std::string& demoName);
 
+// The run's script handed to the page ("Save run", "Copy link") as NAME-N.script,
+// numbered with the screenshots: the run so far, or the whole run once it has ended.
+void offerBrowserRun(const std::string& demoName);
+
 class BrowserHost : public Host {
  public:
   using Clock = Pacing::Clock;
 
-  BrowserHost(Machine& machine, std::string demoName);
+  // command: the demo's command line, as the saved run names it.
+  BrowserHost(Machine& machine, std::string demoName, std::vector<std::string> command);
   ~BrowserHost() override;
   BrowserHost(const BrowserHost&) = delete;
   BrowserHost& operator=(const BrowserHost&) = delete;
 
+  // A script the page handed over is read and its setup made.
+  void start() override;
   void pollInput() override;
   void waitForInput() override;
   void delay(uint16_t milliseconds) override;
@@ -78,6 +94,8 @@ class BrowserHost : public Host {
   int finish(int exitStatus) override;
 
   void saveScreenshot() { saveBrowserScreenshot(machine_, demoName_); }
+  // The run so far as a script, its replay commands naming fileName.
+  std::string runScript(const std::string& fileName) const;
 
   // What the page's own controls do (see BrowserMain.cpp), and the host they reach:
   // none before the run starts or after it has ended.
@@ -93,6 +111,17 @@ class BrowserHost : public Host {
   static int onTouch(int eventType, const EmscriptenTouchEvent* event, void* host);
   static int onAnimationFrame(double time, void* host);
 
+  // The polls that keyPending answered alone since the last call, counted.
+  void countLentPolls();
+  // A call of the demo begins: the polls lent since counted, the replay's commands due
+  // run.
+  void beginCall();
+  // What the replay has to tell (a verify that did not hold, its end).
+  void followReplay();
+  // The polls that keyPending answers by itself until the next call (see Host.hpp).
+  void lendPolls();
+  // After the run may have handed input over: the demo counts as working if it did.
+  void noteInputHandedOver(bool stagedBefore);
   // Gives the browser its turn if one is due, then takes in the gamepads.
   void yieldIfDue(Clock::time_point now);
   // Gives the browser its turn and comes back as soon as it is done.
@@ -112,7 +141,7 @@ class BrowserHost : public Host {
 
   Machine& machine_;
   std::string demoName_;
-  bool running_ = true;
+  LiveRun run_;
   std::optional<ScreenCopy> shown_;  // the screen as last shown
   ScreenImage image_;
   std::vector<uint32_t> rgba_;
@@ -124,6 +153,7 @@ class BrowserHost : public Host {
   Pacing pacing_;
   Clock::time_point nextYieldAt_;
   Clock::time_point deadline_;
+  Pacing::Duration pausedTotal_{};  // the time the run has been paused
   StickReading pointer_;
   bool pointerButtons_[2] = {false, false};
   bool pageButtons_[2] = {false, false};

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <string>
+#include <vector>
 
 #include "hosts/browser/BrowserHost.hpp"
 #include "hosts/common/RunDemo.hpp"
@@ -33,8 +34,14 @@ EMSCRIPTEN_KEEPALIVE void pcsimSetPaused(int paused) {
 }
 }
 
+// The page's "Save run" and "Copy link" buttons: the run's script goes to the page.
+extern "C" EMSCRIPTEN_KEEPALIVE void pcsimTakeRun() { pc::offerBrowserRun(runningDemo); }
+
 int main(int argc, char* argv[]) {
   runningDemo = pc::demoNameOf(argc, argv);
-  pc::BrowserHost host(pc::machine(), runningDemo);
+  // A saved run names the native program of a checkout's build, where it replays.
+  std::vector<std::string> command(argv, argv + argc);
+  if (!command.empty()) command[0] = "build/bin/" + runningDemo;
+  pc::BrowserHost host(pc::machine(), runningDemo, command);
   return pc::runDemo(host, argc, argv);
 }

@@ -91,6 +91,32 @@ EM_JS(void, pcsimReportPaused, (int paused), {
 EM_JS(void, pcsimPublishCounts, (double polls, double delays), {
   if (Module.pcsimCounts) Module.pcsimCounts(polls, delays);
 });
+EM_JS(int, pcsimReplayBytes, (), {
+  const replay = Module.pcsimReplay;
+  if (!replay) return -1;
+  replay.bytes = new TextEncoder().encode(replay.text);
+  replay.nameBytes = new TextEncoder().encode(replay.name);
+  return replay.bytes.length;
+});
+
+EM_JS(int, pcsimReplayNameBytes, (), {
+  return Module.pcsimReplay ? Module.pcsimReplay.nameBytes.length : 0;
+});
+
+EM_JS(void, pcsimCopyReplay, (char* text, char* name), {
+  const replay = Module.pcsimReplay;
+  HEAPU8.set(replay.bytes, text);
+  HEAPU8.set(replay.nameBytes, name);
+  Module.pcsimReplay = null;
+});
+
+EM_JS(void, pcsimReportReplaying, (int replaying), {
+  if (Module.pcsimReplaying) Module.pcsimReplaying(replaying != 0);
+});
+
+EM_JS(void, pcsimOfferRun, (const char* text, const char* fileName), {
+  if (Module.pcsimRun) Module.pcsimRun(UTF8ToString(text), UTF8ToString(fileName));
+});
 // clang-format on
 
 namespace pc::browser {
@@ -107,6 +133,16 @@ void offerPicture(const uint32_t* rgba, int width, int height, const char* fileN
 void toggleFullscreen() { pcsimToggleFullscreen(); }
 void reportEnd(int exitStatus) { pcsimReportEnd(exitStatus); }
 void reportPaused(bool paused) { pcsimReportPaused(paused ? 1 : 0); }
+std::optional<std::string> takeReplay(std::string& name) {
+  int bytes = pcsimReplayBytes();
+  if (bytes < 0) return std::nullopt;
+  std::string text(size_t(bytes), '\0');
+  name.assign(size_t(pcsimReplayNameBytes()), '\0');
+  pcsimCopyReplay(text.data(), name.data());
+  return text;
+}
+void reportReplaying(bool replaying) { pcsimReportReplaying(replaying ? 1 : 0); }
+void offerRun(const char* text, const char* fileName) { pcsimOfferRun(text, fileName); }
 void publishCounts(double polls, double delays) { pcsimPublishCounts(polls, delays); }
 
 }  // namespace pc::browser

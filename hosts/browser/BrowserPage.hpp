@@ -1,11 +1,14 @@
 #pragma once
 // What the browser host asks of the page it runs in, through JavaScript (emscripten
-// only). The page's own script (web/page.js) may define the hooks on `Module` that
-// these call: pcsimToggleFullscreen(), pcsimEnded(status), pcsimPaused(paused),
-// pcsimFirstPicture(), pcsimPictureSized(width, height), pcsimCounts(polls, delays);
-// without them the calls do nothing.
+// only). The page's own scripts (web/page.js, web/runs.js) may define the hooks on
+// `Module` that these call: pcsimToggleFullscreen(), pcsimEnded(status),
+// pcsimPaused(paused), pcsimFirstPicture(), pcsimPictureSized(width, height),
+// pcsimCounts(polls, delays), pcsimReplaying(flag), pcsimRun(text, fileName); without
+// them the calls do nothing.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace pc::browser {
 
@@ -39,6 +42,14 @@ void toggleFullscreen();
 void reportEnd(int exitStatus);
 // The run has been paused or goes on.
 void reportPaused(bool paused);
+// The script that the page hands over to replay at the start (Module.pcsimReplay:
+// {name, text}), taken once; none without one. name is what messages call it.
+std::optional<std::string> takeReplay(std::string& name);
+// Whether a replay is playing (window.pcsim.replaying).
+void reportReplaying(bool replaying);
+// The run's script, to be saved as fileName or put into a link (Module.pcsimRun).
+void offerRun(const char* text, const char* fileName);
+
 // Counts for measurements: the keyboard polls and the delays of the run so far.
 void publishCounts(double polls, double delays);
 

@@ -7,7 +7,8 @@ import fs from 'node:fs';
 import { test } from 'node:test';
 
 import {
-  boxOf, decodePng, demoHasTakenInput, differenceOnceShown, headlessSnapshot, openPage, siteInBrowser, waitFor, waitForExit,
+  boxOf, decodePng, demoHasTakenInput, differenceOnceShown, dotDrawnAt, headlessSnapshot, openPage, siteInBrowser,
+  waitFor, waitForExit,
 } from './support.mjs';
 
 const run = siteInBrowser();
@@ -28,18 +29,7 @@ test('joysketch draws where the pointer goes, steps the colour on button 1, ends
   await waitFor(page, () => document.getElementById('screen').width === 320);
   const box = await boxOf(page, '#screen');
   const at = (x, y) => [box.x + (x * box.width) / 320, box.y + (y * box.height) / 200];
-  // Whether the demo has drawn at (x, y), give or take a pixel, in the colour (any
-  // colour but black when none is given).
-  const drawnAt = (x, y, colour) =>
-    waitFor(page, (x, y, colour) => {
-      const canvas = document.getElementById('screen');
-      const data = canvas.getContext('2d').getImageData(x - 1, y - 1, 3, 3).data;
-      for (let i = 0; i < data.length; i += 4) {
-        const pixel = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
-        if (colour === null ? pixel !== 0 : pixel === colour) return true;
-      }
-      return false;
-    }, 5000, x, y, colour ?? null);
+  const drawnAt = (x, y, colour) => dotDrawnAt(page, x, y, colour);
   const stroke = async (y) => {
     for (let x = 80; x <= 240; x += 8) {
       await page.mouse.move(...at(x, y));

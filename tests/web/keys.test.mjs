@@ -95,7 +95,8 @@ test('the buttons are named for readers, the picture is described and the PC\'s 
   const page = await openPage(run.browser, run.site, 'palette.html');
   const names = await page.$$eval('main.demo button', (buttons) =>
     buttons.map((button) => (button.getAttribute('aria-label') || button.textContent).replace(/\s+/g, ' ').trim()));
-  assert.deepEqual(names, ['Key', 'Button 1', 'Button 2', 'Pause', 'Restart', 'Full screen', 'Screenshot']);
+  assert.deepEqual(names, ['Key', 'Button 1', 'Button 2', 'Pause', 'Restart', 'Full screen', 'Screenshot',
+    'Save run', 'Copy link']);
   const described = await page.$eval('#screen', (canvas) => document.getElementById(canvas.getAttribute('aria-describedby')).textContent);
   assert.match(described, /Hello Palette World/);
   const words = await page.$$eval('.glossary dt', (terms) => terms.map((term) => term.textContent));

@@ -39,7 +39,8 @@ for (const size of windowSizes) {
       assert.deepEqual(shown.scroll, [0, 0]);
       assert.ok(inView(shown.screen, size), `${where}: the picture ${JSON.stringify(shown.screen)} is in view`);
       const names = shown.controls.map((control) => control.name);
-      for (const name of ['Key', 'Button 1', 'Button 2', 'Pause', 'Restart', 'Full screen', 'Screenshot']) {
+      for (const name of ['Key', 'Button 1', 'Button 2', 'Pause', 'Restart', 'Full screen', 'Screenshot', 'Save run',
+        'Copy link']) {
         assert.ok(names.includes(name), `${where}: ${name} is shown`);
       }
       for (const control of shown.controls) {

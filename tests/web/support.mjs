@@ -141,9 +141,12 @@ export const windowSizes = [
 // A page of the site in a context of its own (its own storage and service workers),
 // with its script errors collected in page.errors; close it with page.done().
 // Options: width and height of the window, touch (a touch screen), init (a function
-// run in the page before its own scripts).
-export async function openPage(browser, site, address, { width = 1400, height = 900, touch = false, init } = {}) {
-  const context = await browser.createBrowserContext();
+// run in the page before its own scripts), downloads (the folder where the browser
+// saves the files that the page offers; without it, none are saved).
+export async function openPage(browser, site, address,
+  { width = 1400, height = 900, touch = false, init, downloads } = {}) {
+  const context = await browser.createBrowserContext(
+    downloads ? { downloadBehavior: { policy: 'allow', downloadPath: downloads } } : {});
   const page = await context.newPage();
   await page.setViewport({ width, height, hasTouch: touch, isMobile: touch });
   page.errors = [];
@@ -278,6 +281,21 @@ export async function demoHasTakenInput(page) {
     const polls = await page.evaluate(() => window.pcsim.polls);
     await waitFor(page, (before) => window.pcsim.polls > before || window.pcsim.exitStatus !== null, 5000, polls);
   }
+}
+
+// Waits until the demo has drawn at (x, y) of the PC's picture, give or take a pixel, in
+// the colour (0xRRGGBB; any colour but black when none is given): joysketch's dot where
+// the pointer went.
+export function dotDrawnAt(page, x, y, colour = null) {
+  return waitFor(page, (x, y, colour) => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(x - 1, y - 1, 3, 3).data;
+    for (let i = 0; i < data.length; i += 4) {
+      const pixel = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+      if (colour === null ? pixel !== 0 : pixel === colour) return true;
+    }
+    return false;
+  }, 5000, x, y, colour);
 }
 
 // Waits until the canvas shows the expected picture; the difference if it never does.

@@ -1,0 +1,228 @@
+// Runs as files in the browser: a run drawn with the pointer in joysketch and one keyed in
+// ball saved with "Save run" replay headless natively to the same state (the verify of
+// their end holds, the same exit status, the same picture); a link from "Copy link"
+// replays in a fresh page to the same canvas, pixel for pixel; a link's run hands over
+// when it has run out, and says where a verify did not hold; a dropped script replays.
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { afterEach, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import {
+  boxOf, decodePng, dotDrawnAt, firstDifference, openPage, siteInBrowser, sleep, textOf, waitFor, waitForExit,
+} from './support.mjs';
+
+const run = siteInBrowser();
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+const binFolder = process.env.PCSIM_BIN_DIR || path.join(repo, 'build', 'bin');
+
+// The canvas's backing store as 0xRRGGBB numbers (320x200 in mode 13h).
+async function canvasPicture(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const pixels = [];
+    for (let i = 0; i < data.length; i += 4) pixels.push((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+    return { width: canvas.width, height: canvas.height, pixels };
+  });
+}
+
+// The pages a test opens, closed after it, each saving its downloads into a folder of
+// its own.
+const opened = [];
+async function openRunPage(address) {
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'pcsim-downloads-'));
+  const page = await openPage(run.browser, run.site, address, { downloads });
+  page.downloads = downloads;
+  opened.push(page);
+  return page;
+}
+afterEach(async () => {
+  for (const page of opened.splice(0)) {
+    await page.done();
+    fs.rmSync(page.downloads, { recursive: true, force: true });
+  }
+});
+
+// "Save run": the file the browser saved, its name and text, once it is whole (the
+// browsers write a download under another name, or an empty file, until it is done).
+async function savedRun(page) {
+  const before = new Set(fs.readdirSync(page.downloads));
+  await page.click('#save-run');
+  const until = Date.now() + 5000;
+  for (;;) {
+    const files = fs.readdirSync(page.downloads);
+    const name = files.find((file) => !before.has(file) && file.endsWith('.script'));
+    const partial = files.some((file) => file.endsWith('.part') || file.endsWith('.crdownload'));
+    if (name && !partial && fs.statSync(path.join(page.downloads, name)).size > 0) {
+      return { name, text: fs.readFileSync(path.join(page.downloads, name), 'utf8') };
+    }
+    assert.ok(Date.now() < until, 'the run is saved within 5 s');
+    await sleep(20);
+  }
+}
+
+// The native demo replaying the script headless: its exit status, standard error and
+// the picture of its exit snapshot.
+function replayHeadless(demo, script) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pcsim-runs-'));
+  try {
+    fs.writeFileSync(path.join(folder, 'run.script'), script);
+    let status = 0;
+    let stderr = '';
+    try {
+      execFileSync(path.join(binFolder, demo), [], {
+        env: { ...process.env, PCSIM_SCRIPT: path.join(folder, 'run.script'), PCSIM_OUT: folder },
+        stdio: ['ignore', 'ignore', 'pipe'],
+      });
+    } catch (error) {
+      if (error.status === null || error.status === undefined) throw error;
+      status = error.status;
+      stderr = error.stderr.toString();
+    }
+    return { status, stderr, picture: decodePng(fs.readFileSync(path.join(folder, 'exit.png'))) };
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// Draws in joysketch with the pointer: two strokes, each dot waited for, the colour
+// stepped with button 1 held between them, then the right button ends the demo.
+async function drawInJoysketch(page) {
+  await waitFor(page, () => document.getElementById('screen').width === 320);
+  const box = await boxOf(page, '#screen');
+  const at = (x, y) => [box.x + (x * box.width) / 320, box.y + (y * box.height) / 200];
+  const stroke = async (y0, y1) => {
+    for (let i = 0; i <= 16; ++i) {
+      const [x, y] = [80 + i * 10, Math.round(y0 + ((y1 - y0) * i) / 16)];
+      await page.mouse.move(...at(x, y));
+      await dotDrawnAt(page, x, y);
+    }
+  };
+  await stroke(60, 90);
+  await page.mouse.down();
+  await page.mouse.move(...at(80, 150));
+  await dotDrawnAt(page, 80, 150, 0x00aa00);
+  await page.mouse.up();
+  await stroke(150, 120);
+  await page.mouse.down({ button: 'right' });
+  assert.equal(await waitForExit(page), 0);
+  await page.mouse.up({ button: 'right' });
+}
+
+test('a joysketch drawing saved with "Save run" replays headless to the same state', async () => {
+  const page = await openRunPage('joysketch.html');
+  await drawInJoysketch(page);
+  const shown = await canvasPicture(page);
+  const saved = await savedRun(page);
+  assert.equal(saved.name, 'joysketch-1.script');
+  assert.match(saved.text, /^# A run of joysketch, saved as a script of its input\.\n/);
+  assert.match(saved.text, /^# Replay it headless: PCSIM_SCRIPT=joysketch-1\.script build\/bin\/joysketch$/m);
+  assert.match(saved.text, /^stick A /m);
+  assert.match(saved.text, /^press A1$/m);
+  assert.match(saved.text, /^verify [0-9a-f]{16}$/m);
+
+  const replayed = replayHeadless('joysketch', saved.text);
+  assert.equal(replayed.status, 0, replayed.stderr);
+  assert.equal(firstDifference(replayed.picture, shown), null);
+  assert.deepEqual(page.errors, []);
+});
+
+test('a ball run keyed in the page replays headless to the same state and exit status', async () => {
+  const page = await openRunPage('ball.html');
+  await waitFor(page, () => window.pcsim.polls > 0);
+  await page.keyboard.press('s');
+  await waitFor(page, () => window.pcsim.delays > 30);
+  await page.keyboard.press('x');
+  const status = await waitForExit(page);
+  const shown = await canvasPicture(page);
+  const saved = await savedRun(page);
+  assert.match(saved.text, /^key s$/m);
+  assert.match(saved.text, /^key x$/m);
+  assert.match(saved.text, new RegExp(`with status ${status}; the state then:\\n`));
+
+  const replayed = replayHeadless('ball', saved.text);
+  assert.equal(replayed.status, status, replayed.stderr);
+  assert.equal(firstDifference(replayed.picture, shown), null);
+  assert.deepEqual(page.errors, []);
+});
+
+test('"Copy link" gives a link that replays the run in a fresh page to the same canvas', async () => {
+  const page = await openRunPage('joysketch.html');
+  await drawInJoysketch(page);
+  const shown = await canvasPicture(page);
+  await page.click('#copy-link');
+  await waitFor(page, () => window.pcsim.runLink !== null);
+  const link = await page.evaluate(() => window.pcsim.runLink);
+  assert.match(link, /\/joysketch\.html#run=[A-Za-z0-9_-]+$/);
+  assert.equal(await page.evaluate(() => location.href), link, 'the run is in the address');
+
+  const fresh = await openRunPage(link.slice(run.site.url.length));
+  assert.equal(await waitForExit(fresh, 15000), 0);
+  assert.equal(firstDifference(await canvasPicture(fresh), shown), null);
+  assert.deepEqual([...page.errors, ...fresh.errors], []);
+});
+
+// The address of a link to the script, as "Copy link" makes it, on the page's own.
+function linkFor(page, script) {
+  return page.evaluate(async (text) => {
+    const piped = new Blob([new TextEncoder().encode(text)]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    const bytes = new Uint8Array(await new Response(piped).arrayBuffer());
+    const packed = btoa(String.fromCharCode(...bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+    return location.pathname.slice(1) + location.search + '#run=' + packed;
+  }, script);
+}
+
+test('a link\'s run replays, then the demo is the user\'s', async () => {
+  // ball started by the run, ended by the user's key once the replay has ended.
+  const page = await openRunPage('ball.html');
+  const fresh = await openRunPage(await linkFor(page, 'wait 200ms\nkey s\nwait 500ms\nstick A none\n'));
+  await waitFor(fresh, () => window.pcsim.replaying === true);
+  await waitFor(fresh, () => window.pcsim.replaying === false);
+  assert.equal(await fresh.evaluate(() => window.pcsim.exitStatus), null);
+  await fresh.keyboard.press('x');
+  assert.equal(await waitForExit(fresh), 0);
+  assert.match(await textOf(fresh, '#messages'),
+    /replaying the link's run \(then the demo is yours\)\nthe replay has ended: the demo is yours\n/);
+  assert.deepEqual(fresh.errors, []);
+});
+
+test('a link whose verify does not hold says where the run went another way', async () => {
+  const page = await openRunPage('ball.html');
+  const fresh = await openRunPage(await linkFor(page, 'wait 100ms\nverify 0000000000000000\nwait 100ms\nkey s\n'));
+  await waitFor(fresh, () => window.pcsim.replaying === false && /ended/.test(document.getElementById('messages').textContent));
+  assert.match(await textOf(fresh, '#messages'),
+    /^the link's run:2: the run went another way \(state [0-9a-f]{16}, expected 0000000000000000\)$/m);
+});
+
+test('a run of a demo with arguments names them in its replay lines', async () => {
+  const page = await openRunPage('joymon.html?args=1');
+  await waitFor(page, () => window.pcsim.polls > 0);
+  const saved = await savedRun(page);
+  assert.match(saved.text, /^# A run of joymon, with the arguments 1, saved as a script of its input\.$/m);
+  assert.match(saved.text, /^# Replay it headless: PCSIM_SCRIPT=joymon-1\.script build\/bin\/joymon 1$/m);
+});
+
+test('a saved run dropped on the picture replays it', async () => {
+  const page = await openRunPage('joysketch.html');
+  await drawInJoysketch(page);
+  const shown = await canvasPicture(page);
+  const saved = await savedRun(page);
+
+  const other = await openRunPage('joysketch.html');
+  await waitFor(other, () => document.getElementById('screen').width === 320);
+  // A drop as the browser delivers one; the page starts again with the run.
+  await Promise.all([other.waitForNavigation({ waitUntil: 'load' }), other.evaluate((text) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([text], 'joysketch-1.script', { type: 'text/plain' }));
+    const drop = new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true });
+    document.getElementById('screen').dispatchEvent(drop);
+  }, saved.text)]);
+  assert.equal(await waitForExit(other, 15000), 0);
+  assert.equal(firstDifference(await canvasPicture(other), shown), null);
+  assert.match(await textOf(other, '#messages'), /replaying joysketch-1\.script/);
+});

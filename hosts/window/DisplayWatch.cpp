@@ -4,6 +4,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace pc {
 
 namespace {
@@ -18,14 +21,24 @@ unsigned long watchedWindow = 0;
 int (*syncDisplay)(Display*, Bool) = nullptr;
 ErrorHandler previousErrorHandler = nullptr;
 bool windowGone = false;
+// Windows that errors said were gone before the demo's window was known: another
+// client can destroy it as soon as it is mapped, while SDL still sets it up.
+std::vector<unsigned long> goneBeforeWatched;
 
 int onError(Display* display, XErrorEvent* error) {
-  bool aboutTheWindow =
-      error->resourceid == watchedWindow && (error->error_code == BadWindow || error->error_code == BadDrawable);
-  if (aboutTheWindow) {
+  bool aboutAWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (aboutAWindow && watchedWindow == 0) {
+    goneBeforeWatched.push_back(error->resourceid);
+    return 0;
+  }
+  if (aboutAWindow && error->resourceid == watchedWindow) {
     windowGone = true;
     return 0;
   }
+  // With the window gone, what was made for it fails too (a graphics context that
+  // could not be made cannot be freed).
+  bool goneBefore = windowGone || !goneBeforeWatched.empty();
+  if (goneBefore && (aboutAWindow || error->error_code == BadGC || error->error_code == BadPixmap)) return 0;
   return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
 }
 
@@ -76,7 +89,8 @@ void watchX11Window(Display* display, unsigned long window) {
   if (syncDisplay == nullptr) return;
   watchedDisplay = display;
   watchedWindow = window;
-  windowGone = false;
+  windowGone = std::find(goneBeforeWatched.begin(), goneBeforeWatched.end(), window) != goneBeforeWatched.end();
+  goneBeforeWatched.clear();
 }
 
 bool watchedWindowGone() { return windowGone; }

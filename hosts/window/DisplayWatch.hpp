@@ -10,8 +10,9 @@
 //   lostDisplayStatus, which no demo uses;
 // - before that, what must not be lost is finished (a recording: see
 //   finishBeforeLosingDisplay), and what became of it is told after that line;
-// - the demo's window destroyed by another client (BadWindow, BadDrawable about it)
-//   is only noted: the host then ends the run as if the window were closed.
+// - the demo's window destroyed by another client (BadWindow, BadDrawable about it,
+//   also before the window is known: it can be destroyed while SDL sets it up) is
+//   only noted: the host then ends the run as if the window were closed.
 
 #include <functional>
 #include <string>

@@ -159,16 +159,13 @@ void BrowserHost::pollInput() {
   Clock::time_point now = pacing_.readClockAtPoll();
   demoRanSinceFrame_ = true;
   yieldIfDue(now);
-  if (pacing_.idle(now) && !machine_.keyboard.pending() && !run_.inputStaged()) {
+  // A replay's clock is the demo's polls: slept through, a stretch that the live run
+  // spun through would take hours. While it replays, the demo spins.
+  if (pacing_.idle(now) && !machine_.keyboard.pending() && !run_.inputStaged() && !run_.replaying()) {
     // A screen that changed since the last frame is work, not waiting.
     if (!shown_ || !showsWithCursor(machine_, *shown_)) {
       pacing_.screenChanged(now);
       yieldNow();
-    } else if (run_.replaying()) {
-      // The replay's input comes with the calls, not as events: a poll's step at most.
-      browser::sleep(millisecondsOf(Pacing::idlePollSleep));
-      takeInput();
-      nextYieldAt_ = pacing_.now() + yieldInterval;
     } else {
       demoRanSinceFrame_ = false;
       sleepUntilInput();

@@ -43,9 +43,9 @@
 //   and is written into the run's log, so that "Save run" gives a script that replays
 //   headless to the same state. Input that has arrived and not yet reached the machine
 //   is work to do, never a reason to sleep. A script the page hands over at the start
-//   (a link's run, a dropped file) is replayed first, at the live pace, the demo
-//   sleeping no longer than a poll's or a wait's step meanwhile; then the demo is the
-//   user's.
+//   (a link's run, a dropped file) is replayed first, at the live pace (a demo that
+//   polls spins meanwhile, and a wait for a key sleeps a wait's step at most); then
+//   the demo is the user's.
 
 #include <chrono>
 #include <optional>

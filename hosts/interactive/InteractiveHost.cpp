@@ -143,7 +143,9 @@ void InteractiveHost::pollInput() {
   // At a frame rate below ten a second, frames alone would not see the changes often
   // enough to tell a working demo from a waiting one.
   if (pacing_.idle(now) && !shownMatches()) pacing_.screenChanged(now);
-  if (pacing_.idle(now) && !machine_.keyboard.pending()) {
+  // A replay's clock is the demo's polls: slept through, a stretch that the live run
+  // spun through would take hours. While it replays, the demo spins.
+  if (pacing_.idle(now) && !machine_.keyboard.pending() && !run_.replaying()) {
     stopIfNoKeyCanArrive();
     // The screen was just found unchanged: no frame to wake for.
     if (shownMatches()) demoRanSinceRefresh_ = false;

@@ -324,6 +324,23 @@ TEST_F(SavedRunWindowTest, AReplayInTheWindowPlaysTheRunThenHandsItOver) {
   EXPECT_EQ(*status, 0) << readWholeFile(folder_ / "replay.err");
 }
 
+// A replay's clock is the demo's polls: joysketch, which spins on the keyboard, runs
+// through 20 s of its clock with nothing on its screen changing in about a second, not
+// sleeping as a waiting demo does (asleep, each poll would take milliseconds).
+TEST_F(SavedRunWindowTest, AReplayOfADemoThatSpinsRunsThroughAStillStretch) {
+  std::ofstream(folder_ / "still.script") << "exact\nstick A 0.5 0.5\nwait 20s\npress A2\nwait 1ms\nrelease A2\n";
+  ProcessOptions options;
+  options.arguments = {pctest::demoPath("joysketch").string()};
+  options.setVariables = {{"DISPLAY", display_->name()}, {"PCSIM_REPLAY", "still.script"}};
+  options.unsetVariables = {"PCSIM_SCRIPT", "WAYLAND_DISPLAY", "PCSIM_SAVE_RUN"};
+  options.workingFolder = folder_;
+  options.errorFile = folder_ / "replay.err";
+  demo_ = std::make_unique<ChildProcess>(options);
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status) << "the replay has not reached button 2 " << readWholeFile(folder_ / "replay.err");
+  EXPECT_EQ(*status, 0) << readWholeFile(folder_ / "replay.err");
+}
+
 TEST(SavedRunTest, ARunOfJoymonWithAnArgumentSaysHowToReplayItAndDoes) {
   std::filesystem::path folder = pctest::freshFolder();
   ProcessOptions options;

@@ -7,22 +7,11 @@ import fs from 'node:fs';
 import { test } from 'node:test';
 
 import {
-  boxOf, decodePng, demoHasTakenInput, differenceOnceShown, dotDrawnAt, headlessSnapshot, openPage, siteInBrowser,
-  waitFor, waitForExit,
+  boxOf, canvasPicture, decodePng, demoHasTakenInput, differenceOnceShown, dotDrawnAt, headlessSnapshot, openPage,
+  siteInBrowser, waitFor, waitForExit,
 } from './support.mjs';
 
 const run = siteInBrowser();
-
-// The canvas's picture as 0xRRGGBB numbers (the backing store, 320x200 in mode 13h).
-async function canvasPixels(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const pixels = [];
-    for (let i = 0; i < data.length; i += 4) pixels.push((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
-    return { width: canvas.width, pixels };
-  });
-}
 
 test('joysketch draws where the pointer goes, steps the colour on button 1, ends on button 2', async () => {
   const page = await openPage(run.browser, run.site, 'joysketch.html');
@@ -37,7 +26,7 @@ test('joysketch draws where the pointer goes, steps the colour on button 1, ends
     }
   };
   const colourAlong = async (y) => {
-    const { width, pixels } = await canvasPixels(page);
+    const { width, pixels } = await canvasPicture(page);
     const row = new Set();
     for (let x = 70; x < 250; ++x) {
       for (const dy of [-1, 0, 1]) if (pixels[(y + dy) * width + x]) row.add(pixels[(y + dy) * width + x]);

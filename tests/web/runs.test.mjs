@@ -13,23 +13,12 @@ import { afterEach, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  boxOf, decodePng, dotDrawnAt, firstDifference, openPage, siteInBrowser, sleep, textOf, waitFor, waitForExit,
+  boxOf, canvasPicture, decodePng, dotDrawnAt, firstDifference, openPage, siteInBrowser, sleep, textOf, waitFor, waitForExit,
 } from './support.mjs';
 
 const run = siteInBrowser();
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const binFolder = process.env.PCSIM_BIN_DIR || path.join(repo, 'build', 'bin');
-
-// The canvas's backing store as 0xRRGGBB numbers (320x200 in mode 13h).
-async function canvasPicture(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const pixels = [];
-    for (let i = 0; i < data.length; i += 4) pixels.push((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
-    return { width: canvas.width, height: canvas.height, pixels };
-  });
-}
 
 // The pages a test opens, closed after it, each saving its downloads into a folder of
 // its own.
@@ -188,6 +177,16 @@ test('a link\'s run replays, then the demo is the user\'s', async () => {
   assert.equal(await waitForExit(fresh), 0);
   assert.match(await textOf(fresh, '#messages'),
     /replaying the link's run \(then the demo is yours\)\nthe replay has ended: the demo is yours\n/);
+  assert.deepEqual(fresh.errors, []);
+});
+
+// A replay's clock is the demo's polls: joysketch, which spins on the keyboard, runs
+// through 20 s of its clock with nothing on its screen changing in about a second, not
+// asleep as a waiting demo would be.
+test('a link\'s run of a demo that spins runs through a still stretch', async () => {
+  const page = await openRunPage('joysketch.html');
+  const fresh = await openRunPage(await linkFor(page, 'stick A 0.5 0.5\nwait 20s\npress A2\nwait 1ms\nrelease A2\n'));
+  assert.equal(await waitForExit(fresh, 15000), 0);
   assert.deepEqual(fresh.errors, []);
 });
 

@@ -257,6 +257,17 @@ export async function shownPicture(page, width, height) {
   return { width, height, pixels };
 }
 
+// The canvas's backing store as 0xRRGGBB numbers (320x200 in mode 13h).
+export async function canvasPicture(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const pixels = [];
+    for (let i = 0; i < data.length; i += 4) pixels.push((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+    return { width: canvas.width, height: canvas.height, pixels };
+  });
+}
+
 // Where two pictures first differ, or null when they are the same.
 export function firstDifference(actual, expected) {
   if (actual.width !== expected.width || actual.height !== expected.height) {

@@ -39,6 +39,8 @@ void LiveRun::stick(Stick stick, const StickReading& reading) {
 }
 
 bool LiveRun::inputStaged() const {
+  // What arrives while a run replays is never handed over (it is dropped at the end).
+  if (replaying()) return false;
   if (staged_.pending()) return true;
   for (const StagedStick& staged : sticks_) {
     if (!staged.fresh) continue;

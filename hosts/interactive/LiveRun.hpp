@@ -49,7 +49,7 @@ class LiveRun {
   void stick(Stick stick, const StickReading& reading);
 
   // Whether input has arrived that the machine has not been handed yet: keys, or a
-  // stick read otherwise than it was last handed over.
+  // stick read otherwise than it was last handed over; never while a run replays.
   bool inputStaged() const;
 
   void countLentPolls(uint64_t polls) { clock_.poll(polls); }

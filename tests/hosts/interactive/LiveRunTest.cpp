@@ -135,6 +135,8 @@ TEST_F(LiveRunTest, AReplayPlaysTheSavedRunOnTheClockThenHandsOver) {
   poll(run);  // at 0
   EXPECT_EQ(run.pollsBeforeNextCommand(), 4u);
   run.keys().push('u', 0x16);  // the user's key during the replay is dropped
+  run.stick(Stick::A, StickReading{true, 0.25, 0.75, false, false});
+  EXPECT_FALSE(run.inputStaged()) << "nothing is handed over while the run replays";
   run.countLentPolls(4);
   poll(run);  // at 5
   EXPECT_EQ(pc::machine().keyboard.read(), 'x');
@@ -150,7 +152,8 @@ TEST_F(LiveRunTest, AReplayPlaysTheSavedRunOnTheClockThenHandsOver) {
   run.keys().push('v', 0x2F);
   poll(run);
   EXPECT_EQ(pc::machine().keyboard.read(), 'v');
-  EXPECT_EQ(inputLines(run), "stick B 1 0\nwait 5us\nkey x\nwait 6us\nkey v\nwait 1us\n");
+  // The stick as it stands when the replay has ended is the user's from there.
+  EXPECT_EQ(inputLines(run), "stick B 1 0\nwait 5us\nkey x\nwait 5us\nstick A 0.25 0.75\nwait 1us\nkey v\nwait 1us\n");
   std::filesystem::remove_all(folder);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The input of a live run on the headless clock's rules, so that it can be saved and
 // replayed exactly: a virtual clock beside the steady one (VirtualClock), the input
-// that the window, the terminal and the controllers deliver held back until a call of
-// the demo that may take it and then handed to the machine and written into the run's
-// log (RunLog), and, for PCSIM_REPLAY, a saved run played into the machine on that
-// clock before the user's own input takes over.
+// that the window, the terminal, the controllers and the browser's page deliver held
+// back until a call of the demo that may take it and then handed to the machine and
+// written into the run's log (RunLog), and, for PCSIM_REPLAY (or a run the page was
+// handed), a saved run played into the machine on that clock before the user's own
+// input takes over.
 //
 // The host calls it at every call of the demo that reaches the host: beginCall as a
 // poll or a delay begins (the polls lent since counted first), endCall once the host

@@ -21,7 +21,6 @@
 #include "tests/hosts/live/PaneTest.hpp"
 #include "tests/hosts/live/VirtualDisplay.hpp"
 #include "tests/hosts/live/XClient.hpp"
-#include "tests/hosts/live/XInput.hpp"
 #include "tests/support/GifReading.hpp"
 #include "tests/support/ScriptRun.hpp"
 #include "tests/support/Waiting.hpp"
@@ -93,13 +92,11 @@ class SavedRunWindowTest : public ::testing::Test {
     display_ = std::make_unique<VirtualDisplay>(folder_);
     ASSERT_TRUE(display_->ready()) << "Xvfb did not start: " << readWholeFile(folder_ / "xvfb.log");
     x_ = std::make_unique<XClient>(display_->name());
-    input_ = std::make_unique<XInput>(display_->name());
-    ASSERT_TRUE(x_->connected() && input_->ready()) << "no XTest on " << display_->name();
+    ASSERT_TRUE(x_->connected()) << "no connection to " << display_->name();
   }
 
   void TearDown() override {
     demo_.reset();
-    input_.reset();
     x_.reset();
     display_.reset();
     if (!HasFailure() && !folder_.empty()) std::filesystem::remove_all(folder_);
@@ -107,7 +104,7 @@ class SavedRunWindowTest : public ::testing::Test {
   }
 
   // Starts the demo saving its whole run to whole.script, and waits for its window
-  // with the keyboard's focus and the pointer over it.
+  // with the pointer over it.
   std::optional<unsigned long> startDemo(const std::string& name, const std::vector<std::string>& arguments = {}) {
     ProcessOptions options;
     options.arguments = {pctest::demoPath(name).string()};
@@ -122,10 +119,7 @@ class SavedRunWindowTest : public ::testing::Test {
       window = x_->findWindow(name);
       return window.has_value() || demo_->waitForExit(0ms).has_value();
     });
-    if (window) {
-      input_->movePointer(*window, windowWidth / 2, windowHeight / 2);
-      input_->focus(*window);
-    }
+    if (window) x_->movePointer(*window, windowWidth / 2, windowHeight / 2);
     return window;
   }
 
@@ -164,7 +158,6 @@ class SavedRunWindowTest : public ::testing::Test {
   std::filesystem::path folder_;
   std::unique_ptr<VirtualDisplay> display_;
   std::unique_ptr<XClient> x_;
-  std::unique_ptr<XInput> input_;
   std::unique_ptr<ChildProcess> demo_;
 };
 
@@ -174,15 +167,15 @@ TEST_F(SavedRunWindowTest, JoysketchDrawnWithThePointerReplaysToTheWindowsPictur
   ASSERT_TRUE(showsSomething(*window)) << errors("joysketch");
   // A stroke, a click that steps the colour, another stroke.
   for (int step = 0; step < 12; ++step) {
-    ASSERT_TRUE(pictureChanges(*window, [&] { input_->movePointer(*window, 200 + step * 40, 150 + step * 20); }))
+    ASSERT_TRUE(pictureChanges(*window, [&] { x_->movePointer(*window, 200 + step * 40, 150 + step * 20); }))
         << "step " << step;
-    if (step == 5) input_->click(1);
+    if (step == 5) x_->click(*window, 1, 200 + step * 40, 150 + step * 20);
   }
-  input_->chord({"Control_L", "F5"});
+  x_->pressKeys(*window, {"Control_L", "F5"});
   ASSERT_TRUE(fileAppears("joysketch-1.png")) << errors("joysketch");
-  input_->chord({"Control_L", "F6"});
+  x_->pressKeys(*window, {"Control_L", "F6"});
   ASSERT_TRUE(fileAppears("joysketch-2.script")) << errors("joysketch");
-  input_->click(3);
+  x_->click(*window, 3, 200 + 11 * 40, 150 + 11 * 20);
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status) << "joysketch still runs after a right click";
   EXPECT_EQ(*status, 0) << errors("joysketch");
@@ -216,10 +209,10 @@ TEST_P(KeyedDemoTest, ReplaysExactlyFromCtrlF6AndFromTheWholeRun) {
       ASSERT_TRUE(pictureChanges(*window)) << "before key " << key << "; " << errors(demo.name);
     }
     if (key == demo.keys - 1) {
-      input_->chord({"Control_L", "F6"});
+      x_->pressKeys(*window, {"Control_L", "F6"});
       ASSERT_TRUE(fileAppears(std::string(demo.name) + "-1.script")) << errors(demo.name);
     }
-    input_->key("space");
+    x_->pressKeys(*window, {"space"});
   }
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status) << demo.name << " still runs after its keys";
@@ -238,9 +231,9 @@ TEST_F(SavedRunWindowTest, AReplayThatGoesAnotherWayNamesItsFirstInput) {
   auto window = startDemo("ball");
   ASSERT_TRUE(window) << errors("ball");
   ASSERT_TRUE(showsSomething(*window)) << errors("ball");
-  input_->key("space");
+  x_->pressKeys(*window, {"space"});
   ASSERT_TRUE(pictureChanges(*window));
-  input_->key("space");
+  x_->pressKeys(*window, {"space"});
   ASSERT_TRUE(demo_->waitForExit(20s));
   // The same script with the key that ends the bouncing 500 us later: between two
   // steps of the ball, where the demo sleeps in a delay, it meets no call.
@@ -289,11 +282,11 @@ TEST_F(SavedRunWindowTest, AReplayInTheWindowPlaysTheRunThenHandsItOver) {
   auto window = startDemo("ball");
   ASSERT_TRUE(window) << errors("ball");
   ASSERT_TRUE(showsSomething(*window));
-  input_->key("space");
+  x_->pressKeys(*window, {"space"});
   ASSERT_TRUE(pictureChanges(*window));
-  input_->chord({"Control_L", "F6"});
+  x_->pressKeys(*window, {"Control_L", "F6"});
   ASSERT_TRUE(fileAppears("ball-1.script")) << errors("ball");
-  input_->key("space");
+  x_->pressKeys(*window, {"space"});
   ASSERT_TRUE(demo_->waitForExit(20s));
   // Three seconds more of the ball on its own at the end, so the replay lasts long
   // enough to be seen replaying on a busy machine.
@@ -317,8 +310,7 @@ TEST_F(SavedRunWindowTest, AReplayInTheWindowPlaysTheRunThenHandsItOver) {
       << readWholeFile(folder_ / "replay.err");
   EXPECT_EQ(readWholeFile(folder_ / "replay.err"),
             "ball: replaying saved.script (then the demo is yours)\nball: the replay has ended: the demo is yours\n");
-  input_->focus(*handedOver);
-  input_->key("space");
+  x_->pressKeys(*handedOver, {"space"});
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status) << "ball still runs after the user's key";
   EXPECT_EQ(*status, 0) << readWholeFile(folder_ / "replay.err");

@@ -1,6 +1,5 @@
 #include "hosts/recording/RunLog.hpp"
 
-
 #include "hosts/common/Decimal.hpp"
 #include "hosts/common/StateHash.hpp"
 #include "machine/KeyNames.hpp"

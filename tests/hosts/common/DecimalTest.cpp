@@ -46,8 +46,8 @@ TEST(DecimalTest, ReadsTheNumbersOfScriptsAndNothingElse) {
 
 // Up to 15 significant digits the value is the one strtod reads (exactly rounded).
 TEST(DecimalTest, ReadsShortNumbersExactlyRounded) {
-  const char* texts[] = {"0.3",   "0.7",   "0.123456789012345", "0.999999999999999", "0.000123", "123.456",
-                         "1.1e-7", "9.5e21", "0.30000000000000", "2.2250738585072e-5", "0.47265625", "12345e-20"};
+  const char* texts[] = {"0.3",    "0.7",    "0.123456789012345", "0.999999999999999",  "0.000123",   "123.456",
+                         "1.1e-7", "9.5e21", "0.30000000000000",  "2.2250738585072e-5", "0.47265625", "12345e-20"};
   for (const char* text : texts) EXPECT_EQ(pc::parseDecimal(text), std::strtod(text, nullptr)) << text;
   // The digits beyond 19 still move the point.
   EXPECT_NEAR(*pc::parseDecimal("12345678901234567890123"), 1.2345678901234567e22, 1e7);
@@ -60,8 +60,8 @@ TEST(DecimalTest, WritesFixedDigitsRoundedToTheNearest) {
     int digits;
     const char* text;
   } cases[] = {
-      {0.25, 3, "0.250"}, {0.26, 1, "0.3"}, {1.0, 3, "1.000"}, {0.0, 0, "0"}, {0.75, 0, "1"},
-      {0.001, 3, "0.001"}, {0.0004, 3, "0.000"}, {1.0 / 3.0, 15, "0.333333333333333"},
+      {0.25, 3, "0.250"}, {0.26, 1, "0.3"},    {1.0, 3, "1.000"},    {0.0, 0, "0"},
+      {0.75, 0, "1"},     {0.001, 3, "0.001"}, {0.0004, 3, "0.000"}, {1.0 / 3.0, 15, "0.333333333333333"},
   };
   for (const Case& c : cases) EXPECT_EQ(pc::fixedDecimal(c.value, c.digits), c.text) << c.value << " " << c.digits;
 }

@@ -16,15 +16,17 @@ constexpr int mostDigitsKept = 19;  // a uint64_t holds any 19 digits
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// value times ten to the power, in exact steps where the power is too large for one.
+// value times ten to the power, in steps of powers that a double holds exactly where
+// the power is too large for one; a value that overflows or underflows on the way
+// stays infinite or 0.
 double scaled(double value, int power) {
-  while (power > mostExactPower && value != 0 && !std::isinf(value)) {
+  for (; power > mostExactPower; power -= mostExactPower) {
     value *= exactPowersOfTen[mostExactPower];
-    power -= mostExactPower;
+    if (std::isinf(value)) return value;
   }
-  while (power < -mostExactPower && value != 0) {
+  for (; power < -mostExactPower; power += mostExactPower) {
     value /= exactPowersOfTen[mostExactPower];
-    power += mostExactPower;
+    if (value == 0) return value;
   }
   return power >= 0 ? value * exactPowersOfTen[power] : value / exactPowersOfTen[-power];
 }

@@ -19,7 +19,7 @@
 
 #include "tests/hosts/live/ChildProcess.hpp"
 #include "tests/hosts/live/PaneTest.hpp"
-#include "tests/hosts/live/VirtualDisplay.hpp"
+#include "tests/hosts/live/WindowFixture.hpp"
 #include "tests/hosts/live/XClient.hpp"
 #include "tests/support/GifReading.hpp"
 #include "tests/support/ScriptRun.hpp"
@@ -27,9 +27,6 @@
 
 namespace hosttest {
 namespace {
-
-constexpr int windowWidth = 960;
-constexpr int windowHeight = 720;
 
 // Replays a saved script headless in a folder of its own.
 pctest::ScriptRun replay(const std::string& demo, const std::filesystem::path& script,
@@ -84,25 +81,8 @@ std::string screenshotDifference(const std::filesystem::path& screenshot, const 
   return "";
 }
 
-class SavedRunWindowTest : public ::testing::Test {
+class SavedRunWindowTest : public WindowFixture {
  protected:
-  void SetUp() override {
-    if (!programInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    folder_ = pctest::freshFolder();
-    display_ = std::make_unique<VirtualDisplay>(folder_);
-    ASSERT_TRUE(display_->ready()) << "Xvfb did not start: " << readWholeFile(folder_ / "xvfb.log");
-    x_ = std::make_unique<XClient>(display_->name());
-    ASSERT_TRUE(x_->connected()) << "no connection to " << display_->name();
-  }
-
-  void TearDown() override {
-    demo_.reset();
-    x_.reset();
-    display_.reset();
-    if (!HasFailure() && !folder_.empty()) std::filesystem::remove_all(folder_);
-    if (HasFailure()) std::cerr << "files of the run kept in " << folder_ << "\n";
-  }
-
   // Starts the demo saving its whole run to whole.script, and waits for its window
   // with the pointer over it.
   std::optional<unsigned long> startDemo(const std::string& name, const std::vector<std::string>& arguments = {}) {
@@ -114,11 +94,7 @@ class SavedRunWindowTest : public ::testing::Test {
     options.workingFolder = folder_;
     options.errorFile = folder_ / (name + ".err");
     demo_ = std::make_unique<ChildProcess>(options);
-    std::optional<unsigned long> window;
-    pctest::eventually([&] {
-      window = x_->findWindow(name);
-      return window.has_value() || demo_->waitForExit(0ms).has_value();
-    });
+    std::optional<unsigned long> window = waitForWindow(name);
     if (window) x_->movePointer(*window, windowWidth / 2, windowHeight / 2);
     return window;
   }
@@ -142,7 +118,6 @@ class SavedRunWindowTest : public ::testing::Test {
   bool fileAppears(const std::string& name) {
     return pctest::eventually([&] { return std::filesystem::exists(folder_ / name); });
   }
-  std::string errors(const std::string& demo) { return readWholeFile(folder_ / (demo + ".err")); }
 
   // The whole run replays headless to the status it ended with and the state it
   // ended in.
@@ -154,17 +129,12 @@ class SavedRunWindowTest : public ::testing::Test {
     EXPECT_EQ(run.exitStatus, status) << run.standardError << script;
     EXPECT_EQ(run.standardError, "") << script;
   }
-
-  std::filesystem::path folder_;
-  std::unique_ptr<VirtualDisplay> display_;
-  std::unique_ptr<XClient> x_;
-  std::unique_ptr<ChildProcess> demo_;
 };
 
 TEST_F(SavedRunWindowTest, JoysketchDrawnWithThePointerReplaysToTheWindowsPicture) {
   auto window = startDemo("joysketch");
-  ASSERT_TRUE(window) << errors("joysketch");
-  ASSERT_TRUE(showsSomething(*window)) << errors("joysketch");
+  ASSERT_TRUE(window) << demoErrors("joysketch");
+  ASSERT_TRUE(showsSomething(*window)) << demoErrors("joysketch");
   // A stroke, a click that steps the colour, another stroke.
   for (int step = 0; step < 12; ++step) {
     ASSERT_TRUE(pictureChanges(*window, [&] { x_->movePointer(*window, 200 + step * 40, 150 + step * 20); }))
@@ -172,14 +142,14 @@ TEST_F(SavedRunWindowTest, JoysketchDrawnWithThePointerReplaysToTheWindowsPictur
     if (step == 5) x_->click(*window, 1, 200 + step * 40, 150 + step * 20);
   }
   x_->pressKeys(*window, {"Control_L", "F5"});
-  ASSERT_TRUE(fileAppears("joysketch-1.png")) << errors("joysketch");
+  ASSERT_TRUE(fileAppears("joysketch-1.png")) << demoErrors("joysketch");
   x_->pressKeys(*window, {"Control_L", "F6"});
-  ASSERT_TRUE(fileAppears("joysketch-2.script")) << errors("joysketch");
+  ASSERT_TRUE(fileAppears("joysketch-2.script")) << demoErrors("joysketch");
   x_->click(*window, 3, 200 + 11 * 40, 150 + 11 * 20);
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status) << "joysketch still runs after a right click";
-  EXPECT_EQ(*status, 0) << errors("joysketch");
-  EXPECT_NE(errors("joysketch").find("joysketch: run saved as joysketch-2.script\n"), std::string::npos);
+  EXPECT_EQ(*status, 0) << demoErrors("joysketch");
+  EXPECT_NE(demoErrors("joysketch").find("joysketch: run saved as joysketch-2.script\n"), std::string::npos);
   expectWholeRunReplays("joysketch", 0);
 
   // The run saved midway holds its verify, and shows what the screenshot showed.
@@ -201,22 +171,22 @@ class KeyedDemoTest : public SavedRunWindowTest, public ::testing::WithParamInte
 TEST_P(KeyedDemoTest, ReplaysExactlyFromCtrlF6AndFromTheWholeRun) {
   const KeyedDemo& demo = GetParam();
   auto window = startDemo(demo.name);
-  ASSERT_TRUE(window) << errors(demo.name);
-  ASSERT_TRUE(showsSomething(*window)) << errors(demo.name);
+  ASSERT_TRUE(window) << demoErrors(demo.name);
+  ASSERT_TRUE(showsSomething(*window)) << demoErrors(demo.name);
   for (int key = 0; key < demo.keys; ++key) {
     // Once started, the picture moves on before each key.
     if (key > 0) {
-      ASSERT_TRUE(pictureChanges(*window)) << "before key " << key << "; " << errors(demo.name);
+      ASSERT_TRUE(pictureChanges(*window)) << "before key " << key << "; " << demoErrors(demo.name);
     }
     if (key == demo.keys - 1) {
       x_->pressKeys(*window, {"Control_L", "F6"});
-      ASSERT_TRUE(fileAppears(std::string(demo.name) + "-1.script")) << errors(demo.name);
+      ASSERT_TRUE(fileAppears(std::string(demo.name) + "-1.script")) << demoErrors(demo.name);
     }
     x_->pressKeys(*window, {"space"});
   }
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status) << demo.name << " still runs after its keys";
-  EXPECT_EQ(*status, 0) << errors(demo.name);
+  EXPECT_EQ(*status, 0) << demoErrors(demo.name);
   expectWholeRunReplays(demo.name, 0);
   auto midway = replay(demo.name, folder_ / (std::string(demo.name) + "-1.script"));
   EXPECT_EQ(midway.exitStatus, 124);
@@ -229,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Demos, KeyedDemoTest,
 
 TEST_F(SavedRunWindowTest, AReplayThatGoesAnotherWayNamesItsFirstInput) {
   auto window = startDemo("ball");
-  ASSERT_TRUE(window) << errors("ball");
-  ASSERT_TRUE(showsSomething(*window)) << errors("ball");
+  ASSERT_TRUE(window) << demoErrors("ball");
+  ASSERT_TRUE(showsSomething(*window)) << demoErrors("ball");
   x_->pressKeys(*window, {"space"});
   ASSERT_TRUE(pictureChanges(*window));
   x_->pressKeys(*window, {"space"});
@@ -253,7 +223,7 @@ TEST_F(SavedRunWindowTest, AReplayThatGoesAnotherWayNamesItsFirstInput) {
 // Runs the user ends: the replay ends there too, with the same status.
 TEST_F(SavedRunWindowTest, ClosingTheWindowOrSigtermSavesTheRunAndItsReplayEndsTheSameWay) {
   auto window = startDemo("figure");
-  ASSERT_TRUE(window) << errors("figure");
+  ASSERT_TRUE(window) << demoErrors("figure");
   ASSERT_TRUE(showsSomething(*window));
   x_->requestClose(*window);
   std::optional<int> closed = demo_->waitForExit(20s);
@@ -263,13 +233,14 @@ TEST_F(SavedRunWindowTest, ClosingTheWindowOrSigtermSavesTheRunAndItsReplayEndsT
   expectWholeRunReplays("figure", 0);
 
   window = startDemo("figure");
-  ASSERT_TRUE(window) << errors("figure");
+  ASSERT_TRUE(window) << demoErrors("figure");
   ASSERT_TRUE(showsSomething(*window));
   demo_->sendSignal(SIGTERM);
   std::optional<int> ended = demo_->waitForExit(20s);
   ASSERT_TRUE(ended);
   EXPECT_EQ(*ended, 128 + SIGTERM);
-  EXPECT_NE(errors("figure").find("figure: run saved as whole.script\n"), std::string::npos) << errors("figure");
+  EXPECT_NE(demoErrors("figure").find("figure: run saved as whole.script\n"), std::string::npos)
+      << demoErrors("figure");
   std::string script = readWholeFile(folder_ / "whole.script");
   EXPECT_NE(script.find("(ended by signal 15) with status 143"), std::string::npos) << script;
   EXPECT_NE(script.find("\nend 143\n"), std::string::npos) << script;
@@ -280,12 +251,12 @@ TEST_F(SavedRunWindowTest, ClosingTheWindowOrSigtermSavesTheRunAndItsReplayEndsT
 // error, then hands the demo over: the user's key ends it.
 TEST_F(SavedRunWindowTest, AReplayInTheWindowPlaysTheRunThenHandsItOver) {
   auto window = startDemo("ball");
-  ASSERT_TRUE(window) << errors("ball");
+  ASSERT_TRUE(window) << demoErrors("ball");
   ASSERT_TRUE(showsSomething(*window));
   x_->pressKeys(*window, {"space"});
   ASSERT_TRUE(pictureChanges(*window));
   x_->pressKeys(*window, {"Control_L", "F6"});
-  ASSERT_TRUE(fileAppears("ball-1.script")) << errors("ball");
+  ASSERT_TRUE(fileAppears("ball-1.script")) << demoErrors("ball");
   x_->pressKeys(*window, {"space"});
   ASSERT_TRUE(demo_->waitForExit(20s));
   // Three seconds more of the ball on its own at the end, so the replay lasts long

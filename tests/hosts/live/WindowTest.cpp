@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "tests/hosts/live/ChildProcess.hpp"
-#include "tests/hosts/live/VirtualDisplay.hpp"
+#include "tests/hosts/live/WindowFixture.hpp"
 #include "tests/hosts/live/XClient.hpp"
 #include "tests/support/GifReading.hpp"
 #include "tests/support/ProcessTable.hpp"
@@ -28,30 +28,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The window of a 320x200 picture on a 1280x1024 display: three times 320x240, all
-// picture, no bars.
-constexpr int windowWidth = 960;
-constexpr int windowHeight = 720;
-
-class WindowTest : public ::testing::Test {
+class WindowTest : public WindowFixture {
  protected:
-  void SetUp() override {
-    if (!programInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    folder_ = pctest::freshFolder();
-    display_ = std::make_unique<VirtualDisplay>(folder_);
-    ASSERT_TRUE(display_->ready()) << "Xvfb did not start: " << readWholeFile(folder_ / "xvfb.log");
-    x_ = std::make_unique<XClient>(display_->name());
-    ASSERT_TRUE(x_->connected()) << "no connection to " << display_->name();
-  }
-
-  void TearDown() override {
-    demo_.reset();
-    x_.reset();
-    display_.reset();
-    if (!HasFailure() && !folder_.empty()) std::filesystem::remove_all(folder_);
-    if (HasFailure()) std::cerr << "files of the run kept in " << folder_ << "\n";
-  }
-
   void startDemo(const std::string& name) {
     ProcessOptions options;
     options.arguments = {pctest::demoPath(name).string()};
@@ -63,22 +41,6 @@ class WindowTest : public ::testing::Test {
     demo_ = std::make_unique<ChildProcess>(options);
     ASSERT_TRUE(demo_->started());
   }
-
-  std::optional<unsigned long> waitForWindow(const std::string& title) {
-    std::optional<unsigned long> window;
-    pctest::eventually([&] {
-      window = x_->findWindow(title);
-      return window.has_value() || demo_->waitForExit(0ms).has_value();
-    });
-    return window;
-  }
-
-  std::string demoErrors(const std::string& name) { return readWholeFile(folder_ / (name + ".err")); }
-
-  std::filesystem::path folder_;
-  std::unique_ptr<VirtualDisplay> display_;
-  std::unique_ptr<XClient> x_;
-  std::unique_ptr<ChildProcess> demo_;
 };
 
 // The headless picture (320x200) as the window shows it at windowWidth x windowHeight:

@@ -99,6 +99,18 @@ class SavedRunWindowTest : public WindowFixture {
     return window;
   }
 
+  // Starts the demo replaying the script (PCSIM_REPLAY) in the window, its standard
+  // error into replay.err.
+  void startReplay(const std::string& name, const std::string& script) {
+    ProcessOptions options;
+    options.arguments = {pctest::demoPath(name).string()};
+    options.setVariables = {{"DISPLAY", display_->name()}, {"PCSIM_REPLAY", script}};
+    options.unsetVariables = {"PCSIM_SCRIPT", "WAYLAND_DISPLAY", "PCSIM_SAVE_RUN"};
+    options.workingFolder = folder_;
+    options.errorFile = folder_ / "replay.err";
+    demo_ = std::make_unique<ChildProcess>(options);
+  }
+
   std::optional<WindowPicture> picture(unsigned long window) { return x_->picture(window); }
   // Waits until the window shows something else than it showed before the action.
   bool pictureChanges(unsigned long window, const std::function<void()>& action = {}) {
@@ -263,13 +275,7 @@ TEST_F(SavedRunWindowTest, AReplayInTheWindowPlaysTheRunThenHandsItOver) {
   // enough to be seen replaying on a busy machine.
   std::ofstream(folder_ / "saved.script") << readWholeFile(folder_ / "ball-1.script") << "wait 3s\n";
 
-  ProcessOptions options;
-  options.arguments = {pctest::demoPath("ball").string()};
-  options.setVariables = {{"DISPLAY", display_->name()}, {"PCSIM_REPLAY", "saved.script"}};
-  options.unsetVariables = {"PCSIM_SCRIPT", "WAYLAND_DISPLAY", "PCSIM_SAVE_RUN"};
-  options.workingFolder = folder_;
-  options.errorFile = folder_ / "replay.err";
-  demo_ = std::make_unique<ChildProcess>(options);
+  startReplay("ball", "saved.script");
   std::optional<unsigned long> replaying;
   ASSERT_TRUE(pctest::eventually([&] {
     replaying = x_->findWindow("ball - replaying saved.script");
@@ -292,13 +298,7 @@ TEST_F(SavedRunWindowTest, AReplayInTheWindowPlaysTheRunThenHandsItOver) {
 // sleeping as a waiting demo does (asleep, each poll would take milliseconds).
 TEST_F(SavedRunWindowTest, AReplayOfADemoThatSpinsRunsThroughAStillStretch) {
   std::ofstream(folder_ / "still.script") << "exact\nstick A 0.5 0.5\nwait 20s\npress A2\nwait 1ms\nrelease A2\n";
-  ProcessOptions options;
-  options.arguments = {pctest::demoPath("joysketch").string()};
-  options.setVariables = {{"DISPLAY", display_->name()}, {"PCSIM_REPLAY", "still.script"}};
-  options.unsetVariables = {"PCSIM_SCRIPT", "WAYLAND_DISPLAY", "PCSIM_SAVE_RUN"};
-  options.workingFolder = folder_;
-  options.errorFile = folder_ / "replay.err";
-  demo_ = std::make_unique<ChildProcess>(options);
+  startReplay("joysketch", "still.script");
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status) << "the replay has not reached button 2 " << readWholeFile(folder_ / "replay.err");
   EXPECT_EQ(*status, 0) << readWholeFile(folder_ / "replay.err");

@@ -181,13 +181,13 @@ test('a link\'s run replays, then the demo is the user\'s', async () => {
 });
 
 // A replay's clock is the demo's polls: joysketch, which spins on the keyboard, runs
-// through 60 s of its clock with nothing on its screen changing in a few seconds, as
-// fast as it spins live: not asleep as a waiting demo would be, and with the polls
-// that the host lends it (none are lent while input waits to be handed over).
+// through 20 s of its clock with nothing on its screen changing in a second or two.
+// Asleep as a waiting demo is, each poll would take milliseconds, and the stretch
+// hours. (How fast a replay goes is bench/run-link-figures.mjs's to measure.)
 test('a link\'s run of a demo that spins runs through a still stretch', async () => {
   const page = await openRunPage('joysketch.html');
-  const fresh = await openRunPage(await linkFor(page, 'stick A 0.5 0.5\nwait 60s\npress A2\nwait 1ms\nrelease A2\n'));
-  assert.equal(await waitForExit(fresh, 15000), 0);
+  const fresh = await openRunPage(await linkFor(page, 'stick A 0.5 0.5\nwait 20s\npress A2\nwait 1ms\nrelease A2\n'));
+  assert.equal(await waitForExit(fresh, 60000), 0);
   assert.deepEqual(fresh.errors, []);
 });
 

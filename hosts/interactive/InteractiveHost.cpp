@@ -275,7 +275,9 @@ bool InteractiveHost::openWindow(bool explainFailure) {
     return outcome.empty() ? outcome : demoName_ + ": " + outcome;
   });
   std::string error;
-  window_ = Window::open(demoName_, error);
+  // Opened with the title it has to have (replaying, recording, ...): a window manager
+  // or a test that sees it at once sees no other.
+  window_ = Window::open(windowTitle(), error);
   if (window_ == nullptr) {
     if (explainFailure) std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), error.c_str());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -283,7 +285,6 @@ bool InteractiveHost::openWindow(bool explainFailure) {
   }
   windowInput_->setWindow(window_.get());
   pacing_.setFrameRate(window_->refreshRate(), pacing_.now());
-  if (recording_ != nullptr || run_.replaying() || paused_ || helpShown_) window_->setTitle(windowTitle());
   return true;
 }
 

@@ -30,22 +30,30 @@ std::optional<std::string> freeNumberedName(const std::filesystem::path& folder,
   return std::nullopt;
 }
 
-std::optional<std::filesystem::path> saveScreenshot(const ScreenImage& image, const std::string& demoName,
-                                                    const std::filesystem::path& folder, std::string& error,
-                                                    const std::string& reserved) {
-  ScreenImage scaled = aspectCorrectImage(image);
-  // The first free name is claimed only when the file is complete, even against
-  // another process; if one took it meanwhile, the next is tried.
-  for (std::optional<std::string> name = freeNumberedName(folder, demoName, ".png", reserved); name;
-       name = freeNumberedName(folder, demoName, ".png", reserved)) {
+std::optional<std::filesystem::path> saveNumbered(const std::filesystem::path& folder, const std::string& demoName,
+                                                  const std::string& extension, const std::string& reserved,
+                                                  const std::function<bool(AtomicFile&, const std::string&)>& write,
+                                                  const char* noNameLeft, std::string& error) {
+  for (int tries = 0; tries < mostNumbers; ++tries) {
+    std::optional<std::string> name = freeNumberedName(folder, demoName, extension, reserved);
+    if (!name) break;
     AtomicFile file(folder, *name);
-    if (writePng(file, scaled) && file.commit(AtomicFile::Replace::never)) return folder / *name;
+    if (write(file, *name) && file.commit(AtomicFile::Replace::never)) return folder / *name;
     if (file.nameTaken()) continue;
     error = file.error();
     return std::nullopt;
   }
-  error = "no free screenshot name is left";
+  error = noNameLeft;
   return std::nullopt;
+}
+
+std::optional<std::filesystem::path> saveScreenshot(const ScreenImage& image, const std::string& demoName,
+                                                    const std::filesystem::path& folder, std::string& error,
+                                                    const std::string& reserved) {
+  ScreenImage scaled = aspectCorrectImage(image);
+  return saveNumbered(
+      folder, demoName, ".png", reserved, [&](AtomicFile& file, const std::string&) { return writePng(file, scaled); },
+      "no free screenshot name is left", error);
 }
 
 }  // namespace pc

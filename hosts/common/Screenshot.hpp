@@ -8,6 +8,7 @@
 // exists.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,18 @@ namespace pc {
 // none when no number is left.
 std::optional<std::string> freeNumberedName(const std::filesystem::path& folder, const std::string& demoName,
                                             const std::string& extension, const std::string& reserved = "");
+
+class AtomicFile;
+
+// Writes a new file as DEMO-N plus the extension, N the first free number (as
+// freeNumberedName gives it) when the file is complete: write fills the file, given
+// the name it will have, and the name is claimed only then, even against another
+// process; if one took it meanwhile, the next is tried. The path written, or none with
+// the reason in error (noNameLeft when no number is left).
+std::optional<std::filesystem::path> saveNumbered(const std::filesystem::path& folder, const std::string& demoName,
+                                                  const std::string& extension, const std::string& reserved,
+                                                  const std::function<bool(AtomicFile&, const std::string&)>& write,
+                                                  const char* noNameLeft, std::string& error);
 
 // Whether DEMO-N (the stem) is taken: a file or link of any of the three names exists.
 bool numberTaken(const std::filesystem::path& folder, const std::string& stem);

@@ -7,12 +7,6 @@
 
 namespace pc {
 
-namespace {
-
-constexpr int mostNumbers = 100000;
-
-}  // namespace
-
 std::optional<std::filesystem::path> RunLog::save(const std::filesystem::path& path, const Ending& ending,
                                                   std::string& error) const {
   std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
@@ -25,20 +19,11 @@ std::optional<std::filesystem::path> RunLog::save(const std::filesystem::path& p
 std::optional<std::filesystem::path> RunLog::saveNumbered(const std::filesystem::path& folder,
                                                           const std::string& demoName, const Ending& ending,
                                                           std::string& error, const std::string& reserved) const {
-  // The first free number is claimed only when the file is complete, even against
-  // another process; if one took it meanwhile, the next is tried.
-  for (int tries = 0; tries < mostNumbers; ++tries) {
-    std::optional<std::string> name = freeNumberedName(folder, demoName, ".script", reserved);
-    if (!name) break;
-    std::string text = script(ending, *name);
-    AtomicFile file(folder, *name);
-    if (file.write(text.data(), text.size()) && file.commit(AtomicFile::Replace::never)) return folder / *name;
-    if (file.nameTaken()) continue;
-    error = file.error();
-    return std::nullopt;
-  }
-  error = "no free name is left";
-  return std::nullopt;
+  auto write = [&](AtomicFile& file, const std::string& name) {
+    std::string text = script(ending, name);
+    return file.write(text.data(), text.size());
+  };
+  return pc::saveNumbered(folder, demoName, ".script", reserved, write, "no free name is left", error);
 }
 
 }  // namespace pc

@@ -105,11 +105,11 @@ void BrowserHost::start() {
   if (auto text = browser::takeReplay(name)) {
     std::string error;
     if (run_.loadReplayText(*text, name, error)) {
-      tell("replaying " + name + " (then the demo is yours)");
+      tell(replayStartsMessage(name));
       browser::reportReplaying(true);
     } else {
       // The demo runs as if it had been opened without the run.
-      tell("cannot replay " + error);
+      tell(cannotReplayMessage(error));
     }
   }
   run_.start();
@@ -133,7 +133,7 @@ void BrowserHost::beginCall() {
 void BrowserHost::followReplay() {
   if (auto mismatch = run_.takeMismatch()) tell(*mismatch);
   if (run_.takeReplayEnded()) {
-    tell("the replay has ended: the demo is yours");
+    tell(replayEndedMessage);
     browser::reportReplaying(false);
   }
 }
@@ -145,11 +145,11 @@ void BrowserHost::lendPolls() {
   lentPolls_ = pollsWithoutHost = int32_t(std::min(stride, run_.pollsBeforeNextCommand()));
 }
 
-void BrowserHost::noteInputHandedOver(bool stagedBefore) {
+void BrowserHost::demoHasWork() {
   // A demo that has just been handed input has work to do, though its screen has not
   // changed yet (ball reads the key that starts it, then polls once more before it
   // draws): it is not taken for waiting until its screen has stayed the same again.
-  if (stagedBefore && !run_.inputStaged()) pacing_.screenChanged(pacing_.now());
+  pacing_.screenChanged(pacing_.now());
 }
 
 void BrowserHost::pollInput() {
@@ -171,9 +171,7 @@ void BrowserHost::pollInput() {
       sleepUntilInput();
     }
   }
-  bool staged = run_.inputStaged();
-  run_.endCall();
-  noteInputHandedOver(staged);
+  if (run_.endCall()) demoHasWork();
   followReplay();
   run_.afterPoll();
   lendPolls();
@@ -190,9 +188,7 @@ void BrowserHost::waitForInput() {
   for (;;) {
     auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(pacing_.now() - waitStart -
                                                                          (pausedTotal_ - pausedBefore));
-    bool staged = run_.inputStaged();
-    run_.duringWait(waitStartUs, uint64_t(std::max<int64_t>(elapsed.count(), 0)));
-    noteInputHandedOver(staged);
+    if (run_.duringWait(waitStartUs, uint64_t(std::max<int64_t>(elapsed.count(), 0)))) demoHasWork();
     followReplay();
     if (machine_.keyboard.pending()) break;
     if (run_.replaying()) {

@@ -120,8 +120,8 @@ class BrowserHost : public Host {
   void followReplay();
   // The polls that keyPending answers by itself until the next call (see Host.hpp).
   void lendPolls();
-  // After the run may have handed input over: the demo counts as working if it did.
-  void noteInputHandedOver(bool stagedBefore);
+  // The run has handed the demo input: it counts as working, not waiting.
+  void demoHasWork();
   // Gives the browser its turn if one is due, then takes in the gamepads.
   void yieldIfDue(Clock::time_point now);
   // Gives the browser its turn and comes back as soon as it is done.

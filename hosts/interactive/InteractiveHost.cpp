@@ -105,10 +105,10 @@ void InteractiveHost::start() {
   if (!replayPath_.empty()) {
     std::string error;
     if (!run_.loadReplay(replayPath_, error)) {
-      tell("cannot replay " + error);
+      tell(cannotReplayMessage(error));
       throw RunStopped{2};
     }
-    tell("replaying " + replayPath_ + " (then the demo is yours)");
+    tell(replayStartsMessage(replayPath_));
   }
   run_.start();
 }
@@ -127,7 +127,7 @@ void InteractiveHost::beginCall() {
 void InteractiveHost::followReplay() {
   if (auto mismatch = run_.takeMismatch()) tell(*mismatch);
   if (run_.takeReplayEnded()) {
-    tell("the replay has ended: the demo is yours");
+    tell(replayEndedMessage);
     if (window_ != nullptr) window_->setTitle(windowTitle());
   }
 }

@@ -64,12 +64,13 @@ void LiveRun::beginCall() {
   if (callMayTakeInput_ && replaying()) runReplayDue(clock_.nowUs());
 }
 
-void LiveRun::endCall() {
-  if (callMayTakeKeys_ && !replaying()) handOver(callMayTakeInput_);
+bool LiveRun::endCall() {
+  bool handed = callMayTakeKeys_ && !replaying() && handOver(callMayTakeInput_);
   callMayTakeInput_ = callMayTakeKeys_ = false;
+  return handed;
 }
 
-void LiveRun::duringWait(uint64_t waitStartUs, uint64_t elapsedUs) {
+bool LiveRun::duringWait(uint64_t waitStartUs, uint64_t elapsedUs) {
   if (replaying()) {
     // As the headless host does, but at the live pace: each command once its time has
     // come in real time, until a key waits.
@@ -80,24 +81,26 @@ void LiveRun::duringWait(uint64_t waitStartUs, uint64_t elapsedUs) {
     }
     runReplayDue(clock_.nowUs());
     clock_.beginCall();
-    return;
+    return false;
   }
   bool staged = staged_.pending() || sticks_[0].fresh || sticks_[1].fresh;
-  if (!staged) return;
+  if (!staged) return false;
   clock_.advanceTo(waitStartUs + elapsedUs);
   // The call of the wait itself began one microsecond earlier at least (the poll of
   // readKey), so its time is later than the call before.
   clock_.beginCall();
-  handOver();
+  return handOver();
 }
 
-void LiveRun::handOver(bool sticksToo) {
+bool LiveRun::handOver(bool sticksToo) {
   uint64_t nowUs = clock_.nowUs();
+  bool changed = false;
   while (auto key = staged_.takeKeystroke()) {
     machine_.keyboard.push(key->character, key->scanCode);
     log_.key(nowUs, *key);
+    changed = true;
   }
-  if (!sticksToo) return;
+  if (!sticksToo) return changed;
   for (Stick stick : {Stick::A, Stick::B}) {
     StagedStick& staged = sticks_[size_t(stick)];
     if (!staged.fresh) continue;
@@ -105,12 +108,14 @@ void LiveRun::handOver(bool sticksToo) {
     reading.button1 = staged.pressed1;
     reading.button2 = staged.pressed2;
     applyStickReading(machine_.gamePort, stick, log_.stick(nowUs, stick, reading));
+    changed = changed || reading != staged.handed;
     staged.handed = reading;
     // A press handed over once; from now on the reading as it stands.
     staged.pressed1 = staged.latest.button1;
     staged.pressed2 = staged.latest.button2;
     staged.fresh = staged.pressed1 != reading.button1 || staged.pressed2 != reading.button2;
   }
+  return changed;
 }
 
 void LiveRun::runReplayDue(uint64_t untilUs) {

@@ -29,6 +29,14 @@
 
 namespace pc {
 
+// What a live host tells the user of a replay: it starts (name is what the messages call
+// the script), it cannot be read (error says where), it has ended.
+inline std::string replayStartsMessage(const std::string& name) {
+  return "replaying " + name + " (then the demo is yours)";
+}
+inline std::string cannotReplayMessage(const std::string& error) { return "cannot replay " + error; }
+inline constexpr const char* replayEndedMessage = "the replay has ended: the demo is yours";
+
 class LiveRun {
  public:
   LiveRun(Machine& machine, std::vector<std::string> command);
@@ -55,11 +63,13 @@ class LiveRun {
 
   void countLentPolls(uint64_t polls) { clock_.poll(polls); }
   void beginCall();
-  void endCall();
+  // Each returns whether it handed the machine input that changes what it holds: a
+  // key, or a stick read otherwise than it was handed before.
+  bool endCall();
   void afterPoll() { clock_.poll(); }
   void afterDelay(uint16_t milliseconds) { clock_.delay(milliseconds); }
   // readKey waits: elapsedUs of real time since the wait began at virtual waitStartUs.
-  void duringWait(uint64_t waitStartUs, uint64_t elapsedUs);
+  bool duringWait(uint64_t waitStartUs, uint64_t elapsedUs);
   uint64_t nowUs() const { return clock_.nowUs(); }
   // The polls that may be lent before the replay's next command is due (each moves the
   // clock by 1 us, and the command must meet the call at its time); no limit otherwise.
@@ -78,7 +88,7 @@ class LiveRun {
 
  private:
   // Hands what is staged to the machine at the present time, and writes it down.
-  void handOver(bool sticksToo = true);
+  bool handOver(bool sticksToo = true);
   void runReplayDue(uint64_t untilUs);
   void run(const TimedCommand& command);
 

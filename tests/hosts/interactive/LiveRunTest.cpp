@@ -107,6 +107,30 @@ TEST_F(LiveRunTest, InputIsStagedUntilACallHandsItOver) {
   EXPECT_FALSE(run.inputStaged());
 }
 
+// Whether a call handed the machine anything it did not hold: a host that sleeps while
+// the demo waits takes that for work to do.
+TEST_F(LiveRunTest, ACallSaysWhetherItHandedInputOver) {
+  LiveRun run(pc::machine(), {"demo"});
+  run.start();
+  auto call = [&] {
+    run.beginCall();
+    bool handed = run.endCall();
+    run.afterPoll();
+    return handed;
+  };
+  EXPECT_FALSE(call());
+  run.keys().push('a', 0x1E);
+  EXPECT_TRUE(call());
+  StickReading moved{true, 0.25, 0.75, false, false};
+  run.stick(Stick::A, moved);
+  EXPECT_TRUE(call());
+  run.stick(Stick::A, moved);  // read again, unchanged
+  EXPECT_FALSE(call());
+  run.keys().push('b', 0x30);
+  EXPECT_TRUE(run.duringWait(run.nowUs(), 100));
+  EXPECT_FALSE(run.duringWait(run.nowUs(), 200));
+}
+
 TEST_F(LiveRunTest, AWaitForAKeyMovesTheClockByTheRealTimeWaited) {
   LiveRun run(pc::machine(), {"demo"});
   run.start();

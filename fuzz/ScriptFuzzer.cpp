@@ -13,7 +13,7 @@
 
 #include "fuzz/FuzzCheck.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
-#include "hosts/headless/Script.hpp"
+#include "hosts/runs/Script.hpp"
 #include "machine/Machine.hpp"
 #include "platform/Hardware.hpp"
 #include "platform/Keyboard.hpp"

@@ -38,7 +38,7 @@
 //   page's Key button types Enter. Joystick A is the first gamepad, or without one the
 //   pointer on the canvas (mouse or touch; the left and right buttons, or the page's
 //   Button 1 and Button 2, are its buttons 1 and 2); joystick B is the second gamepad.
-// - The run is kept as the live native hosts keep theirs (hosts/interactive/LiveRun.hpp):
+// - The run is kept as the live native hosts keep theirs (hosts/runs/LiveRun.hpp):
 //   the input reaches the machine at a call of the demo, on the headless clock's rules,
 //   and is written into the run's log, so that "Save run" gives a script that replays
 //   headless to the same state. Input that has arrived and not yet reached the machine
@@ -56,7 +56,7 @@
 #include "hosts/common/ScreenCopy.hpp"
 #include "hosts/common/ScreenImage.hpp"
 #include "hosts/common/StickReading.hpp"
-#include "hosts/interactive/LiveRun.hpp"
+#include "hosts/runs/LiveRun.hpp"
 #include "platform/Host.hpp"
 
 struct EmscriptenKeyboardEvent;

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "hosts/common/StateHash.hpp"
-#include "hosts/headless/ScriptEffects.hpp"
+#include "hosts/runs/ScriptEffects.hpp"
 #include "hosts/headless/Snapshot.hpp"
 #include "machine/Machine.hpp"
 

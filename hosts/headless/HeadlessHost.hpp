@@ -25,8 +25,8 @@
 #include <optional>
 #include <string>
 
-#include "hosts/common/VirtualClock.hpp"
-#include "hosts/headless/Script.hpp"
+#include "hosts/runs/VirtualClock.hpp"
+#include "hosts/runs/Script.hpp"
 #include "hosts/recording/Recording.hpp"
 #include "platform/Host.hpp"
 

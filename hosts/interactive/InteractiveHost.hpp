@@ -57,7 +57,7 @@
 #include "hosts/common/PictureOutput.hpp"
 #include "hosts/common/ScreenCopy.hpp"
 #include "hosts/interactive/DisplaySettings.hpp"
-#include "hosts/interactive/LiveRun.hpp"
+#include "hosts/runs/LiveRun.hpp"
 #include "hosts/recording/Recording.hpp"
 #include "hosts/terminal/Terminal.hpp"
 #include "hosts/terminal/TerminalInput.hpp"

@@ -10,13 +10,14 @@ set(allowed_joystick platform)
 set(allowed_palette platform)
 set(allowed_programs platform video sprite joystick palette)
 set(allowed_hosts/common platform machine)
+set(allowed_hosts/runs hosts/common platform machine)
 set(allowed_hosts/recording hosts/common platform machine)
-set(allowed_hosts/headless hosts/recording hosts/common platform machine)
+set(allowed_hosts/headless hosts/runs hosts/recording hosts/common platform machine)
 set(allowed_hosts/terminal hosts/common platform machine)
 set(allowed_hosts/window hosts/common platform machine)
-set(allowed_hosts/interactive hosts/window hosts/terminal hosts/recording hosts/headless hosts/common platform machine)
-set(allowed_hosts/main hosts/headless hosts/interactive hosts/recording hosts/common platform machine)
-set(allowed_hosts/browser hosts/interactive hosts/common platform machine)
+set(allowed_hosts/interactive hosts/window hosts/terminal hosts/runs hosts/recording hosts/common platform machine)
+set(allowed_hosts/main hosts/headless hosts/interactive hosts/runs hosts/recording hosts/common platform machine)
+set(allowed_hosts/browser hosts/runs hosts/common platform machine)
 
 # The layer of a path from the root: hosts/NAME for a host's folder, programs for every
 # demo's, else its first folder.

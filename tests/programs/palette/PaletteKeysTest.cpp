@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "hosts/headless/HeadlessHost.hpp"
-#include "hosts/headless/Script.hpp"
+#include "hosts/runs/Script.hpp"
 #include "machine/Machine.hpp"
 #include "platform/Program.hpp"
 

@@ -1,4 +1,4 @@
-#include "hosts/headless/Script.hpp"
+#include "hosts/runs/Script.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "hosts/headless/Script.hpp"
+#include "hosts/runs/Script.hpp"
 
 namespace {
 

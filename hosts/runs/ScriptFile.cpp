@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hosts/headless/Script.hpp"
+#include "hosts/runs/Script.hpp"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "hosts/recording/RunLog.hpp"
+#include "hosts/runs/RunLog.hpp"
 
 #include "hosts/common/Decimal.hpp"
 #include "hosts/common/StateHash.hpp"

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "hosts/common/StickReading.hpp"
-#include "hosts/common/VirtualClock.hpp"
-#include "hosts/headless/Script.hpp"
-#include "hosts/recording/RunLog.hpp"
+#include "hosts/runs/VirtualClock.hpp"
+#include "hosts/runs/Script.hpp"
+#include "hosts/runs/RunLog.hpp"
 #include "machine/KeyboardBuffer.hpp"
 #include "machine/Machine.hpp"
 

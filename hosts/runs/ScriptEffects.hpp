@@ -2,7 +2,7 @@
 // What a script's setup and input do to the machine, for every host that plays a
 // script: the headless host and a live host replaying a saved run.
 
-#include "hosts/headless/Script.hpp"
+#include "hosts/runs/Script.hpp"
 #include "machine/Machine.hpp"
 
 namespace pc {

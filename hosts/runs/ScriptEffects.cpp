@@ -1,4 +1,4 @@
-#include "hosts/headless/ScriptEffects.hpp"
+#include "hosts/runs/ScriptEffects.hpp"
 
 namespace pc {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "hosts/common/StateHash.hpp"
-#include "hosts/interactive/LiveRun.hpp"
+#include "hosts/runs/LiveRun.hpp"
 #include "tests/support/FreshMachine.hpp"
 #include "tests/support/ScriptRun.hpp"
 

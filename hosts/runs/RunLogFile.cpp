@@ -3,7 +3,7 @@
 
 #include "hosts/common/AtomicFile.hpp"
 #include "hosts/common/Screenshot.hpp"
-#include "hosts/recording/RunLog.hpp"
+#include "hosts/runs/RunLog.hpp"
 
 namespace pc {
 

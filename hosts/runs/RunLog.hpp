@@ -1,6 +1,6 @@
 #pragma once
-// The input of a live run, kept as the lines of a script (hosts/headless/Script.hpp)
-// on the run's virtual clock (hosts/common/VirtualClock.hpp), so that the run can be
+// The input of a live run, kept as the lines of a script (hosts/runs/Script.hpp)
+// on the run's virtual clock (hosts/runs/VirtualClock.hpp), so that the run can be
 // saved and replayed to the same state: `key` for every keystroke handed to the
 // machine, `stick`, `press` and `release` only where what the machine would report
 // changes, each at the virtual time of the call of the demo that took it in, with the

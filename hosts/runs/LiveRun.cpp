@@ -1,7 +1,7 @@
-#include "hosts/interactive/LiveRun.hpp"
+#include "hosts/runs/LiveRun.hpp"
 
 #include "hosts/common/StateHash.hpp"
-#include "hosts/headless/ScriptEffects.hpp"
+#include "hosts/runs/ScriptEffects.hpp"
 
 namespace pc {
 

@@ -1,5 +1,5 @@
 # add_demo(NAME main.cpp [CODE SOURCES...] [LIBRARIES lib...])
-# A demo is an executable whose main() is the host's (hosts/main, or hosts/browser in
+# A demo is an executable whose main() is the host's (hosts/launch, or hosts/browser in
 # the browser build): it picks the host (scripted, window, terminal or the page) and
 # calls the demo's demoMain() on the machine of the process.
 # The routines that only the demo uses (CODE) form the library NAME_code, so that tests
@@ -26,11 +26,11 @@ function(pcsim_add_program name)
   if(EMSCRIPTEN)
     target_link_libraries(${name} PRIVATE pcsim_browser_main)
   else()
-    target_link_libraries(${name} PRIVATE pcsim_main)
+    target_link_libraries(${name} PRIVATE pcsim_launch)
     # The interactive module is loaded at run time and uses the program's machine (see
     # hosts/interactive/InteractiveModule.hpp): all of it linked in and exported. It is
     # loaded from the program's folder, or else from the folder it is built in
-    # (hosts/main/InteractiveLoader.hpp).
+    # (hosts/launch/InteractiveLoader.hpp).
     set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
     set_property(TARGET ${name} PROPERTY LINK_LIBRARY_OVERRIDE_pcsim_machine WHOLE_ARCHIVE)
     add_dependencies(${name} pcsim_interactive_module)

@@ -1,5 +1,5 @@
 #pragma once
-// The entry point of a demo. The process's main() is the hosts' (hosts/main for the
+// The entry point of a demo. The process's main() is the hosts' (hosts/launch for the
 // native build, hosts/browser for the browser's): the emulated PC is already there (one
 // machine per process, built before main() starts); main() chooses the host that shows
 // it (a script, a window, the terminal, the web page), calls demoMain with the command

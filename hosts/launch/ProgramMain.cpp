@@ -7,8 +7,8 @@
 
 #include "hosts/common/RunDemo.hpp"
 #include "hosts/headless/Scripted.hpp"
-#include "hosts/main/DemoHelp.hpp"
-#include "hosts/main/InteractiveLoader.hpp"
+#include "hosts/launch/DemoHelp.hpp"
+#include "hosts/launch/InteractiveLoader.hpp"
 
 int main(int argc, char* argv[]) {
   if (pc::asksForHelp(argc, argv)) {

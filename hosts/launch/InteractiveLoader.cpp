@@ -1,4 +1,4 @@
-#include "hosts/main/InteractiveLoader.hpp"
+#include "hosts/launch/InteractiveLoader.hpp"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 
 #include "hosts/common/RunDemo.hpp"
 #include "hosts/interactive/InteractiveModule.hpp"
-#include "hosts/main/ModuleFile.hpp"
+#include "hosts/launch/ModuleFile.hpp"
 #include "machine/Machine.hpp"
 #include "platform/Host.hpp"
 

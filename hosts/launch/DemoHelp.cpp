@@ -1,4 +1,4 @@
-#include "hosts/main/DemoHelp.hpp"
+#include "hosts/launch/DemoHelp.hpp"
 
 #include <cstring>
 #include <string_view>

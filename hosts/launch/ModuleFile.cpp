@@ -1,4 +1,4 @@
-#include "hosts/main/ModuleFile.hpp"
+#include "hosts/launch/ModuleFile.hpp"
 
 #include <elf.h>
 #include <fcntl.h>

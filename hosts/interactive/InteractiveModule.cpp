@@ -7,7 +7,7 @@
 
 extern "C" __attribute__((visibility("default"))) const uint32_t pcsimInteractiveVersion = interactiveModuleVersion;
 
-#include "hosts/interactive/InteractiveHost.hpp"
+#include "hosts/interactive/DesktopHost.hpp"
 
 extern "C" __attribute__((visibility("default"))) pc::Host* pcsimOpenInteractiveHost(
     const InteractiveModuleContext* context) {
@@ -15,5 +15,5 @@ extern "C" __attribute__((visibility("default"))) pc::Host* pcsimOpenInteractive
   std::vector<std::string> command;
   for (int i = 0; i < context->argc; ++i) command.emplace_back(context->argv[i] != nullptr ? context->argv[i] : "");
   if (command.empty()) command.emplace_back(context->demoName);
-  return new pc::InteractiveHost(*context->machine, *context->lentPolls, context->demoName, std::move(command));
+  return pc::openDesktopHost(*context->machine, *context->lentPolls, context->demoName, std::move(command)).release();
 }

@@ -1,5 +1,7 @@
 #include "hosts/runs/LiveRun.hpp"
 
+#include <algorithm>
+
 #include "hosts/common/StateHash.hpp"
 #include "hosts/runs/ScriptEffects.hpp"
 
@@ -15,6 +17,9 @@ bool LiveRun::loadReplayText(const std::string& text, const std::string& name, s
   }
   replay_ = std::move(std::get<Script>(parsed));
   replayPath_ = name;
+  checks_ = size_t(std::count_if(replay_->commands.begin(), replay_->commands.end(), [](const TimedCommand& command) {
+    return std::holds_alternative<VerifyCommand>(command.action);
+  }));
   return true;
 }
 
@@ -32,10 +37,19 @@ void LiveRun::start() {
 
 void LiveRun::stick(Stick stick, const StickReading& reading) {
   StagedStick& staged = sticks_[size_t(stick)];
+  if (staged.heldAtHandOver) {
+    if (reading == *staged.heldAtHandOver) return;
+    staged.heldAtHandOver.reset();
+  }
   staged.fresh = true;
   staged.latest = reading;
   staged.pressed1 = staged.pressed1 || reading.button1;
   staged.pressed2 = staged.pressed2 || reading.button2;
+}
+
+void LiveRun::dropStagedKeys() {
+  while (staged_.takeKeystroke()) {
+  }
 }
 
 bool LiveRun::inputStaged() const {
@@ -123,13 +137,15 @@ void LiveRun::runReplayDue(uint64_t untilUs) {
   if (replay_ && !replaying() && !replayEnded_ && next_ == replay_->commands.size()) {
     replayEnded_ = true;
     next_ = replay_->commands.size() + 1;  // told once
-    // What the user did meanwhile is dropped: the demo is theirs from here, the
-    // sticks as they stand now.
-    while (staged_.takeKeystroke()) {
-    }
-    for (StagedStick& staged : sticks_) {
-      staged.pressed1 = staged.latest.button1;
-      staged.pressed2 = staged.latest.button2;
+    // What the user typed meanwhile is dropped: the demo is theirs from here, the
+    // sticks where the replay left them until the user moves them.
+    dropStagedKeys();
+    for (Stick stick : {Stick::A, Stick::B}) {
+      StagedStick& staged = sticks_[size_t(stick)];
+      staged.handed = replayedSticks_[size_t(stick)];
+      staged.heldAtHandOver = staged.latest;
+      staged.fresh = false;
+      staged.pressed1 = staged.pressed2 = false;
     }
   }
 }
@@ -155,14 +171,27 @@ void LiveRun::run(const TimedCommand& command) {
     }
     return;
   }
-  if (const auto* verify = std::get_if<VerifyCommand>(&command.action)) {
-    uint64_t state = stateHash(machine_);
-    if (state != verify->stateHash) {
-      mismatch_ = replayPath_ + ":" + std::to_string(command.line) + ": the run went another way (state " +
-                  stateHashText(state) + ", expected " + stateHashText(verify->stateHash) + ")";
-    }
-  }
+  if (const auto* verify = std::get_if<VerifyCommand>(&command.action)) check(command.line, verify->stateHash);
   // snap, record, stop and end are the headless host's; a live replay hands over there.
+}
+
+void LiveRun::check(int line, uint64_t expected) {
+  if (diverged_) return;
+  uint64_t state = stateHash(machine_);
+  if (state == expected) return;
+  diverged_ = true;
+  mismatch_ = replayPath_ + ":" + std::to_string(line) + ": the run went another way (state " + stateHashText(state) +
+              ", expected " + stateHashText(expected) + ")";
+}
+
+std::optional<std::string> LiveRun::checkAtEnd() {
+  if (!replaying()) return takeMismatch();
+  for (; next_ < replay_->commands.size(); ++next_) {
+    const TimedCommand& command = replay_->commands[next_];
+    if (const auto* verify = std::get_if<VerifyCommand>(&command.action)) check(command.line, verify->stateHash);
+  }
+  next_ = replay_->commands.size() + 1;  // over, and told by the caller
+  return takeMismatch();
 }
 
 }  // namespace pc

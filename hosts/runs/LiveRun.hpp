@@ -7,11 +7,16 @@
 // handed), a saved run played into the machine on that clock before the user's own
 // input takes over.
 //
-// The host calls it at every call of the demo that reaches the host: beginCall as a
-// poll or a delay begins (the polls lent since counted first), endCall once the host
-// has taken in input at that call (what it took reaches the demo at this call, when it
-// may), duringWait while readKey waits, and afterPoll / afterDelay once the call has
-// moved the clock. Nothing is done per lent poll.
+// The call protocol (LiveCalls.hpp) calls it at every call of the demo that reaches the
+// host: beginCall as a poll or a delay begins (the polls lent since counted first),
+// endCall once the host has taken in input at that call (what it took reaches the demo
+// at this call, when it may), duringWait while readKey waits, and afterPoll /
+// afterDelay once the call has moved the clock. Nothing is done per lent poll.
+//
+// When a replay has run out, the demo is the user's: what the user typed meanwhile is
+// dropped, and the sticks stay where the replay left them until the user moves them
+// (a reading other than the one at the hand-over), so that nothing the demo shows
+// changes at the hand-over.
 
 #include <array>
 #include <cstdint>
@@ -21,21 +26,13 @@
 #include <vector>
 
 #include "hosts/common/StickReading.hpp"
-#include "hosts/runs/VirtualClock.hpp"
-#include "hosts/runs/Script.hpp"
 #include "hosts/runs/RunLog.hpp"
+#include "hosts/runs/Script.hpp"
+#include "hosts/runs/VirtualClock.hpp"
 #include "machine/KeyboardBuffer.hpp"
 #include "machine/Machine.hpp"
 
 namespace pc {
-
-// What a live host tells the user of a replay: it starts (name is what the messages call
-// the script), it cannot be read (error says where), it has ended.
-inline std::string replayStartsMessage(const std::string& name) {
-  return "replaying " + name + " (then the demo is yours)";
-}
-inline std::string cannotReplayMessage(const std::string& error) { return "cannot replay " + error; }
-inline constexpr const char* replayEndedMessage = "the replay has ended: the demo is yours";
 
 class LiveRun {
  public:
@@ -49,11 +46,15 @@ class LiveRun {
   // The replay's setup on the machine and its commands of time 0 (before the demo).
   void start();
   bool replaying() const { return replay_.has_value() && next_ < replay_->commands.size(); }
+  // The replay's `verify` lines, all of which a replay that holds has checked.
+  size_t checks() const { return checks_; }
   // Whether the replay ran out since the last call (the host then tells the user).
   bool takeReplayEnded() { return std::exchange(replayEnded_, false); }
 
   // Where the input sources put keystrokes; they reach the machine at a call.
   KeyboardBuffer& keys() { return staged_; }
+  // The keystrokes staged are not the demo's (they were typed while paused).
+  void dropStagedKeys();
   // A stick's latest reading; a button pressed since the last call counts as held at it.
   void stick(Stick stick, const StickReading& reading);
 
@@ -71,6 +72,7 @@ class LiveRun {
   // readKey waits: elapsedUs of real time since the wait began at virtual waitStartUs.
   bool duringWait(uint64_t waitStartUs, uint64_t elapsedUs);
   uint64_t nowUs() const { return clock_.nowUs(); }
+  uint64_t polls() const { return clock_.polls(); }
   // The polls that may be lent before the replay's next command is due (each moves the
   // clock by 1 us, and the command must meet the call at its time); no limit otherwise.
   uint64_t pollsBeforeNextCommand() const {
@@ -79,9 +81,13 @@ class LiveRun {
     return dueUs > clock_.nowUs() ? dueUs - clock_.nowUs() : 0;
   }
 
-  // A state hash of a `verify` of the replay that did not hold: the line and what it
-  // found, once.
+  // The first `verify` of the replay that did not hold: the line and what it found,
+  // once. The replay checks nothing after it.
   std::optional<std::string> takeMismatch() { return std::exchange(mismatch_, std::nullopt); }
+  // The demo has ended while the run replays: the checks still ahead are made against
+  // the state now, and the replay is over. The first that does not hold, if one does
+  // not.
+  std::optional<std::string> checkAtEnd();
 
   RunLog& log() { return log_; }
   const RunLog& log() const { return log_; }
@@ -91,6 +97,9 @@ class LiveRun {
   bool handOver(bool sticksToo = true);
   void runReplayDue(uint64_t untilUs);
   void run(const TimedCommand& command);
+  // A `verify` of the replay at line: the first that does not hold is kept as the
+  // mismatch, and nothing is checked after it.
+  void check(int line, uint64_t expected);
 
   Machine& machine_;
   VirtualClock clock_;
@@ -102,6 +111,8 @@ class LiveRun {
     std::optional<StickReading> handed;  // as the machine was last handed it
     bool pressed1 = false;
     bool pressed2 = false;
+    // After a replay: the reading at the hand-over, ignored until the user moves.
+    std::optional<StickReading> heldAtHandOver;
   };
   std::array<StagedStick, 2> sticks_{};
   std::optional<Script> replay_;
@@ -113,6 +124,8 @@ class LiveRun {
   bool callMayTakeKeys_ = false;
   bool calledBefore_ = false;
   std::optional<std::string> mismatch_;
+  bool diverged_ = false;
+  size_t checks_ = 0;
 };
 
 }  // namespace pc

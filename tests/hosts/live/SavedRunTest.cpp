@@ -286,7 +286,8 @@ TEST_F(SavedRunWindowTest, AReplayInTheWindowPlaysTheRunThenHandsItOver) {
   ASSERT_TRUE(pctest::eventually([&] { return (handedOver = x_->findWindow("ball")).has_value(); }))
       << readWholeFile(folder_ / "replay.err");
   EXPECT_EQ(readWholeFile(folder_ / "replay.err"),
-            "ball: replaying saved.script (then the demo is yours)\nball: the replay has ended: the demo is yours\n");
+            "ball: replaying saved.script (then the demo is yours)\nball: the replay held all 1 checks\nball: the "
+            "replay has ended: the demo is yours\n");
   x_->pressKeys(*handedOver, {"space"});
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status) << "ball still runs after the user's key";

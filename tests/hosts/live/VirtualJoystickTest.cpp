@@ -13,7 +13,7 @@
 #include <array>
 #include <memory>
 
-#include "hosts/interactive/InteractiveHost.hpp"
+#include "hosts/interactive/DesktopHost.hpp"
 #include "machine/Machine.hpp"
 #include "platform/Hardware.hpp"
 #include "platform/Timing.hpp"
@@ -113,7 +113,7 @@ class VirtualJoystickTest : public ::testing::TestWithParam<DeviceKind> {
   }
 
   void startHost() {
-    host_ = std::make_unique<pc::InteractiveHost>(pc::machine(), pc::pollsWithoutHost, "virtual-joystick-test");
+    host_ = pc::openDesktopHost(pc::machine(), pc::pollsWithoutHost, "virtual-joystick-test");
     pc::setHost(host_.get());
     host_->start();
   }

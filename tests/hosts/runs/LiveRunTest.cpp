@@ -174,10 +174,18 @@ TEST_F(LiveRunTest, AReplayPlaysTheSavedRunOnTheClockThenHandsOver) {
   EXPECT_FALSE(run.takeReplayEnded());
   EXPECT_FALSE(pc::machine().keyboard.pending());
   run.keys().push('v', 0x2F);
+  // The sticks stay where the replay left them, read as they were at the hand-over,
+  // until the user moves them.
+  run.stick(Stick::A, StickReading{true, 0.25, 0.75, false, false});
   poll(run);
   EXPECT_EQ(pc::machine().keyboard.read(), 'v');
-  // The stick as it stands when the replay has ended is the user's from there.
-  EXPECT_EQ(inputLines(run), "stick B 1 0\nwait 5us\nkey x\nwait 5us\nstick A 0.25 0.75\nwait 1us\nkey v\nwait 1us\n");
+  EXPECT_FALSE(pc::machine().gamePort.attached(Stick::A));
+  EXPECT_FALSE(run.inputStaged());
+  run.stick(Stick::A, StickReading{true, 0.5, 0.75, false, false});
+  EXPECT_TRUE(run.inputStaged());
+  poll(run);
+  EXPECT_TRUE(pc::machine().gamePort.attached(Stick::A));
+  EXPECT_EQ(inputLines(run), "stick B 1 0\nwait 5us\nkey x\nwait 6us\nkey v\nwait 1us\nstick A 0.5 0.75\nwait 1us\n");
   std::filesystem::remove_all(folder);
 }
 

@@ -1,0 +1,139 @@
+#include "hosts/interactive/HotkeyActions.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "hosts/common/Screenshot.hpp"
+#include "machine/Machine.hpp"
+
+namespace pc {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr RecordingSize hotkeyRecordingSize{640, 480};  // 4:3
+constexpr auto recordingLookInterval = 1ms;             // while the demo polls
+
+}  // namespace
+
+HotkeyActions::HotkeyActions(Machine& machine, std::string demoName, LiveCalls& calls, LiveDevices& devices,
+                             std::string replayName)
+    : machine_(machine),
+      demoName_(std::move(demoName)),
+      calls_(calls),
+      devices_(devices),
+      replayName_(std::move(replayName)) {}
+
+void HotkeyActions::act(Hotkey hotkey) {
+  switch (hotkey) {
+    case Hotkey::toggleFullscreen: devices_.toggleFullscreen(); break;
+    case Hotkey::screenshot: saveScreenshot(); break;
+    case Hotkey::record: toggleRecording(); break;
+    case Hotkey::pause:
+      calls_.setPaused(!calls_.paused());
+      tell(calls_.paused() ? "paused (Pause or Ctrl+F2 goes on)" : "running again");
+      break;
+    case Hotkey::help:
+      helpShown_ = !helpShown_;
+      if (helpShown_) tell(hotkeySummary);
+      showTitle();
+      break;
+    case Hotkey::saveRun: saveRunSoFar(); break;
+    case Hotkey::none: break;
+  }
+}
+
+void HotkeyActions::tell(const std::string& message) { devices_.tell(demoName_ + ": " + message); }
+
+std::string HotkeyActions::title() const {
+  std::string title = demoName_;
+  if (calls_.run().replaying()) title += " - replaying " + replayName_;
+  if (calls_.paused()) title += " - paused (Pause goes on)";
+  if (recording_ != nullptr) title += " - recording " + recording_->path().filename().string();
+  if (helpShown_) title += std::string(" - ") + hotkeySummary;
+  return title;
+}
+
+std::string HotkeyActions::reservedName() const {
+  return recording_ != nullptr ? recording_->path().stem().string() : "";
+}
+
+void HotkeyActions::saveScreenshot() {
+  ScreenImage image;
+  renderScreen(machine_, image);
+  std::string error;
+  if (auto path = pc::saveScreenshot(image, demoName_, ".", error, reservedName())) {
+    tell("screenshot saved as " + path->filename().string());
+  } else {
+    tell("no screenshot: " + error);
+  }
+}
+
+void HotkeyActions::toggleRecording() {
+  if (recording_ != nullptr) {
+    tell(finishRecording());
+    return;
+  }
+  std::string error;
+  std::optional<std::string> name = freeNumberedName(".", demoName_, ".gif");
+  if (name) {
+    Recording::Options options;
+    options.folder = ".";
+    options.fileName = *name;
+    options.size = hotkeyRecordingSize;
+    options.numberedFor = demoName_;
+    // Told from the encoder's thread, as one write, where lines are told when it starts.
+    bool belowPicture = devices_.tellsBelowPicture();
+    options.onGrowth = [demo = demoName_, file = *name, belowPicture](uint64_t bytes) {
+      std::string line =
+          toldLine(demo + ": " + file + " has grown to " + std::to_string(bytes >> 20) + " MB (Ctrl+Shift+F5 stops it)",
+                   belowPicture);
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      std::fflush(stderr);
+    };
+    recordingStart_ = calls_.pacing().now();
+    nextRecordingLook_ = recordingStart_ + recordingLookInterval;
+    recording_ = Recording::start(machine_, 0, options, error);
+  } else {
+    error = "no free recording name is left";
+  }
+  if (recording_ == nullptr) {
+    tell("no recording: " + error);
+    return;
+  }
+  tell("recording " + *name + " (Ctrl+Shift+F5 stops it)");
+  showTitle();
+}
+
+std::string HotkeyActions::finishRecording(bool showInWindow) {
+  if (recording_ == nullptr) return "";
+  auto lengthUs = std::chrono::duration_cast<std::chrono::microseconds>(calls_.pacing().now() - recordingStart_);
+  std::string error;
+  std::string outcome = recording_->finish(uint64_t(lengthUs.count()), error)
+                            ? "recording saved as " + recording_->path().filename().string()
+                            : "no recording: " + error;
+  recording_.reset();
+  if (showInWindow) showTitle();
+  return outcome;
+}
+
+void HotkeyActions::lookAtScreen(TimePoint now, bool always) {
+  if (recording_ == nullptr || (!always && now < nextRecordingLook_)) return;
+  auto sinceStart = std::chrono::duration_cast<std::chrono::microseconds>(now - recordingStart_);
+  recording_->observe(machine_, uint64_t(std::max<int64_t>(sinceStart.count(), 0)));
+  nextRecordingLook_ = now + recordingLookInterval;
+  calls_.stopIfSignalled();
+}
+
+void HotkeyActions::saveRunSoFar() {
+  std::string error;
+  if (auto path = calls_.run().log().saveNumbered(".", demoName_, calls_.ending(std::nullopt), error, reservedName())) {
+    tell("run saved as " + path->filename().string());
+  } else {
+    tell("the run was not saved: " + error);
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,161 @@
+#pragma once
+// The call protocol of a live run, for every live host (the window and the terminal,
+// the browser's page): what happens at each call of the demo that reaches the host (a
+// keyboard poll, a wait for a key, a delay), on the headless clock's rules (LiveRun)
+// beside the steady clock (Pacing). The rules are here, once; a host supplies only how
+// it waits, what it shows and where its input comes from (LiveHost).
+//
+// - A call begins: the polls lent to keyPending since the last call are counted into
+//   the virtual clock, an ending signal noted meanwhile stops the run, a pause holds
+//   the demo here (Pause.hpp), and the replay's commands due run.
+// - A poll: the host takes in input and shows frames as its pacing says. A demo whose
+//   screen has stayed unchanged for a while (Pacing::idle), with no key waiting, no
+//   input staged and no run replaying, is waiting, not working: the host rests until
+//   input arrives or for a short while. A replay's clock is the demo's polls, so while
+//   one plays the demo spins. Then the input staged is handed over (a demo handed
+//   input counts as working), the poll moves the clock by 1 us, and the next polls are
+//   lent to keyPending (platform/Host.hpp): none while a key waits or input is staged,
+//   and none past the replay's next command, which must meet a call at its time.
+// - A wait for a key follows readKey's poll, which was the call: the host rests until
+//   input arrives, which reaches the demo at the virtual time waited, the time paused
+//   not counted; a replay runs its commands meanwhile as their times come.
+// - A delay hands over the input staged at its start, then sleeps to its running
+//   deadline (Pause.hpp), waking early only for what the host shows; the virtual clock
+//   moves by its length at its end, so that what the demo is handed during it reaches
+//   it at the next call, and a run saved meanwhile ends at the delay's own call.
+// - A replay tells what it comes to, once: the first `verify` that does not hold stops
+//   the run with wentAnotherWayStatus; one that runs out with every check held says so
+//   and hands the demo over; checks still ahead when the demo ends are made then.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/common/Pacing.hpp"
+#include "hosts/runs/LiveRun.hpp"
+#include "hosts/runs/Pause.hpp"
+#include "machine/Machine.hpp"
+
+namespace pc {
+
+// What a live host supplies to the call protocol. Every function runs on the demo's
+// thread, inside a call of the demo.
+class LiveHost {
+ public:
+  using TimePoint = Pacing::TimePoint;
+  enum class Call { poll, wait, delay };
+
+  virtual ~LiveHost() = default;
+
+  // A call of the demo reaches the host, before anything else is done at it.
+  virtual void callBegins(Call call) { (void)call; }
+  // Takes in input and shows what is due at now, drawing no frame that would run past
+  // deadline (TimePoint::max() for none); inputWaiting: input is known to wait.
+  virtual void attend(TimePoint now, TimePoint deadline, bool inputWaiting) = 0;
+  // The demo polls and is waiting: rest until input arrives or for a short while.
+  virtual void restAtPoll(TimePoint now) = 0;
+  // A wait for a key goes on: rest until input arrives, or while a run replays for a
+  // wait's step at most (Pacing::waitStep). True when input woke it.
+  virtual bool restInWait(TimePoint now, bool replaying) = 0;
+  // The time to wake during a delay before its deadline, for what the host shows;
+  // the deadline itself when nothing is due before.
+  virtual TimePoint wakeInDelay(TimePoint now, TimePoint deadline) = 0;
+  // Sleeps until wakeAt or until input arrives; true when input woke it.
+  virtual bool sleepUntil(TimePoint wakeAt) = 0;
+  // Sleeps to a delay's deadline as closely as the host's timers allow; true when input
+  // woke it.
+  virtual bool sleepToDeadline(TimePoint deadline) = 0;
+  // Paused: takes in input and keeps the display alive, then sleeps until input
+  // arrives or a while has passed.
+  virtual void restWhilePaused() = 0;
+  // Something for the user of the run: a replay's progress.
+  virtual void tell(const std::string& message) = 0;
+  // What the host shows of the run has changed: paused or going on, a replay ended.
+  virtual void runChanged() {}
+  // An ending signal noted since the run started, or 0.
+  virtual int pendingSignal() { return 0; }
+};
+
+// What a live host tells the user of a replay: it starts (name is what the messages call
+// the script), it cannot be read (error says where), every check held, it has ended.
+inline std::string replayStartsMessage(const std::string& name) {
+  return "replaying " + name + " (then the demo is yours)";
+}
+inline std::string cannotReplayMessage(const std::string& error) { return "cannot replay " + error; }
+inline std::string replayHeldMessage(size_t checks) {
+  return "the replay held all " + std::to_string(checks) + " checks";
+}
+inline constexpr const char* replayEndedMessage = "the replay has ended: the demo is yours";
+
+class LiveCalls {
+ public:
+  using TimePoint = Pacing::TimePoint;
+  using Duration = Pacing::Duration;
+
+  // lentPolls is the services' count of polls lent to keyPending (platform/Host.hpp);
+  // command: the demo's command line, which a saved run names for its replay.
+  LiveCalls(Machine& machine, LiveHost& host, int32_t& lentPolls, std::vector<std::string> command,
+            Pacing::ClockReader clock = Pacing::Clock::now);
+
+  // The demo is about to start: the replay's setup and its commands of time 0, or the
+  // input that arrived before the demo.
+  void start();
+  void poll();
+  void waitForKey();
+  void delay(uint16_t milliseconds);
+  // The demo has ended: the polls lent since the last call counted, the replay's checks
+  // still ahead made against the state now. The exit status to end with:
+  // wentAnotherWayStatus when a check did not hold, else exitStatus.
+  int finish(int exitStatus);
+
+  // Ends the run at once with exitStatus, for the reason how ("the window was closed"),
+  // which a saved run's last lines give.
+  [[noreturn]] void stop(int exitStatus, const std::string& how);
+  // Stops the run if an ending signal has been noted.
+  void stopIfSignalled();
+
+  bool paused() const { return pause_.on(); }
+  // Pauses or goes on; true when that changed anything.
+  bool setPaused(bool paused);
+
+  // How the run's script ends now: at the time of the call in progress, with the
+  // state's hash; exitStatus once the demo has ended.
+  RunLog::Ending ending(std::optional<int> exitStatus) const;
+
+  LiveRun& run() { return run_; }
+  const LiveRun& run() const { return run_; }
+  Pacing& pacing() { return pacing_; }
+  const Pacing& pacing() const { return pacing_; }
+  uint64_t delays() const { return delays_; }
+
+ private:
+  // The polls that keyPending answered alone since the last call, counted.
+  void countLentPolls();
+  // A call begins: polls counted, a signal obeyed, the pause held, the replay's
+  // commands due run.
+  void beginCall();
+  void holdWhilePaused();
+  // Tells the user what the replay has come to, once; a check that did not hold stops
+  // the run.
+  void followReplay();
+  // The input staged handed over at the end of a call; a demo handed input counts as
+  // working.
+  void endCall();
+  void lendPolls();
+
+  Machine& machine_;
+  LiveHost& host_;
+  int32_t& lentPolls_;           // the services' count, down to the polls not yet made
+  int32_t pollsLentAtCall_ = 0;  // what the last call lent
+  Pacing pacing_;
+  LiveRun run_;
+  Pause pause_;
+  DelayDeadline deadline_;
+  uint64_t delays_ = 0;
+  std::string stoppedBy_;  // how the host ended the run, if it did
+  bool wentAnotherWay_ = false;
+};
+
+}  // namespace pc

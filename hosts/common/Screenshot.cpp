@@ -37,8 +37,8 @@ std::optional<std::filesystem::path> saveNumbered(const std::filesystem::path& f
   for (int tries = 0; tries < mostNumbers; ++tries) {
     std::optional<std::string> name = freeNumberedName(folder, demoName, extension, reserved);
     if (!name) break;
-    AtomicFile file(folder, *name);
-    if (write(file, *name) && file.commit(AtomicFile::Replace::never)) return folder / *name;
+    AtomicFile file(folder, *name, AtomicFile::Replace::never);
+    if (write(file, *name) && file.commit()) return folder / *name;
     if (file.nameTaken()) continue;
     error = file.error();
     return std::nullopt;

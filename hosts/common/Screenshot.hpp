@@ -4,8 +4,8 @@
 // the 640x200 text picture 5 by 12, so 3200x2400), saved as DEMO-N.png in the current
 // folder with the first N from 1 up that names no file yet, so none is overwritten.
 // Screenshots, recordings (DEMO-N.gif) and saved runs (DEMO-N.script) share the
-// numbering: a number is taken when any of the three files, or a link of its name,
-// exists.
+// numbering: a number is taken when anything at all (a file, a link, a FIFO, a
+// device, a folder) stands at any of the three names.
 
 #include <filesystem>
 #include <functional>
@@ -34,7 +34,7 @@ std::optional<std::filesystem::path> saveNumbered(const std::filesystem::path& f
                                                   const std::function<bool(AtomicFile&, const std::string&)>& write,
                                                   const char* noNameLeft, std::string& error);
 
-// Whether DEMO-N (the stem) is taken: a file or link of any of the three names exists.
+// Whether DEMO-N (the stem) is taken: anything stands at any of the three names.
 bool numberTaken(const std::filesystem::path& folder, const std::string& stem);
 
 // The path of the saved file, or none with the reason in error.

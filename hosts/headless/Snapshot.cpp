@@ -61,11 +61,20 @@ bool writeSnapshot(const Machine& machine, const std::filesystem::path& folder, 
   };
   const std::array<Part, 5> parts{
       {{".png", nullptr}, {".vram", &vram}, {".dac", &dac}, {".txt", &text}, {".json", &json}}};
-  // Every file is written in full, and its name found free of links, before any takes
-  // its name, so a failure leaves an earlier snapshot of the name as it was.
+  // Every file is opened before any is written, so that a name that cannot be written
+  // (a folder, a socket, a FIFO that no program reads) stops the snapshot before a FIFO
+  // or a device among its files is written to; and every file is written in full, and
+  // its name found free, before any takes its name, so that a failure leaves an earlier
+  // snapshot of the name as it was.
   std::array<std::unique_ptr<AtomicFile>, parts.size()> files;
   for (size_t i = 0; i < parts.size(); ++i) {
     files[i] = std::make_unique<AtomicFile>(folder, name + parts[i].extension);
+    if (!files[i]->ok()) {
+      error = "cannot write " + files[i]->error();
+      return false;
+    }
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
     AtomicFile& file = *files[i];
     bool written =
         parts[i].bytes == nullptr ? writePng(file, image) : file.write(parts[i].bytes->data(), parts[i].bytes->size());

@@ -7,6 +7,9 @@
 //   NAME.json  mode, cursor [column, row] (1-based), cursorVisible, textAttribute,
 //              clockUs, state (the state hash, hosts/common/StateHash.hpp) and, for
 //              the snapshot at exit, exitStatus
+// Each is written as an AtomicFile (hosts/common/AtomicFile.hpp): a regular file
+// replaced whole, a device or a FIFO at its name written in place, anything else an
+// error, looked at for all five before any is written.
 
 #include <cstdint>
 #include <filesystem>

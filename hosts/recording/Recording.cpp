@@ -8,7 +8,12 @@ namespace pc {
 // The GIF's file, written whole or not at all, through a buffer, telling its growth.
 class Recording::File {
  public:
-  explicit File(const Options& options) : file_(options.folder, options.fileName), options_(options) {}
+  // A numbered recording is always a new file; one of a fixed name replaces a file of
+  // that name or is written in place to a device or a FIFO standing there.
+  explicit File(const Options& options)
+      : file_(options.folder, options.fileName,
+              options.numberedFor.empty() ? AtomicFile::Replace::existing : AtomicFile::Replace::never),
+        options_(options) {}
 
   bool ok() const { return file_.ok(); }
   const std::string& error() const { return file_.error(); }
@@ -89,7 +94,7 @@ bool Recording::commit() {
   }
   while (name) {
     options_.fileName = *name;
-    if (file.commitAs(*name, AtomicFile::Replace::never)) return true;
+    if (file.commitAs(*name)) return true;
     if (!file.nameTaken()) return false;
     name = freeNumberedName(options_.folder, options_.numberedFor, ".gif");
   }

@@ -1,8 +1,9 @@
 #pragma once
 // A recording of the machine's screen into an animated GIF file, as the hosts run one:
 // the recorder on the demo's thread, the encoder on its own, and the file written as
-// an AtomicFile: whole or not at all, never through a link. While it runs, ending
-// signals are deferred (DeferredSignals) so that it can be finished.
+// an AtomicFile: whole or not at all (or in place, to a device or a FIFO at a fixed
+// name). While it runs, ending signals are deferred (DeferredSignals) so that it can be
+// finished.
 
 #include <cstdint>
 #include <filesystem>
@@ -40,7 +41,8 @@ class Recording {
   };
 
   // Starts with the screen of the moment; none, with the reason in error, when the
-  // file cannot be made or cannot take its name (a link or a folder stands there).
+  // file cannot be made or cannot take its name (a folder, a socket or a FIFO that no
+  // program reads stands there).
   static std::unique_ptr<Recording> start(const Machine& machine, uint64_t nowUs, const Options& options,
                                           std::string& error);
   ~Recording();

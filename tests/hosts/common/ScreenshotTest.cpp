@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/common/Screenshot.hpp"
+#include "tests/hosts/common/SpecialFiles.hpp"
 #include "tests/support/NumberedImage.hpp"
 
 namespace {
@@ -132,21 +133,27 @@ TEST(ScreenshotTest, ScreenshotsAndRecordingsShareTheNumbering) {
   EXPECT_EQ(*saved, folder.path() / "ball-5.png");
 }
 
-// A name taken by a symbolic link (even one to no file) is skipped like any taken
-// name: nothing is written through the link, and no temporary file is left.
-TEST(ScreenshotTest, ALinkInTheWayIsNeverWrittenThrough) {
+// A name taken by anything, a symbolic link (even one to no file), a FIFO that a
+// program reads or a socket, is skipped like any taken name: nothing is written to it
+// or through it, and no temporary file is left.
+TEST(ScreenshotTest, AnythingInTheWayIsNeverWrittenThrough) {
   ScratchFolder folder;
   fs::path outside = folder.path() / "outside.txt";
   std::ofstream(outside) << "not a screenshot";
   fs::create_symlink(outside, folder.path() / "ball-1.png");
   fs::create_symlink(folder.path() / "missing", folder.path() / "ball-2.png");
+  ASSERT_TRUE(pctest::makeFifo(folder.path() / "ball-3.script"));
+  pctest::FifoReader reader(folder.path() / "ball-3.script");
+  ASSERT_TRUE(reader.ok());
+  ASSERT_TRUE(pctest::makeSocket(folder.path() / "ball-4.gif"));
   std::string error;
   auto saved = pc::saveScreenshot(numberedImage(320, 200), "ball", folder.path(), error);
   ASSERT_TRUE(saved) << error;
-  EXPECT_EQ(*saved, folder.path() / "ball-3.png");
+  EXPECT_EQ(*saved, folder.path() / "ball-5.png");
   EXPECT_EQ(contentsOf(outside), "not a screenshot");
   EXPECT_FALSE(fs::exists(folder.path() / "missing"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 4);
+  EXPECT_EQ(reader.readAll(), "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 6);
 }
 
 TEST(ScreenshotTest, FolderThatCannotTakeTheFileGivesAnErrorAndNoFile) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/hosts/common/SpecialFiles.hpp"
 #include "tests/hosts/live/ChildProcess.hpp"
 #include "tests/support/GifReading.hpp"
 #include "tests/support/ScriptRun.hpp"
@@ -225,17 +226,16 @@ TEST(RecordingRun, ARecordingThatSigkillEndsLeavesNothingBehind) {
 TEST(RecordingRun, ARecordingWhoseNameIsTakenStopsTheRunAtItsStart) {
   struct Case {
     const char* name;
-    bool link;  // else a folder
+    bool socket;  // else a folder
     const char* reason;
-  } cases[] = {{"Link", true, "is a symbolic link, which is not followed"}, {"Folder", false, "Is a directory"}};
+  } cases[] = {{"Socket", true, "is a socket"}, {"Folder", false, "is a folder"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::path folder = pctest::freshFolder();
     std::filesystem::path out = folder / "out";
     std::filesystem::create_directories(out);
-    if (c.link) {
-      std::ofstream(folder / "outside") << "not a recording";
-      std::filesystem::create_symlink(folder / "outside", out / "clip.gif");
+    if (c.socket) {
+      ASSERT_TRUE(pctest::makeSocket(out / "clip.gif"));
     } else {
       std::filesystem::create_directory(out / "clip.gif");
     }
@@ -246,7 +246,6 @@ TEST(RecordingRun, ARecordingWhoseNameIsTakenStopsTheRunAtItsStart) {
                                      ": " + c.reason + "\n");
     ASSERT_TRUE(run.hasSnapshot("exit"));
     EXPECT_EQ(run.snapshot("exit").number("clockUs"), 10'000);
-    if (c.link) EXPECT_EQ(hosttest::readWholeFile(folder / "outside"), "not a recording");
     if (!testing::Test::HasFailure()) std::filesystem::remove_all(folder);
   }
 }

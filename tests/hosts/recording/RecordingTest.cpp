@@ -1,7 +1,8 @@
 // A recording as the hosts run one, into a folder of the test's own: its file's name
-// is checked when it starts (a link or a folder in the way is told then, not after the
-// whole run), and a numbered recording (DEMO-N.gif) takes its number when it finishes,
-// so two demos recording in the same folder both keep their recordings.
+// is checked when it starts (a folder, a socket or a FIFO that no program reads in the
+// way is told then, not after the whole run), and a numbered recording (DEMO-N.gif)
+// takes its number when it finishes, so two demos recording in the same folder both
+// keep their recordings.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,6 +16,7 @@
 
 #include "hosts/recording/Recording.hpp"
 #include "machine/Machine.hpp"
+#include "tests/hosts/common/SpecialFiles.hpp"
 #include "tests/support/GifReading.hpp"
 
 namespace {
@@ -88,11 +90,11 @@ TEST_F(RecordingTest, ANameThatCannotBeTakenIsToldWhenTheRecordingStarts) {
     const char* reason;
   };
   const Case cases[] = {
-      {"LinkToAFile", [](const fs::path& at) { fs::create_symlink(at.parent_path() / "outside", at); },
-       "is a symbolic link, which is not followed"},
-      {"LinkToNothing", [](const fs::path& at) { fs::create_symlink(at.parent_path() / "missing", at); },
-       "is a symbolic link, which is not followed"},
-      {"Folder", [](const fs::path& at) { fs::create_directory(at); }, "Is a directory"},
+      {"Socket", [](const fs::path& at) { ASSERT_TRUE(pctest::makeSocket(at)); }, "is a socket"},
+      {"FifoThatNoProgramReads", [](const fs::path& at) { ASSERT_TRUE(pctest::makeFifo(at)); },
+       "is a FIFO that no program is reading"},
+      {"LinkToAFolder", [](const fs::path& at) { fs::create_symlink(at.parent_path(), at); }, "is a folder"},
+      {"Folder", [](const fs::path& at) { fs::create_directory(at); }, "is a folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

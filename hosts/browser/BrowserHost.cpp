@@ -20,7 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto yieldInterval = 4ms;  // the longest the demo keeps the browser waiting
-constexpr auto mostBehind = 100ms;   // of a delay's deadline before it starts again
 
 double millisecondsOf(Pacing::Duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
@@ -57,8 +56,6 @@ struct EndedRun {
 };
 std::optional<EndedRun> endedRun;
 
-void tell(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
-
 }  // namespace
 
 void saveBrowserScreenshot(const Machine& machine, const std::string& demoName) {
@@ -71,12 +68,10 @@ void saveBrowserScreenshot(const Machine& machine, const std::string& demoName) 
 }
 
 BrowserHost::BrowserHost(Machine& machine, std::string demoName, std::vector<std::string> command)
-    : machine_(machine), demoName_(std::move(demoName)), run_(machine, std::move(command)) {
+    : machine_(machine), demoName_(std::move(demoName)), calls_(machine, *this, pollsWithoutHost, std::move(command)) {
   activeHost = this;
   pointer_.attached = true;
-  Clock::time_point now = pacing_.now();
-  pacing_.start(now);
-  nextYieldAt_ = now + yieldInterval;
+  nextYieldAt_ = calls_.pacing().now() + yieldInterval;
 
   const char* canvas = browser::canvasSelector;
   emscripten_set_keydown_callback(canvas, this, true, onKeyDown);
@@ -104,7 +99,7 @@ void BrowserHost::start() {
   std::string name;
   if (auto text = browser::takeReplay(name)) {
     std::string error;
-    if (run_.loadReplayText(*text, name, error)) {
+    if (calls_.run().loadReplayText(*text, name, error)) {
       tell(replayStartsMessage(name));
       browser::reportReplaying(true);
     } else {
@@ -112,133 +107,71 @@ void BrowserHost::start() {
       tell(cannotReplayMessage(error));
     }
   }
-  run_.start();
-  followReplay();
+  calls_.start();
 }
 
-void BrowserHost::countLentPolls() {
-  // The polls lent to keyPending since the last call (see Host.hpp).
-  uint64_t lent = uint64_t(lentPolls_ - pollsWithoutHost);
-  polls_ += double(lent);
-  run_.countLentPolls(lent);
-  lentPolls_ = pollsWithoutHost = 0;
+void BrowserHost::tell(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+
+void BrowserHost::runChanged() {
+  browser::reportPaused(calls_.paused());
+  browser::reportReplaying(calls_.run().replaying());
 }
 
-void BrowserHost::beginCall() {
-  countLentPolls();
-  run_.beginCall();
-  followReplay();
-}
+void BrowserHost::callBegins(Call) { demoRanSinceFrame_ = true; }
 
-void BrowserHost::followReplay() {
-  if (auto mismatch = run_.takeMismatch()) tell(*mismatch);
-  if (run_.takeReplayEnded()) {
-    tell(replayEndedMessage);
-    browser::reportReplaying(false);
+void BrowserHost::attend(TimePoint now, TimePoint, bool) { yieldIfDue(now); }
+
+void BrowserHost::restAtPoll(TimePoint now) {
+  // A screen that changed since the last frame is work, not waiting.
+  if (!shown_ || !showsWithCursor(machine_, *shown_)) {
+    calls_.pacing().screenChanged(now);
+    yieldNow();
+    return;
   }
+  demoRanSinceFrame_ = false;
+  sleepUntilInput();
 }
 
-void BrowserHost::lendPolls() {
-  // Only while no key waits: a lent poll finds none (Keyboard.hpp); and none past the
-  // replay's next command, which must meet the call at its time.
-  uint64_t stride = machine_.keyboard.pending() || run_.inputStaged() ? 0 : uint64_t(pacing_.pollStride() - 1);
-  lentPolls_ = pollsWithoutHost = int32_t(std::min(stride, run_.pollsBeforeNextCommand()));
-}
-
-void BrowserHost::demoHasWork() {
-  // A demo that has just been handed input has work to do, though its screen has not
-  // changed yet (ball reads the key that starts it, then polls once more before it
-  // draws): it is not taken for waiting until its screen has stayed the same again.
-  pacing_.screenChanged(pacing_.now());
-}
-
-void BrowserHost::pollInput() {
-  holdWhilePaused();
-  beginCall();
-  polls_ += 1;
-  Clock::time_point now = pacing_.readClockAtPoll();
-  demoRanSinceFrame_ = true;
-  yieldIfDue(now);
-  // A replay's clock is the demo's polls: slept through, a stretch that the live run
-  // spun through would take hours. While it replays, the demo spins.
-  if (pacing_.idle(now) && !machine_.keyboard.pending() && !run_.inputStaged() && !run_.replaying()) {
-    // A screen that changed since the last frame is work, not waiting.
-    if (!shown_ || !showsWithCursor(machine_, *shown_)) {
-      pacing_.screenChanged(now);
-      yieldNow();
-    } else {
-      demoRanSinceFrame_ = false;
-      sleepUntilInput();
-    }
+bool BrowserHost::restInWait(TimePoint, bool replaying) {
+  if (!replaying) {
+    sleepUntilInput();
+    return false;
   }
-  if (run_.endCall()) demoHasWork();
-  followReplay();
-  run_.afterPoll();
-  lendPolls();
+  // The replay's next command is due by the time waited: a wait's step at most.
+  requestFrame();
+  browser::sleep(millisecondsOf(Pacing::waitStep));
+  takeInput();
+  nextYieldAt_ = calls_.pacing().now() + yieldInterval;
+  return false;
 }
 
-void BrowserHost::waitForInput() {
-  holdWhilePaused();
-  // The wait follows readKey's poll, which was the call (as in the headless host).
-  countLentPolls();
-  demoRanSinceFrame_ = true;
-  uint64_t waitStartUs = run_.nowUs();
-  Clock::time_point waitStart = pacing_.now();
-  Pacing::Duration pausedBefore = pausedTotal_;
-  for (;;) {
-    auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(pacing_.now() - waitStart -
-                                                                         (pausedTotal_ - pausedBefore));
-    if (run_.duringWait(waitStartUs, uint64_t(std::max<int64_t>(elapsed.count(), 0)))) demoHasWork();
-    followReplay();
-    if (machine_.keyboard.pending()) break;
-    if (run_.replaying()) {
-      // The replay's next command is due by the time waited: a wait's step at most.
-      requestFrame();
-      browser::sleep(millisecondsOf(Pacing::waitStep));
-      takeInput();
-    } else if (!run_.inputStaged()) {
-      sleepUntilInput();
-    }
-    holdWhilePaused();
+bool BrowserHost::sleepUntil(TimePoint wakeAt) { return sleepToDeadline(wakeAt); }
+
+bool BrowserHost::sleepToDeadline(TimePoint deadline) {
+  requestFrame();
+  double leftMs = millisecondsOf(deadline - calls_.pacing().now());
+  // A timer wakes at the whole millisecond or later; the rest of one is waited out in
+  // turns given to the browser.
+  if (leftMs >= 1) {
+    browser::sleep(std::ceil(leftMs));
+  } else {
+    browser::yieldToBrowser();
   }
-  nextYieldAt_ = pacing_.now() + yieldInterval;
-  lendPolls();
+  takeInput();
+  nextYieldAt_ = calls_.pacing().now() + yieldInterval;
+  return false;
 }
 
-void BrowserHost::delay(uint16_t milliseconds) {
-  holdWhilePaused();
-  beginCall();
-  run_.endCall();
-  // The delay's time is the demo's from now: what arrives during it reaches the demo at
-  // the next call, at the end of it.
-  run_.afterDelay(milliseconds);
-  demoRanSinceFrame_ = true;
-  Clock::time_point now = pacing_.now();
-  if (deadline_ < now - mostBehind) deadline_ = now;
-  deadline_ += std::chrono::milliseconds(milliseconds);
-  while (now < deadline_) {
-    requestFrame();
-    double leftMs = millisecondsOf(deadline_ - now);
-    // A timer wakes at the whole millisecond or later; the rest of one is waited out
-    // in turns given to the browser.
-    if (leftMs >= 1) {
-      browser::sleep(std::ceil(leftMs));
-    } else {
-      browser::yieldToBrowser();
-    }
-    takeInput();
-    holdWhilePaused();
-    now = pacing_.now();
-    nextYieldAt_ = now + yieldInterval;
-  }
-  yieldIfDue(now);
-  delays_ += 1;
-  lendPolls();
+void BrowserHost::restWhilePaused() {
+  browser::restGamepads();
+  browser::sleep(browser::untilWoken);
+  takeInput();
+  nextYieldAt_ = calls_.pacing().now() + yieldInterval;
 }
 
 int BrowserHost::finish(int exitStatus) {
-  countLentPolls();
-  endedRun = EndedRun{run_.log(), {run_.nowUs(), stateHash(machine_), exitStatus, false, ""}};
+  exitStatus = calls_.finish(exitStatus);
+  endedRun = EndedRun{calls_.run().log(), calls_.ending(exitStatus)};
   browser::reportReplaying(false);
   demoRanSinceFrame_ = true;
   refreshScreen();
@@ -250,9 +183,9 @@ int BrowserHost::finish(int exitStatus) {
 }
 
 void BrowserHost::typeKeyOfButton() {
-  if (paused_) return;
+  if (calls_.paused()) return;
   Keystroke enter = *keystrokeByName("enter");
-  run_.keys().push(enter.character, enter.scanCode);
+  calls_.run().keys().push(enter.character, enter.scanCode);
   browser::wakeSleep();
 }
 
@@ -264,10 +197,7 @@ void BrowserHost::holdButton(int button, bool held) {
 }
 
 void BrowserHost::setPaused(bool paused) {
-  if (paused == paused_) return;
-  paused_ = paused;
-  browser::reportPaused(paused);
-  browser::wakeSleep();
+  if (calls_.setPaused(paused)) browser::wakeSleep();
 }
 
 void BrowserHost::yieldIfDue(Clock::time_point now) {
@@ -277,13 +207,13 @@ void BrowserHost::yieldIfDue(Clock::time_point now) {
 
 void BrowserHost::yieldNow() {
   requestFrame();
-  if (framePending_ && pacing_.now() - frameRequestedAt_ > pacing_.frameInterval() * 3 / 4) {
+  if (framePending_ && calls_.pacing().now() - frameRequestedAt_ > calls_.pacing().frameInterval() * 3 / 4) {
     browser::awaitAnimationFrame();
   } else {
     browser::yieldToBrowser();
   }
   takeInput();
-  nextYieldAt_ = pacing_.now() + yieldInterval;
+  nextYieldAt_ = calls_.pacing().now() + yieldInterval;
 }
 
 void BrowserHost::sleepUntilInput() {
@@ -291,33 +221,19 @@ void BrowserHost::sleepUntilInput() {
   // sleep lasts a frame at most.
   requestFrame();
   if (padsConnected_ || framePending_) {
-    browser::sleep(millisecondsOf(pacing_.frameInterval()));
+    browser::sleep(millisecondsOf(calls_.pacing().frameInterval()));
   } else {
     browser::restGamepads();
     browser::sleep(browser::untilWoken);
   }
   takeInput();
-  nextYieldAt_ = pacing_.now() + yieldInterval;
-}
-
-void BrowserHost::holdWhilePaused() {
-  if (!paused_) return;
-  Clock::time_point pausedAt = pacing_.now();
-  while (paused_) {
-    browser::restGamepads();
-    browser::sleep(browser::untilWoken);
-    takeInput();
-  }
-  Clock::time_point now = pacing_.now();
-  deadline_ += now - pausedAt;
-  pausedTotal_ += now - pausedAt;
-  nextYieldAt_ = now + yieldInterval;
+  nextYieldAt_ = calls_.pacing().now() + yieldInterval;
 }
 
 void BrowserHost::requestFrame() {
   if (!demoRanSinceFrame_ || framePending_) return;
   framePending_ = true;
-  frameRequestedAt_ = pacing_.now();
+  frameRequestedAt_ = calls_.pacing().now();
   emscripten_request_animation_frame(onAnimationFrame, this);
 }
 
@@ -345,8 +261,8 @@ void BrowserHost::applySticks() {
     a.button1 = pointerButtons_[0] || pageButtons_[0];
     a.button2 = pointerButtons_[1] || pageButtons_[1];
   }
-  run_.stick(Stick::A, a);
-  run_.stick(Stick::B, pads[1]);
+  calls_.run().stick(Stick::A, a);
+  calls_.run().stick(Stick::B, pads[1]);
 }
 
 void BrowserHost::refreshScreen() {
@@ -355,7 +271,7 @@ void BrowserHost::refreshScreen() {
   const Machine& m = machine_;
   if (shown_ && showsWithCursor(m, *shown_)) return;
   capture(m, shown_.emplace());
-  pacing_.screenChanged(pacing_.now());
+  calls_.pacing().screenChanged(calls_.pacing().now());
   renderScreen(m, image_);
   toRgba(image_, rgba_);
   browser::showPicture(rgba_.data(), image_.width, image_.height);
@@ -372,7 +288,7 @@ void BrowserHost::pointAt(double targetX, double targetY) {
 }
 
 std::string BrowserHost::runScript(const std::string& fileName) const {
-  return run_.log().script({run_.nowUs(), stateHash(machine_), std::nullopt, false, ""}, fileName);
+  return calls_.run().log().script(calls_.ending(std::nullopt), fileName);
 }
 
 void offerBrowserRun(const std::string& demoName) {
@@ -385,7 +301,7 @@ void offerBrowserRun(const std::string& demoName) {
   browser::offerRun(text.c_str(), fileName.c_str());
 }
 
-void BrowserHost::publishCounts() { browser::publishCounts(polls_, delays_); }
+void BrowserHost::publishCounts() { browser::publishCounts(double(calls_.run().polls()), double(calls_.delays())); }
 
 int BrowserHost::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
   auto* host = static_cast<BrowserHost*>(userData);
@@ -397,13 +313,13 @@ int BrowserHost::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* user
       if (!event->repeat) host->saveScreenshot();
       return true;
     case BrowserHotkey::pause:
-      if (!event->repeat) host->setPaused(!host->paused_);
+      if (!event->repeat) host->setPaused(!host->paused());
       return true;
     case BrowserHotkey::none: break;
   }
   auto keystroke = keystrokeOfBrowserKey(key);
-  if (!keystroke || host->paused_) return false;
-  host->run_.keys().push(keystroke->character, keystroke->scanCode);
+  if (!keystroke || host->paused()) return false;
+  host->calls_.run().keys().push(keystroke->character, keystroke->scanCode);
   browser::wakeSleep();
   return !browserKeepsKey(key);
 }

@@ -31,21 +31,21 @@
 //   stick that moves; with none, the page stops asking the browser for gamepads while
 //   it sleeps (see BrowserPage.hpp), and one plugged in meanwhile is taken in with the
 //   next input.
-// - Paused (the Pause key, the page's Pause button, a hidden page), the demo's next
-//   poll, wait or delay holds until it goes on, and the time paused is not counted
-//   against its delays. Keys other than Pause are not taken meanwhile.
+// - The call protocol is every live host's (hosts/runs/LiveCalls.hpp): pause (the
+//   Pause key, the page's Pause button, a hidden page) holds the demo inside its call
+//   until it goes on, the time paused not counted against its delays or its waits,
+//   and keys other than Pause are not taken meanwhile; a delay sleeps to its running
+//   deadline; the run is kept on the headless clock's rules and written into the run's
+//   log, so that "Save run" gives a script that replays headless to the same state.
+//   Input that has arrived and not yet reached the machine is work to do, never a
+//   reason to sleep. A script the page hands over at the start (a link's run, a
+//   dropped file) is replayed first, at the live pace (a demo that polls spins
+//   meanwhile, and a wait for a key sleeps a wait's step at most); then the demo is the
+//   user's.
 // - Keys go to the machine's keyboard buffer as they are pressed on the canvas; the
 //   page's Key button types Enter. Joystick A is the first gamepad, or without one the
 //   pointer on the canvas (mouse or touch; the left and right buttons, or the page's
 //   Button 1 and Button 2, are its buttons 1 and 2); joystick B is the second gamepad.
-// - The run is kept as the live native hosts keep theirs (hosts/runs/LiveRun.hpp):
-//   the input reaches the machine at a call of the demo, on the headless clock's rules,
-//   and is written into the run's log, so that "Save run" gives a script that replays
-//   headless to the same state. Input that has arrived and not yet reached the machine
-//   is work to do, never a reason to sleep. A script the page hands over at the start
-//   (a link's run, a dropped file) is replayed first, at the live pace (a demo that
-//   polls spins meanwhile, and a wait for a key sleeps a wait's step at most); then
-//   the demo is the user's.
 
 #include <chrono>
 #include <optional>
@@ -56,7 +56,7 @@
 #include "hosts/common/ScreenCopy.hpp"
 #include "hosts/common/ScreenImage.hpp"
 #include "hosts/common/StickReading.hpp"
-#include "hosts/runs/LiveRun.hpp"
+#include "hosts/runs/LiveCalls.hpp"
 #include "platform/Host.hpp"
 
 struct EmscriptenKeyboardEvent;
@@ -73,7 +73,7 @@ void saveBrowserScreenshot(const Machine& machine, const std::string& demoName);
 // numbered with the screenshots: the run so far, or the whole run once it has ended.
 void offerBrowserRun(const std::string& demoName);
 
-class BrowserHost : public Host {
+class BrowserHost : public Host, private LiveHost {
  public:
   using Clock = Pacing::Clock;
 
@@ -85,9 +85,9 @@ class BrowserHost : public Host {
 
   // A script the page handed over is read and its setup made.
   void start() override;
-  void pollInput() override;
-  void waitForInput() override;
-  void delay(uint16_t milliseconds) override;
+  void pollInput() override { calls_.poll(); }
+  void waitForInput() override { calls_.waitForKey(); }
+  void delay(uint16_t milliseconds) override { calls_.delay(milliseconds); }
 
   // The run has ended: the last picture shown, the page told the status, the input
   // let go.
@@ -103,7 +103,7 @@ class BrowserHost : public Host {
   void typeKeyOfButton();
   void holdButton(int button, bool held);
   void setPaused(bool paused);
-  bool paused() const { return paused_; }
+  bool paused() const { return calls_.paused(); }
 
  private:
   static int onKeyDown(int eventType, const EmscriptenKeyboardEvent* event, void* host);
@@ -111,25 +111,24 @@ class BrowserHost : public Host {
   static int onTouch(int eventType, const EmscriptenTouchEvent* event, void* host);
   static int onAnimationFrame(double time, void* host);
 
-  // The polls that keyPending answered alone since the last call, counted.
-  void countLentPolls();
-  // A call of the demo begins: the polls lent since counted, the replay's commands due
-  // run.
-  void beginCall();
-  // What the replay has to tell (a verify that did not hold, its end).
-  void followReplay();
-  // The polls that keyPending answers by itself until the next call (see Host.hpp).
-  void lendPolls();
-  // The run has handed the demo input: it counts as working, not waiting.
-  void demoHasWork();
+  // LiveHost: how the page waits and shows at the demo's calls.
+  void callBegins(Call call) override;
+  void attend(TimePoint now, TimePoint deadline, bool inputWaiting) override;
+  void restAtPoll(TimePoint now) override;
+  bool restInWait(TimePoint now, bool replaying) override;
+  TimePoint wakeInDelay(TimePoint, TimePoint deadline) override { return deadline; }
+  bool sleepUntil(TimePoint wakeAt) override;
+  bool sleepToDeadline(TimePoint deadline) override;
+  void restWhilePaused() override;
+  void tell(const std::string& message) override;
+  void runChanged() override;
+
   // Gives the browser its turn if one is due, then takes in the gamepads.
   void yieldIfDue(Clock::time_point now);
   // Gives the browser its turn and comes back as soon as it is done.
   void yieldNow();
   // Sleeps until input arrives (or, with a gamepad connected, until the next frame).
   void sleepUntilInput();
-  // Holds while the run is paused; the time paused moves the delay's deadline on.
-  void holdWhilePaused();
   // Asks for an animation frame if the demo has run since the last one.
   void requestFrame();
   // After the browser's turn: the gamepads read, the counts published.
@@ -141,7 +140,7 @@ class BrowserHost : public Host {
 
   Machine& machine_;
   std::string demoName_;
-  LiveRun run_;
+  LiveCalls calls_;
   std::optional<ScreenCopy> shown_;  // the screen as last shown
   ScreenImage image_;
   std::vector<uint32_t> rgba_;
@@ -149,17 +148,10 @@ class BrowserHost : public Host {
   bool framePending_ = false;
   Clock::time_point frameRequestedAt_;
   bool padsConnected_ = false;
-  bool paused_ = false;
-  Pacing pacing_;
   Clock::time_point nextYieldAt_;
-  Clock::time_point deadline_;
-  Pacing::Duration pausedTotal_{};  // the time the run has been paused
   StickReading pointer_;
   bool pointerButtons_[2] = {false, false};
   bool pageButtons_[2] = {false, false};
-  int32_t lentPolls_ = 0;
-  double polls_ = 0;
-  double delays_ = 0;
 };
 
 }  // namespace pc

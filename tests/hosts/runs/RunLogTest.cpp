@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "hosts/common/Decimal.hpp"
-#include "hosts/runs/Script.hpp"
 #include "hosts/runs/RunLog.hpp"
+#include "hosts/runs/Script.hpp"
 #include "tests/support/ScriptRun.hpp"
 
 namespace {

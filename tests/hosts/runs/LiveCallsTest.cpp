@@ -1,0 +1,221 @@
+// The call protocol of every live host, driven in-process by a host of the test's own
+// on a clock of its own: what the demo's polls, waits and delays do to the run's
+// virtual clock and its saved script, with pauses, lent polls and replays. The window
+// and the browser's page run on this same protocol, so what holds here holds there.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+#include "hosts/common/StateHash.hpp"
+#include "hosts/runs/LiveCalls.hpp"
+#include "platform/Host.hpp"
+#include "tests/support/FreshMachine.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using pc::LiveCalls;
+using pc::LiveHost;
+
+// A live host whose clock moves only when it sleeps, and whose input arrives at the
+// times the test sets.
+class TestHost : public LiveHost {
+ public:
+  TimePoint now{std::chrono::seconds(100)};
+  std::vector<std::string> told;
+  // Input that arrives once the clock reaches its time.
+  std::deque<std::pair<TimePoint, std::function<void()>>> arrivals;
+  // How long a rest while paused lasts, and what the user does then.
+  std::function<void()> whilePaused;
+
+  void callBegins(Call) override {}
+  void attend(TimePoint, TimePoint, bool) override { deliver(); }
+  void restAtPoll(TimePoint) override { sleepUntil(now + 4ms); }
+  bool restInWait(TimePoint, bool) override { return sleepUntil(now + 8ms); }
+  TimePoint wakeInDelay(TimePoint, TimePoint deadline) override { return deadline; }
+  bool sleepUntil(TimePoint wakeAt) override {
+    if (!arrivals.empty() && arrivals.front().first < wakeAt) wakeAt = std::max(now, arrivals.front().first);
+    now = std::max(now, wakeAt);
+    return deliver();
+  }
+  bool sleepToDeadline(TimePoint deadline) override { return sleepUntil(deadline); }
+  void restWhilePaused() override {
+    now += 10ms;
+    if (whilePaused) whilePaused();
+  }
+  void tell(const std::string& message) override { told.push_back(message); }
+
+ private:
+  bool deliver() {
+    bool any = false;
+    while (!arrivals.empty() && arrivals.front().first <= now) {
+      arrivals.front().second();
+      arrivals.pop_front();
+      any = true;
+    }
+    return any;
+  }
+};
+
+class LiveCallsTest : public pctest::FreshMachineTest {
+ protected:
+  TestHost host_;
+  int32_t lentPolls_ = 0;
+  LiveCalls calls_{pc::machine(), host_, lentPolls_, {"demo"}, [this] { return host_.now; }};
+
+  // The input lines of the run so far, as a saved run writes them.
+  std::string inputLines() {
+    std::string script = calls_.run().log().script(calls_.ending(std::nullopt), "run.script");
+    size_t at = script.find("exact\n") + 6;
+    return script.substr(at, script.find("# Saved while") - at);
+  }
+  // The demo makes the polls lent to it, as keyPending answers them alone.
+  void spendLentPolls() { lentPolls_ = 0; }
+  void typeAt(std::chrono::milliseconds after, char character, uint8_t scanCode) {
+    host_.arrivals.push_back(
+        {host_.now + after, [this, character, scanCode] { calls_.run().keys().push(character, scanCode); }});
+  }
+};
+
+TEST_F(LiveCallsTest, APauseHoldsTheDemoAfterTheLentPollsAreCountedSoARunSavedMeanwhileEndsWhereTheDemoIs) {
+  calls_.start();
+  calls_.poll();
+  int32_t lent = lentPolls_;
+  ASSERT_GT(lent, 0) << "a poll lends the next ones";
+  spendLentPolls();
+  // The user pauses; the demo's next poll holds there, and a run saved meanwhile has
+  // the time of that poll: the lent ones counted.
+  calls_.setPaused(true);
+  uint64_t savedAtUs = 0;
+  host_.whilePaused = [&] {
+    savedAtUs = calls_.ending(std::nullopt).clockUs;
+    calls_.setPaused(false);
+  };
+  calls_.poll();
+  EXPECT_EQ(savedAtUs, 1u + uint64_t(lent));
+  EXPECT_EQ(calls_.run().nowUs(), 2u + uint64_t(lent));
+}
+
+TEST_F(LiveCallsTest, KeysTypedWhilePausedAreNotTheDemos) {
+  calls_.start();
+  calls_.setPaused(true);
+  int rests = 0;
+  host_.whilePaused = [&] {
+    calls_.run().keys().push('p', 0x19);
+    if (++rests == 2) calls_.setPaused(false);
+  };
+  calls_.poll();
+  EXPECT_FALSE(pc::machine().keyboard.pending());
+  EXPECT_EQ(inputLines(), "wait 1us\n");
+}
+
+TEST_F(LiveCallsTest, AKeyWaitCountsOnlyTheTimeItWasNotPaused) {
+  calls_.start();
+  calls_.poll();  // readKey's poll, at 0
+  typeAt(50ms, 'k', 0x25);
+  // Paused 30 ms into the wait, for 20 ms (two rests of 10 ms).
+  host_.arrivals.push_front({host_.now + 30ms, [this] { calls_.setPaused(true); }});
+  int rests = 0;
+  host_.whilePaused = [&] {
+    if (++rests == 2) calls_.setPaused(false);
+  };
+  calls_.waitForKey();
+  ASSERT_TRUE(pc::machine().keyboard.pending());
+  // The key came 50 ms into the wait in real time, 30 ms of it running.
+  EXPECT_EQ(calls_.run().nowUs(), 1u + 30'000u);
+  EXPECT_EQ(inputLines(), "wait 30001us\nkey k\n");
+}
+
+TEST_F(LiveCallsTest, ADelayLastsAsLongAgainAsAPauseInItAndMovesTheClockByItsLengthAtItsEnd) {
+  calls_.start();
+  LiveHost::TimePoint began = host_.now;
+  host_.arrivals.push_back({began + 4ms, [this] { calls_.setPaused(true); }});
+  int rests = 0;
+  host_.whilePaused = [&] {
+    EXPECT_EQ(calls_.run().nowUs(), 0u) << "the delay's time is the demo's only at its end";
+    if (++rests == 3) calls_.setPaused(false);
+  };
+  calls_.delay(10);
+  EXPECT_EQ(host_.now - began, 40ms);
+  EXPECT_EQ(calls_.run().nowUs(), 10'000u);
+  EXPECT_EQ(calls_.delays(), 1u);
+}
+
+TEST_F(LiveCallsTest, AReplayStopsAtTheFirstCheckThatDoesNotHoldAndTellsOnlyThat) {
+  std::string fresh = pc::stateHashText(pc::stateHash(pc::machine()));
+  std::string error;
+  ASSERT_TRUE(calls_.run().loadReplayText(
+      "exact\nverify " + fresh + "\nwait 1us\nverify 0000000000000000\nwait 1us\nverify 0000000000000001\n", "saved",
+      error))
+      << error;
+  calls_.start();
+  calls_.poll();  // at 0: the first check holds
+  try {
+    calls_.poll();  // at 1
+    FAIL() << "the run goes on past a check that does not hold";
+  } catch (const pc::RunStopped& stopped) {
+    EXPECT_EQ(stopped.exitStatus, pc::wentAnotherWayStatus);
+  }
+  EXPECT_EQ(calls_.finish(0), pc::wentAnotherWayStatus);
+  ASSERT_EQ(host_.told.size(), 1u);
+  EXPECT_EQ(host_.told[0], "saved:4: the run went another way (state " + fresh + ", expected 0000000000000000)");
+}
+
+TEST_F(LiveCallsTest, AReplayThatRunsOutSaysItsChecksHeldAndHandsOver) {
+  std::string fresh = pc::stateHashText(pc::stateHash(pc::machine()));
+  std::string error;
+  ASSERT_TRUE(calls_.run().loadReplayText("exact\nwait 1us\nverify " + fresh + "\n", "saved", error)) << error;
+  calls_.start();
+  calls_.poll();
+  calls_.poll();
+  EXPECT_EQ(host_.told, (std::vector<std::string>{"the replay held all 1 checks", pc::replayEndedMessage}));
+  EXPECT_EQ(calls_.finish(0), 0);
+  EXPECT_EQ(host_.told.size(), 2u) << "told once";
+}
+
+TEST_F(LiveCallsTest, ChecksTheDemoEndedBeforeAreMadeAgainstTheStateAtTheEnd) {
+  std::string fresh = pc::stateHashText(pc::stateHash(pc::machine()));
+  struct Case {
+    const char* what;
+    std::string expected;
+    int status;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"the last check holds", fresh, 3, "the replay held all 1 checks"},
+      {"the last check does not hold", "0000000000000000", pc::wentAnotherWayStatus,
+       "saved:3: the run went another way"},
+  };
+  for (const Case& c : cases) {
+    pc::resetMachine();
+    TestHost host;
+    int32_t lent = 0;
+    LiveCalls calls(pc::machine(), host, lent, {"demo"}, [&host] { return host.now; });
+    std::string error;
+    // A saved run's end: past the demo's last call.
+    ASSERT_TRUE(calls.run().loadReplayText("exact\nwait 1s\nverify " + c.expected + "\n", "saved", error)) << error;
+    calls.start();
+    calls.poll();
+    EXPECT_EQ(calls.finish(3), c.status) << c.what;
+    ASSERT_EQ(host.told.size(), 1u) << c.what;
+    EXPECT_EQ(host.told[0].substr(0, std::string(c.told).size()), c.told) << c.what;
+  }
+}
+
+TEST_F(LiveCallsTest, AStopSaysHowTheRunEndedInItsSavedScript) {
+  calls_.start();
+  calls_.poll();
+  try {
+    calls_.stop(0, "the window was closed");
+  } catch (const pc::RunStopped& stopped) {
+    EXPECT_EQ(stopped.exitStatus, 0);
+  }
+  pc::RunLog::Ending ending = calls_.ending(0);
+  EXPECT_TRUE(ending.endedByUser);
+  EXPECT_EQ(ending.how, "the window was closed");
+  EXPECT_EQ(ending.clockUs, 1u);
+}
+
+}  // namespace

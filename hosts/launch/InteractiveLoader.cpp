@@ -14,6 +14,7 @@
 
 #include "hosts/common/RunDemo.hpp"
 #include "hosts/interactive/InteractiveModule.hpp"
+#include "hosts/launch/MessageText.hpp"
 #include "hosts/launch/ModuleFile.hpp"
 #include "machine/Machine.hpp"
 #include "platform/Host.hpp"
@@ -96,7 +97,10 @@ int startInteractive(int argc, char* argv[]) {
   std::unique_ptr<Host> host(open != nullptr ? open(&context) : nullptr);
   if (open != nullptr && host == nullptr) problem = "the module refused this program's context";
   if (host == nullptr) {
-    std::fprintf(stderr, "%s: cannot start the window and terminal: %s\n", demoName.c_str(), problem.c_str());
+    // The problem may repeat bytes of the module's file (the dynamic linker's error
+    // names what the file asked for), the demo's name those of its command line.
+    std::string line = printableMessage(demoName + ": cannot start the window and terminal: " + problem);
+    std::fprintf(stderr, "%s\n", line.c_str());
     return cannotStart;
   }
   // The module stays loaded to the end: its signal handlers and exit handlers live in it.

@@ -9,8 +9,9 @@
 // the folder the module was built in, fixed when the demo was built. Never the current
 // folder, LD_LIBRARY_PATH or the system's library folders: a copy of a demo in a
 // folder that anyone can write to does not load a module that someone put beside it.
-// The module's file is checked before it is mapped (ModuleFile), and its version
-// after (InteractiveModule.hpp).
+// The module's file is checked whole before it is mapped (ModuleFile), and its version
+// after (InteractiveModule.hpp). What goes wrong is told in one line, its bytes made
+// printable (MessageText).
 
 namespace pc {
 

@@ -136,7 +136,9 @@ TEST_P(ModuleLoadingTest, LoadsOnlyAWholeModuleFromTheProgramsOwnOrTheBuildsFold
   replaceAll(expected, "WHOLE", std::to_string(built.size()));
   EXPECT_EQ(result.exitStatus, c.exitStatus) << result.errors;
   EXPECT_EQ(result.errors, expected);
-  if (c.exitStatus == 0) EXPECT_NE(result.output.find("Joystick A"), std::string::npos) << result.output;
+  if (c.exitStatus == 0) {
+    EXPECT_NE(result.output.find("Joystick A"), std::string::npos) << result.output;
+  }
 }
 
 }  // namespace

@@ -209,6 +209,48 @@ INSTANTIATE_TEST_SUITE_P(Demos, KeyedDemoTest,
                          ::testing::Values(KeyedDemo{"ball", 2}, KeyedDemo{"palette", 2}, KeyedDemo{"primdirect", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A pause holds the demo inside its call, after the polls lent to it are counted: a run
+// saved while paused (primdirect spins on the keyboard as it draws; ball sleeps in its
+// delays) ends where the demo is, and the whole run with the pause in it replays too.
+class PausedSaveTest : public SavedRunWindowTest, public ::testing::WithParamInterface<KeyedDemo> {};
+
+TEST_P(PausedSaveTest, ARunSavedWhilePausedReplaysExactly) {
+  const KeyedDemo& demo = GetParam();
+  std::string name = demo.name;
+  auto window = startDemo(name);
+  ASSERT_TRUE(window) << demoErrors(name);
+  ASSERT_TRUE(showsSomething(*window)) << demoErrors(name);
+  int keysLeft = demo.keys;
+  if (name == "ball") {
+    x_->pressKeys(*window, {"space"});
+    --keysLeft;
+  }
+  ASSERT_TRUE(pictureChanges(*window)) << demoErrors(name);
+  x_->pressKeys(*window, {"Pause"});
+  ASSERT_TRUE(pctest::eventually([&] { return x_->findWindow(name + " - paused (Pause goes on)").has_value(); }))
+      << demoErrors(name);
+  x_->pressKeys(*window, {"Control_L", "F6"});
+  ASSERT_TRUE(fileAppears(name + "-1.script")) << demoErrors(name);
+  x_->pressKeys(*window, {"Pause"});
+  ASSERT_TRUE(pictureChanges(*window)) << demoErrors(name);
+  for (; keysLeft > 0; --keysLeft) {
+    x_->pressKeys(*window, {"space"});
+    if (keysLeft > 1) {
+      ASSERT_TRUE(pictureChanges(*window)) << demoErrors(name);
+    }
+  }
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status) << name << " still runs after its keys";
+  EXPECT_EQ(*status, 0) << demoErrors(name);
+  expectWholeRunReplays(name, 0);
+  auto midway = replay(name, folder_ / (name + "-1.script"));
+  EXPECT_EQ(midway.exitStatus, 124) << midway.standardError;
+  EXPECT_EQ(midway.standardError.find("went another way"), std::string::npos) << midway.standardError;
+}
+
+INSTANTIATE_TEST_SUITE_P(Demos, PausedSaveTest, ::testing::Values(KeyedDemo{"ball", 2}, KeyedDemo{"primdirect", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SavedRunWindowTest, AReplayThatGoesAnotherWayNamesItsFirstInput) {
   auto window = startDemo("ball");
   ASSERT_TRUE(window) << demoErrors("ball");
@@ -386,6 +428,30 @@ TEST_F(SavedRunPaneTest, PortbitsSpinningInTheTerminalReplaysExactly) {
   EXPECT_EQ(*status, 0) << demoErrors();
   expectReplays("portbits", "whole.script", 0);
   expectReplays("portbits", "portbits-1.script", 124);
+}
+
+TEST_F(SavedRunPaneTest, PrimdirectSavedWhilePausedInTheTerminalReplaysExactly) {
+  startInPane("primdirect");
+  ASSERT_TRUE(pctest::eventually([&] { return tmux_->paneFormat("#{alternate_on}") == "1"; })) << demoErrors();
+  ASSERT_TRUE(paneChangesAfter("")) << demoErrors();
+  // Ctrl+F2 pauses in a terminal (which sends nothing for Pause), and goes on.
+  tmux_->sendKeys("C-F2");
+  ASSERT_TRUE(pctest::eventually([&] { return demoErrors().find("paused") != std::string::npos; })) << demoErrors();
+  tmux_->sendKeys("C-F6");
+  ASSERT_TRUE(fileAppears("primdirect-1.script")) << demoErrors();
+  tmux_->sendKeys("C-F2");
+  ASSERT_TRUE(paneChangesAfter("")) << demoErrors();
+  for (int key = 0; key < 3; ++key) {
+    tmux_->sendKeys("Space");
+    if (key < 2) {
+      ASSERT_TRUE(paneChangesAfter("")) << demoErrors();
+    }
+  }
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status) << "primdirect still runs after three keys";
+  EXPECT_EQ(*status, 0) << demoErrors();
+  expectReplays("primdirect", "whole.script", 0);
+  expectReplays("primdirect", "primdirect-1.script", 124);
 }
 
 TEST_F(SavedRunPaneTest, BallInTheTerminalReplaysExactly) {

@@ -137,7 +137,7 @@ GALLERY = """\
 </head>
 <body>
 <h1>PC game-programming demos</h1>
-<p class="lead">Eleven small programs, each showing one classic technique of PC game programming
+<p class="lead">{programs} one classic technique of PC game programming
 on the VGA's 320x200, 256-colour mode 13h and the analogue game port, running on an emulated
 PC in the browser. Choose one to run it. Once this page has been opened, every demo also
 runs offline.</p>
@@ -156,8 +156,80 @@ CARD = """\
 PICTURE = '<img src="pictures/{name}.png" alt="{alt}" width="320" height="240">'
 
 
+# The fields of an entry of web/demos.json: those every entry has, and those it may have.
+REQUIRED_FIELDS = ("shows", "keys", "sees")
+OPTIONAL_FIELDS = ("picture", "alt", "args")
+
+NUMBER_WORDS = ("One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten", "Eleven",
+                "Twelve", "Thirteen", "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen",
+                "Twenty")
+
+
 def fail(message):
     sys.exit(f"make-site.py: {message}")
+
+
+def programs_showing(count):
+    """The gallery's opening words for count demos: "Eleven small programs, each showing"."""
+    number = NUMBER_WORDS[count - 1] if 1 <= count <= len(NUMBER_WORDS) else str(count)
+    return f"{number} small program, showing" if count == 1 else f"{number} small programs, each showing"
+
+
+def read_text(path):
+    try:
+        return path.read_text()
+    except OSError as error:
+        fail(f"{path}: {error.strerror or error}")
+
+
+class Fields(dict):
+    """A JSON object as read, with the names that it gives more than once."""
+    twice = ()
+
+
+def fields(pairs):
+    read = Fields(pairs)
+    names = [name for name, _ in pairs]
+    read.twice = [name for at, name in enumerate(names) if name in names[:at]]
+    return read
+
+
+def read_descriptions(text, pictures):
+    """The entries of web/demos.json, checked: each an object of strings with the
+    required fields, no field the site does not use, and its picture there to copy.
+    Anything else ends the run with one line naming the entry and what is wrong."""
+    where = "web/demos.json"
+    try:
+        descriptions = json.loads(text, object_pairs_hook=fields)
+    except json.JSONDecodeError as error:
+        fail(f"{where}:{error.lineno}:{error.colno}: not JSON: {error.msg}")
+    if not isinstance(descriptions, dict):
+        fail(f"{where}: not an object of demos by name")
+    if descriptions.twice:
+        fail(f"{where}: {descriptions.twice[0]} is described twice")
+    known = REQUIRED_FIELDS + OPTIONAL_FIELDS
+    for name, demo in descriptions.items():
+        if not isinstance(demo, dict):
+            fail(f"{where}: {name} is not an object of fields")
+        if demo.twice:
+            fail(f'{where}: {name} has "{demo.twice[0]}" twice')
+        for field in REQUIRED_FIELDS:
+            if field not in demo:
+                fail(f'{where}: {name} has no "{field}"')
+        for field, value in demo.items():
+            if field not in known:
+                fail(f'{where}: {name} has a field "{field}" that the site does not use '
+                     f'(the fields are {", ".join(known)})')
+            if not isinstance(value, str):
+                fail(f'{where}: {name} has a "{field}" that is not a string')
+        if "picture" in demo:
+            if "alt" not in demo:
+                fail(f'{where}: {name} has a picture but no "alt" to describe it')
+            picture = pictures / demo["picture"]
+            if not picture.is_file():
+                fail(f"{where}: {name}'s picture {picture} does not exist "
+                     f"(bash tools/make-screenshots.sh {name} makes it)")
+    return descriptions
 
 
 def png(width, height, pixel):
@@ -206,8 +278,8 @@ def main():
     if len(sys.argv) != 4:
         fail("usage: make-site.py BUILD_FOLDER PICTURE_FOLDER SITE_FOLDER")
     build, pictures, site = (Path(argument) for argument in sys.argv[1:])
-    built = (build / "demos.txt").read_text().split()
-    descriptions = json.loads((HERE / "demos.json").read_text())
+    built = read_text(build / "demos.txt").split()
+    descriptions = read_descriptions(read_text(HERE / "demos.json"), pictures)
     unbuilt = [name for name in descriptions if name not in built]
     if unbuilt:
         fail(f"web/demos.json describes demos that the build has not made: {' '.join(unbuilt)}")
@@ -220,6 +292,10 @@ def main():
         descriptions[name] = {"shows": f"{name}, a demo of your own.",
                               "keys": f"As its main.cpp says (programs/{name}/).", "sees": ""}
     names = list(descriptions)  # in the README's order, then the demos without an entry
+    for name in names:
+        for suffix in (".js", ".wasm"):
+            if not (build / "bin" / (name + suffix)).is_file():
+                fail(f"{build / 'bin' / (name + suffix)} does not exist: the browser build has not made {name}")
 
     (site / "pictures").mkdir(parents=True, exist_ok=True)
     head = HEAD.format(policy=POLICY)
@@ -242,7 +318,8 @@ def main():
         (site / (name + ".html")).write_text(page)
         picture = PICTURE.format(name=name, alt=text.get("alt", "")) if "picture" in demo else ""
         cards.append(CARD.format(name=name, shows=text["shows"], picture=picture))
-    (site / "index.html").write_text(GALLERY.format(head=head, cards="\n".join(cards)))
+    (site / "index.html").write_text(GALLERY.format(head=head, programs=programs_showing(len(names)),
+                                                    cards="\n".join(cards)))
 
     # The service worker keeps every file of the site; its cache is named by a hash of
     # their contents, so that a new build replaces the old files at the next visit.

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "bench/Measurements.hpp"
-#include "hosts/interactive/InteractiveHost.hpp"
+#include "hosts/interactive/DesktopHost.hpp"
 #include "machine/Machine.hpp"
 #include "platform/Timing.hpp"
 
@@ -18,7 +18,9 @@ constexpr uint16_t delayMsEach = 10;
 
 void delayHundredTimes(benchmark::State& state) {
   pc::resetMachine();
-  pc::InteractiveHost host(pc::machine(), pc::pollsWithoutHost, "pcsim_bench");
+  std::unique_ptr<pc::InteractiveHost> openedHost =
+      pc::openDesktopHost(pc::machine(), pc::pollsWithoutHost, "pcsim_bench");
+  pc::InteractiveHost& host = *openedHost;
   pc::setHost(&host);
   for (auto _ : state) {
     for (int i = 0; i < delays; ++i) delayMs(delayMsEach);

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "hosts/headless/HeadlessHost.hpp"
-#include "hosts/interactive/InteractiveHost.hpp"
+#include "hosts/interactive/DesktopHost.hpp"
 #include "machine/Machine.hpp"
 #include "platform/Keyboard.hpp"
 #include "platform/Timing.hpp"
@@ -218,7 +218,9 @@ void measureRecordingSpeed() {
 
 int main() {
   pc::resetMachine();
-  pc::InteractiveHost host(pc::machine(), pc::pollsWithoutHost, "host_figures");
+  std::unique_ptr<pc::InteractiveHost> openedHost =
+      pc::openDesktopHost(pc::machine(), pc::pollsWithoutHost, "host_figures");
+  pc::InteractiveHost& host = *openedHost;
   pc::setHost(&host);
   if (!host.openGraphics()) {
     std::fprintf(stderr, "host_figures: no window can be opened (no display?)\n");

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "hosts/headless/HeadlessHost.hpp"
-#include "hosts/interactive/InteractiveHost.hpp"
+#include "hosts/interactive/DesktopHost.hpp"
 #include "hosts/terminal/TerminalPictureEncoder.hpp"
 #include "hosts/terminal/TerminalPlacement.hpp"
 #include "machine/Machine.hpp"
@@ -181,7 +181,9 @@ int spin(const char* resultPath) {
   pc::resetMachine();
   std::string result;
   {
-    pc::InteractiveHost host(pc::machine(), pc::pollsWithoutHost, "terminal_figures");
+    std::unique_ptr<pc::InteractiveHost> openedHost =
+        pc::openDesktopHost(pc::machine(), pc::pollsWithoutHost, "terminal_figures");
+    pc::InteractiveHost& host = *openedHost;
     pc::setHost(&host);
     if (!host.openGraphics()) {
       std::fprintf(stderr, "terminal_figures: no terminal to draw in\n");

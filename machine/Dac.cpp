@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "machine/ChangeWatch.hpp"
+
 namespace pc {
 
 void Dac::setWriteIndex(uint8_t index) {
@@ -18,10 +20,11 @@ void Dac::setReadIndex(uint8_t index) {
 void Dac::writeData(uint8_t value) {
   DacEntry& target = entries_[writeIndex_];
   uint8_t sixBits = value & 0x3F;
-  switch (writeComponent_) {
-    case 0: target.red = sixBits; break;
-    case 1: target.green = sixBits; break;
-    default: target.blue = sixBits; break;
+  uint8_t* component = writeComponent_ == 0 ? &target.red : writeComponent_ == 1 ? &target.green : &target.blue;
+  uint8_t before = *component;
+  *component = sixBits;
+  if (changeWatch.on && changeWatch.watcher != nullptr) [[unlikely]] {
+    changeWatch.watcher({Change::Kind::dac, writeIndex_, writeComponent_, before, sixBits}, changeWatch.context);
   }
   if (++writeComponent_ == 3) {
     writeComponent_ = 0;

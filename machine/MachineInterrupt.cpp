@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "machine/ChangeWatch.hpp"
 #include "machine/Font.hpp"
 #include "machine/Machine.hpp"
 
@@ -27,7 +28,7 @@ void drawGlyph(Vga& vga, int column, int row, uint8_t character, uint8_t colour)
   const Glyph& shape = glyph(character);
   for (int y = 0; y < 8; ++y) {
     uint8_t* pixel = &vga.videoWindow[(row * 8 + y) * screenWidth + column * 8];
-    for (int x = 0; x < 8; ++x) pixel[x] = (shape[y] & (0x80 >> x)) ? colour : 0;
+    for (int x = 0; x < 8; ++x) writeVideoByte(&pixel[x], (shape[y] & (0x80 >> x)) ? colour : 0);
   }
 }
 

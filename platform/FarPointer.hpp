@@ -7,16 +7,37 @@
 // farPointer(0xA000, 0) is the video window; far-heap blocks and a program's own static
 // data are segments of their own.
 
+// A byte read through a far pointer reads as the byte; one written goes through the
+// machine's change watch (machine/ChangeWatch.hpp), which costs the test of one flag
+// while no host watches the changes.
+
 #include <cstdint>
 
+#include "machine/ChangeWatch.hpp"
 #include "machine/VideoMemory.hpp"
+
+class FarByte {
+ public:
+  explicit FarByte(uint8_t* byte) : byte_(byte) {}
+  operator uint8_t() const { return *byte_; }
+  const FarByte& operator=(uint8_t value) const {
+    pc::writeVideoByte(byte_, value);
+    return *this;
+  }
+  const FarByte& operator=(const FarByte& other) const { return *this = uint8_t(other); }
+
+ private:
+  uint8_t* byte_;
+};
 
 struct FarPointer {
   uint8_t* segmentBase = nullptr;
   uint16_t offset = 0;
 
-  uint8_t& operator[](uint16_t index) const { return segmentBase[uint16_t(offset + index)]; }
-  uint8_t& operator*() const { return segmentBase[offset]; }
+  FarByte operator[](uint16_t index) const { return FarByte(&segmentBase[uint16_t(offset + index)]); }
+  FarByte operator*() const { return FarByte(&segmentBase[offset]); }
+  // The byte it points at, for the services' block moves.
+  uint8_t* address() const { return &segmentBase[offset]; }
   FarPointer operator+(uint16_t bytes) const { return {segmentBase, uint16_t(offset + bytes)}; }
   FarPointer& operator+=(uint16_t bytes) {
     offset = uint16_t(offset + bytes);

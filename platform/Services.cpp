@@ -86,8 +86,8 @@ void nearMemoryCopy(void* destination, const void* source, uint16_t bytes) {
 void farMemoryCopy(FarPointer destination, FarPointer source, uint16_t bytes) {
   if (bytes == 0) return;
   bool wraps = destination.offset + bytes > 0x10000 || source.offset + bytes > 0x10000;
-  if (!wraps) {
-    std::memcpy(&*destination, &*source, bytes);
+  if (!wraps && !pc::changeWatch.on) {
+    std::memcpy(destination.address(), source.address(), bytes);
     return;
   }
   for (uint16_t i = 0; i < bytes; ++i) destination[i] = source[i];
@@ -95,8 +95,8 @@ void farMemoryCopy(FarPointer destination, FarPointer source, uint16_t bytes) {
 
 void farMemoryFill(FarPointer destination, uint8_t value, uint16_t bytes) {
   if (bytes == 0) return;
-  if (destination.offset + bytes <= 0x10000) {
-    std::memset(&*destination, value, bytes);
+  if (destination.offset + bytes <= 0x10000 && !pc::changeWatch.on) {
+    std::memset(destination.address(), value, bytes);
     return;
   }
   for (uint16_t i = 0; i < bytes; ++i) destination[i] = value;

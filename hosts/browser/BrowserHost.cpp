@@ -110,7 +110,15 @@ void BrowserHost::start() {
   calls_.start();
 }
 
-void BrowserHost::tell(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+void BrowserHost::tell(const std::string& message) {
+  // Named as the native hosts name them, for the page's status and its list.
+  std::fprintf(stderr, "%s: %s\n", demoName_.c_str(), message.c_str());
+}
+
+void BrowserHost::stopRun(int exitStatus) {
+  finish(exitStatus);
+  for (;;) browser::sleep(browser::untilWoken);
+}
 
 void BrowserHost::runChanged() {
   browser::reportPaused(calls_.paused());

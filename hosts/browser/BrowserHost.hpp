@@ -122,6 +122,9 @@ class BrowserHost : public Host, private LiveHost {
   void restWhilePaused() override;
   void tell(const std::string& message) override;
   void runChanged() override;
+  // The browser build catches no exceptions: the run ends here (finish, the page told
+  // the status) and the demo stays held in this call for good.
+  [[noreturn]] void stopRun(int exitStatus) override;
 
   // Gives the browser its turn if one is due, then takes in the gamepads.
   void yieldIfDue(Clock::time_point now);

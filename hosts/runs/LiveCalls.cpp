@@ -17,6 +17,16 @@ LiveCalls::LiveCalls(Machine& machine, LiveHost& host, int32_t& lentPolls, std::
   pacing_.start(pacing_.now());
 }
 
+LiveCalls::~LiveCalls() {
+  if (changeWatch.context == this) watchChanges(false);
+}
+
+void LiveCalls::watchChanges(bool on) { changeWatch = on ? ChangeWatch{true, onChange, this} : ChangeWatch{}; }
+
+void LiveCalls::onChange(const Change& change, void* calls) {
+  static_cast<LiveCalls*>(calls)->host_.changeMade(change);
+}
+
 void LiveCalls::start() {
   run_.start();
   followReplay();
@@ -32,9 +42,11 @@ void LiveCalls::stopIfSignalled() {
     stop(128 + signalNumber, "ended by signal " + std::to_string(signalNumber));
 }
 
+void LiveHost::stopRun(int exitStatus) { throw RunStopped{exitStatus}; }
+
 void LiveCalls::stop(int exitStatus, const std::string& how) {
   stoppedBy_ = how;
-  throw RunStopped{exitStatus};
+  host_.stopRun(exitStatus);
 }
 
 bool LiveCalls::setPaused(bool paused) {

@@ -26,6 +26,10 @@
 // - A replay tells what it comes to, once: the first `verify` that does not hold stops
 //   the run with wentAnotherWayStatus; one that runs out with every check held says so
 //   and hands the demo over; checks still ahead when the demo ends are made then.
+// - On request, the host is handed each change the demo makes to video memory or the
+//   DAC as it is made (machine/ChangeWatch.hpp), between one change and the next, so
+//   that it can show it, count it or hold the demo there. Off by default, when it costs
+//   a test of one flag at each write.
 
 #include <chrono>
 #include <cstdint>
@@ -36,6 +40,7 @@
 #include "hosts/common/Pacing.hpp"
 #include "hosts/runs/LiveRun.hpp"
 #include "hosts/runs/Pause.hpp"
+#include "machine/ChangeWatch.hpp"
 #include "machine/Machine.hpp"
 
 namespace pc {
@@ -76,6 +81,13 @@ class LiveHost {
   virtual void runChanged() {}
   // An ending signal noted since the run started, or 0.
   virtual int pendingSignal() { return 0; }
+  // The demo has just made this change, while the changes are watched
+  // (LiveCalls::watchChanges).
+  virtual void changeMade(const Change& change) { (void)change; }
+  // Ends the run at once with exitStatus: by default by throwing RunStopped, which
+  // runDemo catches (platform/Host.hpp). A host whose build cannot catch it ends the
+  // run its own way and never returns.
+  [[noreturn]] virtual void stopRun(int exitStatus);
 };
 
 // What a live host tells the user of a replay: it starts (name is what the messages call
@@ -98,6 +110,9 @@ class LiveCalls {
   // command: the demo's command line, which a saved run names for its replay.
   LiveCalls(Machine& machine, LiveHost& host, int32_t& lentPolls, std::vector<std::string> command,
             Pacing::ClockReader clock = Pacing::Clock::now);
+  ~LiveCalls();
+  LiveCalls(const LiveCalls&) = delete;
+  LiveCalls& operator=(const LiveCalls&) = delete;
 
   // The demo is about to start: the replay's setup and its commands of time 0, or the
   // input that arrived before the demo.
@@ -112,9 +127,12 @@ class LiveCalls {
 
   // Ends the run at once with exitStatus, for the reason how ("the window was closed"),
   // which a saved run's last lines give.
-  [[noreturn]] void stop(int exitStatus, const std::string& how);
+  void stop(int exitStatus, const std::string& how);
   // Stops the run if an ending signal has been noted.
   void stopIfSignalled();
+
+  // Hands the host each change the demo makes to video memory or the DAC, or no more.
+  void watchChanges(bool on);
 
   bool paused() const { return pause_.on(); }
   // Pauses or goes on; true when that changed anything.
@@ -144,6 +162,7 @@ class LiveCalls {
   // working.
   void endCall();
   void lendPolls();
+  static void onChange(const Change& change, void* calls);
 
   Machine& machine_;
   LiveHost& host_;

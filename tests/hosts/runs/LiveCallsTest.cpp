@@ -10,7 +10,9 @@
 
 #include "hosts/common/StateHash.hpp"
 #include "hosts/runs/LiveCalls.hpp"
+#include "platform/FarPointer.hpp"
 #include "platform/Host.hpp"
+#include "platform/Memory.hpp"
 #include "tests/support/FreshMachine.hpp"
 
 namespace {
@@ -46,6 +48,8 @@ class TestHost : public LiveHost {
     if (whilePaused) whilePaused();
   }
   void tell(const std::string& message) override { told.push_back(message); }
+  std::vector<pc::Change> changes;
+  void changeMade(const pc::Change& change) override { changes.push_back(change); }
 
  private:
   bool deliver() {
@@ -216,6 +220,31 @@ TEST_F(LiveCallsTest, AStopSaysHowTheRunEndedInItsSavedScript) {
   EXPECT_TRUE(ending.endedByUser);
   EXPECT_EQ(ending.how, "the window was closed");
   EXPECT_EQ(ending.clockUs, 1u);
+}
+
+TEST_F(LiveCallsTest, WatchedTheHostIsHandedEveryChangeToVideoMemoryAndTheDacOneByOne) {
+  using pc::Change;
+  const FarPointer screen = farPointer(videoSegment, 0);
+  screen[16100] = 9;  // unwatched: the host hears nothing
+  EXPECT_TRUE(host_.changes.empty());
+  calls_.watchChanges(true);
+  screen[16100] = 10;
+  farMemoryFill(screen + 65534, 4, 3);  // wraps at the end of the window
+  uint8_t data[2] = {7, 8};
+  farMemoryFill(farPointer(data), 0, 2);  // not video memory
+  pc::machine().vga.dac.setWriteIndex(7);
+  pc::machine().vga.dac.writeData(63);
+  pc::machine().vga.dac.writeData(0x41);  // kept as 6 bits
+  EXPECT_EQ(host_.changes, (std::vector<Change>{{Change::Kind::video, 16100, 0, 9, 10},
+                                                {Change::Kind::video, 65534, 0, 0, 4},
+                                                {Change::Kind::video, 65535, 0, 0, 4},
+                                                {Change::Kind::video, 0, 0, 0, 4},
+                                                {Change::Kind::dac, 7, 0, pc::defaultPalette()[7].red, 63},
+                                                {Change::Kind::dac, 7, 1, pc::defaultPalette()[7].green, 1}}));
+  EXPECT_EQ(pc::videoMemory[16100], 10);
+  calls_.watchChanges(false);
+  screen[16100] = 11;
+  EXPECT_EQ(host_.changes.size(), 6u);
 }
 
 }  // namespace

@@ -17,10 +17,15 @@
 // The terminal is always given back as it was found, with the input that the demo did
 // not read dropped rather than left for the shell, and the last text screen written
 // out as plain lines: by end(), and also when the process ends on any signal whose
-// default is to end it (the handlers give the terminal back, then let the same signal
-// end the process, and nothing takes the terminal again after that) or when the host
-// must end at once (giveBackAtOnce). A picture still on the screen is ended and
-// cleared, and mouse reporting turned off, whenever the alternate screen is given back.
+// default is to end it, or when the host must end at once (giveBackAtOnce); nothing
+// takes the terminal again after that. The ending signals are DeferredSignals's: from
+// its construction until end(), the terminal registers its give-back there, which runs
+// before such a signal ends the process at once; one that is held (DeferredSignals) is
+// noted, and the host ends the run and the terminal (end()) before the process ends by
+// it. The terminal's own handlers are those of a stop (SIGTSTP) and a resize
+// (SIGWINCH); TerminalGiveBack has what they and the give-back do. A picture still on
+// the screen is ended and cleared, and mouse reporting turned off, whenever the
+// alternate screen is given back.
 //
 // Keys are read only in the raw mode: when another program on the same terminal sets
 // other modes meanwhile (stty sane, a second program giving the terminal back), the
@@ -29,13 +34,18 @@
 // from it, so a run with no other input ends as one where no key can arrive.
 //
 // While the alternate screen is held, the terminal reports the mouse (SGR mode 1006,
-// every motion); its reports and the answers to ask() are taken out of the input
-// before the keys.
+// every motion); its reports and the answers to ask() (TerminalQuestions) are taken out
+// of the input before the keys.
+//
+// The class is spread over files by concern: Terminal.cpp takes and gives back the
+// terminal and mirrors the text screen, with the writes that never wait on the terminal
+// for long; TerminalRawKeys.cpp reads the keys in the raw mode; TerminalQuestions asks
+// the terminal and reads its answers; TerminalGiveBack holds what a signal's handler
+// needs to give the terminal back.
 
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -45,6 +55,7 @@
 #include "hosts/common/Hotkey.hpp"
 #include "hosts/common/TextPicture.hpp"
 #include "hosts/terminal/TerminalPlacement.hpp"
+#include "hosts/terminal/TerminalQuestions.hpp"
 #include "hosts/terminal/TerminalReports.hpp"
 #include "machine/KeyboardBuffer.hpp"
 #include "machine/TextScreen.hpp"
@@ -101,17 +112,19 @@ class Terminal {
   // answers where keys or output do not come from or go to a terminal.
   TerminalAnswers ask(std::string_view questions, Clock::duration timeout);
   // The answers so far (from the demo's thread).
-  const TerminalAnswers& answers() const { return answers_; }
+  const TerminalAnswers& answers() const { return questions_.answers(); }
   // How many answers to the device attributes have come so far; any thread may ask.
-  int deviceAttributesAnswers();
+  int deviceAttributesAnswers() { return questions_.deviceAttributesAnswers(); }
   // Waits until more than seen answers to the device attributes have come (they are
   // read with the keys, by readKeys), until the time, or until *abandon is set (and
   // wakeAnswerWaiters called); whether they came.
-  bool waitForAnswersBeyond(int seen, Clock::time_point until, const std::atomic<int>& abandon);
-  void wakeAnswerWaiters();
+  bool waitForAnswersBeyond(int seen, Clock::time_point until, const std::atomic<int>& abandon) {
+    return questions_.waitForAnswersBeyond(seen, until, abandon);
+  }
+  void wakeAnswerWaiters() { questions_.wakeAnswerWaiters(); }
   // A question whose answer comes as a device attributes answer was written (any
   // thread): the end waits for its answer a little, so that it does not reach the shell.
-  void questionAsked() { ++questionsAsked_; }
+  void questionAsked() { questions_.questionAsked(); }
   // The terminal's size in cells, and of a cell in pixels where it tells (a size no
   // font has is not told).
   TerminalSize size() const;
@@ -144,11 +157,8 @@ class Terminal {
   // neither taken nor given back (nor the output, when it has hung up too).
   void forgetHungUpTerminal();
   void loseTerminal();
-  void noteAnswers();
+  // Waits briefly for the answers still on their way, so that none reaches the shell.
   void awaitAnswers();
-  // Reads what the terminal sends next, before the deadline, and takes the answers out
-  // of it; false when the deadline passed or the terminal sent nothing more.
-  bool readAnswersBefore(Clock::time_point deadline);
 
   bool outputIsTerminal_ = false;
   std::string noMirrorReason_;
@@ -158,18 +168,11 @@ class Terminal {
   bool mirroring_ = false;
   bool shownKnown_ = false;
   TextPicture shown_;
-  std::string pendingInput_;
+  TerminalInputSoFar input_;
   bool cutShort_ = false;  // the last write was not taken whole
   std::vector<Hotkey> hotkeys_;
-  Clock::time_point lastInputAt_{};
-  bool asked_ = false;
-  TerminalAnswers answers_;
-  std::vector<MouseReport> mouseReports_;
+  TerminalQuestions questions_;
   std::mutex output_;
-  std::mutex answersMutex_;
-  std::condition_variable answersCame_;
-  int answersCounted_ = 0;  // answers_.deviceAttributesAnswers, for other threads
-  std::atomic<int> questionsAsked_{0};
 };
 
 // Whether a terminal of that TERM can be mirrored on: it can move the cursor.

@@ -10,7 +10,7 @@ std::vector<Keystroke> takeTerminalInput(std::string& pending, bool inputQuiet, 
   std::string held;
   if (unfinished > 0 && (!inputQuiet || surelyReport(std::string_view(pending).substr(pending.size() - unfinished)))) {
     held = pending.substr(pending.size() - unfinished);
-    pending.resize(pending.size() - unfinished);
+    pending.erase(pending.size() - unfinished);
   }
   std::vector<Keystroke> keys = takeTerminalKeys(pending, inputQuiet, hotkeys);
   pending += held;

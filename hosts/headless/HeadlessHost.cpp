@@ -134,8 +134,11 @@ void HeadlessHost::run(const TimedCommand& command) {
             stop(error, 2);
           }
         } else if constexpr (std::is_same_v<Action, RecordCommand>) {
-          Recording::Options options{
-              outputFolder_, action.name + ".gif", {action.width, action.height}, EncoderThread::WhenFull::wait};
+          Recording::Options options;
+          options.folder = outputFolder_;
+          options.fileName = action.name + ".gif";
+          options.size = {action.width, action.height};
+          options.whenFull = EncoderThread::WhenFull::wait;
           options.frameIntervalUs = action.frameIntervalUs;
           std::string error;
           recording_ = Recording::start(m, nowUs, options, error);

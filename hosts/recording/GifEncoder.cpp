@@ -198,7 +198,6 @@ void GifEncoder::tryStoring(const Frame& frame, const Rectangle& rectangle, bool
     if (inGlobal) taken[size_t(index)] = true;
   }
   if (inGlobal) {
-    int grown = int(globalTable_.size() + candidate_.addedColours.size());
     int transparentIndex = -1;
     // The transparent index need not be in the table (it is never looked up): the
     // first that the colours leave free.
@@ -209,8 +208,9 @@ void GifEncoder::tryStoring(const Frame& frame, const Rectangle& rectangle, bool
     }
     if (!transparent || transparentIndex >= 0) {
       candidate_.local = false;
-      size_t growth = 3 * size_t(tableEntriesFor(grown) - tableEntriesFor(int(globalTable_.size())));
-      encodeCandidate(frame, rectangle, keepUnchanged, tableIndexOf, transparentIndex, growth, best);
+      // No table bytes: the entries that the global table grows by serve every later
+      // frame too.
+      encodeCandidate(frame, rectangle, keepUnchanged, tableIndexOf, transparentIndex, 0, best);
     }
   }
 
@@ -236,6 +236,8 @@ void GifEncoder::tryStoring(const Frame& frame, const Rectangle& rectangle, bool
                   3 * size_t(tableEntriesFor(int(candidate_.localTable.size()))), best);
 }
 
+// The rectangle in the table indices given, kept in best if it takes fewer bytes: its
+// LZW data in sub-blocks, and tableBytes for its own colour table.
 void GifEncoder::encodeCandidate(const Frame& frame, const Rectangle& rectangle, bool keepUnchanged,
                                  const std::array<int, 256>& tableIndexOf, int transparentIndex, size_t tableBytes,
                                  Stored& best) {
@@ -257,8 +259,7 @@ void GifEncoder::encodeCandidate(const Frame& frame, const Rectangle& rectangle,
   stored.minCodeSize = minCodeSizeFor(highest + 1);
   stored.data.clear();
   lzw_.encode(stored.pixels.data(), stored.pixels.size(), stored.minCodeSize, stored.data);
-  stored.bytes =
-      storedBytes(stored.data.size()) + (stored.local ? 3 * size_t(tableEntriesFor(int(stored.localTable.size()))) : 0);
+  stored.bytes = storedBytes(stored.data.size()) + tableBytes;
   if (stored.bytes < best.bytes) std::swap(stored, best);
 }
 

@@ -1,6 +1,7 @@
 #include "hosts/recording/GifWriter.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 namespace pc {
 
@@ -43,8 +44,9 @@ int minCodeSizeFor(int indices) {
 }
 
 void writeGifHeader(int width, int height, const ColourTable& globalTable, std::vector<uint8_t>& out) {
-  static const char signature[] = "GIF89a";
-  out.insert(out.end(), signature, signature + 6);
+  // Byte by byte: g++ 12, inlining at link time, takes a range insert into an empty
+  // vector here for an overflow of the new buffer (-Wstringop-overflow).
+  for (char c : std::string_view("GIF89a")) out.push_back(uint8_t(c));
   put16(out, width);
   put16(out, height);
   int field = sizeField(tableEntriesFor(int(globalTable.size())));

@@ -67,7 +67,9 @@ TEST(BrowserInputTest, KeysBecomeThePcsKeystrokesAsInTheWindow) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(pc::keystrokeOfBrowserKey(c.event), c.keystroke);
     EXPECT_EQ(pc::browserKeepsKey(c.event), c.browserKeeps);
-    if (c.event.key != "Pause") EXPECT_EQ(pc::browserHotkeyOf(c.event), BrowserHotkey::none);
+    if (c.event.key != "Pause") {
+      EXPECT_EQ(pc::browserHotkeyOf(c.event), BrowserHotkey::none);
+    }
   }
 }
 

@@ -27,7 +27,10 @@ TEST(DecimalTest, ReadsTheNumbersOfScriptsAndNothingElse) {
       {"000.0010", 0.001},
       {"1e400", HUGE_VAL},
       {"1e-400", 0.0},
-      {"123e-330", 1.23e-328},
+      // 1.23e-328 lies below the least subnormal double (4.9e-324): it reads as 0, while
+      // 1.23e-318, reached through the same steps, stays a subnormal.
+      {"123e-330", 0.0},
+      {"123e-320", 1.23e-318},
       {"0.0001e100000", HUGE_VAL},
       {"1e-100000", 0.0},
       {"", std::nullopt},

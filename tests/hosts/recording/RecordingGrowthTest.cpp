@@ -24,7 +24,10 @@ TEST_F(RecordingGrowthTest, TellsEachStepOfGrowthOnce) {
   pc::Machine& m = pc::machine();
   m.vga.setMode(pc::graphicsMode, false);
   std::vector<uint64_t> told;
-  pc::Recording::Options options{folder, "noise.gif", {}, pc::EncoderThread::WhenFull::wait};
+  pc::Recording::Options options;
+  options.folder = folder;
+  options.fileName = "noise.gif";
+  options.whenFull = pc::EncoderThread::WhenFull::wait;
   options.onGrowth = [&](uint64_t bytes) { told.push_back(bytes); };
   options.growthStepBytes = 200'000;
   std::string error;

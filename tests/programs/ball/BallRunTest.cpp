@@ -1,7 +1,8 @@
 // ball and clipball run end to end from scripts. The random background is never seeded,
 // so it is drawn again here from the same sequence, and the whole video window of every
 // snapshot is compared with that background plus the ball where the program's turning
-// points put it.
+// points put it. clipball is ball with its sprite clipped at the screen's edges: its
+// runs are the same tests, here beside ball's, and those of its edges.
 //
 // Timing in the headless host: the first key comes at 1 ms, while waitKey polls. The
 // flushKeys after it reads that key, and the loop's first keyPending is at 1004 us.

@@ -1,3 +1,6 @@
+// joypots' counts checked against joymon's game-port method: a test of joypots, with
+// joymon as the measure.
+
 #include <gtest/gtest.h>
 
 #include <string>

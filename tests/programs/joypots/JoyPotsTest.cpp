@@ -6,8 +6,8 @@
 #include <string>
 
 #include "machine/GamePort.hpp"
-#include "tests/programs/diagnostics/TextRow.hpp"
 #include "tests/support/ScriptRun.hpp"
+#include "tests/support/TextRow.hpp"
 
 namespace {
 

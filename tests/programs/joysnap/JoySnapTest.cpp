@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/programs/diagnostics/TextRow.hpp"
 #include "tests/support/ScriptRun.hpp"
+#include "tests/support/TextRow.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/programs/diagnostics/TextRow.hpp"
 #include "tests/support/ScriptRun.hpp"
+#include "tests/support/TextRow.hpp"
 
 namespace {
 

@@ -1,5 +1,8 @@
 // The line and circle routines of primdirect and primitives, drawn into a fresh
-// machine's video window and read back as the points they lit.
+// machine's video window and read back as the points they lit. primdirect draws
+// what primitives draws, its stores written straight into video memory rather than
+// through the video module: the two are tested side by side, here, since most cases
+// hold for both and some compare them.
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // primdirect and primitives run end to end from scripts. Their random numbers are never
 // seeded, so the picture of every phase can be drawn again here, in a machine of this
 // process, from the same sequence, and compared byte for byte with the snapshot.
+// primdirect's runs are here beside those of primitives, as in DrawingTest.cpp.
 
 #include <gtest/gtest.h>
 

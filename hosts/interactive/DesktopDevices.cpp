@@ -160,19 +160,7 @@ bool DesktopDevices::openTerminalPicture() {
 }
 
 PictureOutput* DesktopDevices::outputFor(const Machine& machine) {
-  PictureOutput* output = nullptr;
-  if (window_ != nullptr) {
-    output = window_.get();
-  } else if (picture_ != nullptr && machine.vga.mode == graphicsMode) {
-    output = picture_.get();
-  } else if (terminal_.canMirror()) {
-    output = &text_;
-  }
-  if (output != shownOn_) {
-    if (shownOn_ != nullptr) shownOn_->leave();
-    shownOn_ = output;
-  }
-  return output;
+  return choice_.placeFor({window_.get(), picture_.get(), terminal_.canMirror() ? &text_ : nullptr}, machine.vga.mode);
 }
 
 void DesktopDevices::takeInput(KeyboardBuffer& keyboard, TimePoint now, std::vector<Hotkey>& hotkeys) {
@@ -220,7 +208,7 @@ void DesktopDevices::tell(const std::string& line) {
 }
 
 void DesktopDevices::close() {
-  shownOn_ = nullptr;
+  choice_.forget();
   picture_.reset();
   if (windowInput_ != nullptr) windowInput_->setWindow(nullptr);
   window_.reset();

@@ -8,8 +8,7 @@
 // Opening the display is here: SDL set up for a plain shared-memory window, only the
 // video drivers whose display the environment names tried, and the terminal asked what
 // it can draw before mode 13h is drawn in it. The screen goes to one PictureOutput at a
-// time: the window once open, else the terminal picture in mode 13h, else the
-// terminal's text.
+// time (OutputChoice).
 
 #include <functional>
 #include <memory>
@@ -18,6 +17,7 @@
 
 #include "hosts/interactive/DisplaySettings.hpp"
 #include "hosts/interactive/LiveDevices.hpp"
+#include "hosts/interactive/OutputChoice.hpp"
 #include "hosts/terminal/Terminal.hpp"
 #include "hosts/terminal/TerminalInput.hpp"
 #include "hosts/terminal/TerminalPictureOutput.hpp"
@@ -67,7 +67,7 @@ class DesktopDevices : public LiveDevices {
   std::unique_ptr<Window> window_;
   std::unique_ptr<TerminalPictureOutput> picture_;
   TerminalTextOutput text_;
-  PictureOutput* shownOn_ = nullptr;
+  OutputChoice choice_;
   std::string graphicsNote_;  // what was chosen for the terminal, told at the end
   bool noPictureTold_ = false;
   TerminalInput terminalInput_;

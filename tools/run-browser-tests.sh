@@ -5,6 +5,7 @@
 # Debian's chromium and then in Debian's firefox-esr (WebDriver BiDi), each against the
 # site served on 127.0.0.1 on a free port. The tests compare with scripted headless runs
 # of the native demos in build/bin (or PCSIM_BIN_DIR).
+# PCSIM_WERROR=ON makes warnings errors in the browser build, as tools/run-tests.sh sets.
 # Usage: run-browser-tests.sh [chromium|firefox]...   (default: both)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -19,7 +19,7 @@ constexpr uint16_t delayMsEach = 10;
 void delayHundredTimes(benchmark::State& state) {
   pc::resetMachine();
   std::unique_ptr<pc::InteractiveHost> openedHost =
-      pc::openDesktopHost(pc::machine(), pc::pollsWithoutHost, "pcsim_bench");
+      pc::openDesktopHost(pc::machine(), pc::lentPolls, "pcsim_bench");
   pc::InteractiveHost& host = *openedHost;
   pc::setHost(&host);
   for (auto _ : state) {

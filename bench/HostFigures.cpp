@@ -219,7 +219,7 @@ void measureRecordingSpeed() {
 int main() {
   pc::resetMachine();
   std::unique_ptr<pc::InteractiveHost> openedHost =
-      pc::openDesktopHost(pc::machine(), pc::pollsWithoutHost, "host_figures");
+      pc::openDesktopHost(pc::machine(), pc::lentPolls, "host_figures");
   pc::InteractiveHost& host = *openedHost;
   pc::setHost(&host);
   if (!host.openGraphics()) {

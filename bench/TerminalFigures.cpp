@@ -182,7 +182,7 @@ int spin(const char* resultPath) {
   std::string result;
   {
     std::unique_ptr<pc::InteractiveHost> openedHost =
-        pc::openDesktopHost(pc::machine(), pc::pollsWithoutHost, "terminal_figures");
+        pc::openDesktopHost(pc::machine(), pc::lentPolls, "terminal_figures");
     pc::InteractiveHost& host = *openedHost;
     pc::setHost(&host);
     if (!host.openGraphics()) {

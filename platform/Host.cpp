@@ -9,15 +9,15 @@ Host quietHost;
 }  // namespace
 
 Host* detail::currentHost = &quietHost;
-int32_t pollsWithoutHost = 0;
+int32_t lentPolls = 0;
 
 void detail::endLoanWhileKeyWaits() {
-  if (machine().keyboard.pending()) pollsWithoutHost = 0;
+  if (machine().keyboard.pending()) lentPolls = 0;
 }
 
 void setHost(Host* newHost) {
   detail::currentHost = newHost != nullptr ? newHost : &quietHost;
-  pollsWithoutHost = 0;
+  lentPolls = 0;
 }
 
 }  // namespace pc

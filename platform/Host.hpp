@@ -6,7 +6,7 @@
 // stands in that shows nothing and feeds nothing (unit tests run against it).
 //
 // A host that has nothing to do for the next polls lends them to keyPending: it sets
-// pollsWithoutHost, and keyPending answers that many polls "no key" without calling
+// lentPolls, and keyPending answers that many polls "no key" without calling
 // it. A demo's busiest loop then makes no call at all on most passes, and the compiler
 // keeps the loop's values (the random generator's state) in registers. The host learns
 // how many of them were made from what is left. Keys arrive only in the host's calls;
@@ -46,7 +46,7 @@ extern Host* currentHost;
 
 // Keyboard polls that keyPending may still answer without calling the host; 0 when
 // each must call it. Set by the host; setHost puts it back to 0.
-extern int32_t pollsWithoutHost;
+extern int32_t lentPolls;
 
 inline Host& host() { return *detail::currentHost; }
 

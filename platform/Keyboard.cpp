@@ -13,7 +13,7 @@ __attribute__((noinline)) pc::detail::HostPoll pc::detail::pollThroughHost(uint3
   pc::randomState = randomState;
   pc::host().pollInput();
   endLoanWhileKeyWaits();
-  return {pc::pollsWithoutHost, machine().keyboard.pending() ? 1 : 0};
+  return {pc::lentPolls, machine().keyboard.pending() ? 1 : 0};
 }
 
 int readKey() {

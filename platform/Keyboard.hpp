@@ -38,11 +38,11 @@ HostPoll pollThroughHost(uint32_t randomState);
 // Host.hpp) is answered in line, with no call at all. Keys arrive only in the host's
 // calls, and no polls stay lent while a key waits, so a lent poll finds none.
 inline int keyPending() {
-  if (pc::pollsWithoutHost > 0) {
-    --pc::pollsWithoutHost;
+  if (pc::lentPolls > 0) {
+    --pc::lentPolls;
     return 0;
   }
   pc::detail::HostPoll poll = pc::detail::pollThroughHost(pc::randomState);
-  pc::pollsWithoutHost = poll.pollsLent;
+  pc::lentPolls = poll.pollsLent;
   return poll.keyPending;
 }

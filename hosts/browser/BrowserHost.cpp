@@ -68,7 +68,7 @@ void saveBrowserScreenshot(const Machine& machine, const std::string& demoName) 
 }
 
 BrowserHost::BrowserHost(Machine& machine, std::string demoName, std::vector<std::string> command)
-    : machine_(machine), demoName_(std::move(demoName)), calls_(machine, *this, pollsWithoutHost, std::move(command)) {
+    : machine_(machine), demoName_(std::move(demoName)), calls_(machine, *this, lentPolls, std::move(command)) {
   activeHost = this;
   pointer_.attached = true;
   nextYieldAt_ = calls_.pacing().now() + yieldInterval;

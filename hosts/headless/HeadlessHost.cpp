@@ -33,7 +33,7 @@ int HeadlessHost::finish(int exitStatus) {
   bool recorded = finishRecording(error);
   if (!recorded) std::fprintf(stderr, "%s: %s\n", scriptName_.c_str(), error.c_str());
   endByPendingSignal();
-  if (!verifiedAtEnd()) exitStatus = wentAnotherWayStatus;
+  if (wentAnotherWay_ || !verifiedAtEnd()) exitStatus = wentAnotherWayStatus;
   if (!writeSnapshot(machine_, outputFolder_, exitSnapshotName, {clock_.nowUs(), exitStatus}, error)) {
     std::fprintf(stderr, "%s: %s\n", scriptName_.c_str(), error.c_str());
     return filesNotWrittenStatus;
@@ -89,7 +89,7 @@ void HeadlessHost::lendPolls() {
   uint64_t now = clock_.nowUs();
   uint64_t untilDue = nextEventUs_ > now ? nextEventUs_ - now : 0;
   if (machine_.keyboard.pending()) untilDue = 0;
-  lentPolls_ = pollsWithoutHost = int32_t(std::min(untilDue, mostLent));
+  pollsLentAtCall_ = lentPolls = int32_t(std::min(untilDue, mostLent));
 }
 
 void HeadlessHost::runDueCommands() {
@@ -120,6 +120,7 @@ void HeadlessHost::run(const TimedCommand& command) {
                  "not at %lluus as in the run saved)\n",
                  scriptName_.c_str(), command.line, static_cast<unsigned long long>(nowUs),
                  static_cast<unsigned long long>(command.timeUs));
+    wentAnotherWay_ = true;
     throw RunStopped{wentAnotherWayStatus};
   }
   std::visit(
@@ -159,6 +160,7 @@ void HeadlessHost::run(const TimedCommand& command) {
 bool HeadlessHost::verified(const TimedCommand& command, uint64_t expected) {
   uint64_t state = stateHash(machine_);
   if (state == expected) return true;
+  wentAnotherWay_ = true;
   std::fprintf(stderr, "%s:%d: the run went another way (state %s, expected %s)\n", scriptName_.c_str(), command.line,
                stateHashText(state).c_str(), stateHashText(expected).c_str());
   return false;

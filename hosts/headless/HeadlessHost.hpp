@@ -11,8 +11,9 @@
 //
 // A `verify` whose hash does not match ends the run at once with "FILE:LINE: the run
 // went another way (state ..., expected ...)" and wentAnotherWayStatus; so does an input
-// of an `exact` script that meets no call at its time. A `verify` still ahead when the
-// demo ends is checked against the state at the end.
+// of an `exact` script that meets no call at its time. Only that first divergence is
+// told: nothing is checked after it. A `verify` still ahead when the demo ends is
+// checked against the state at the end.
 //
 // A recording (`record` ... `stop`) sees the screen at every delay and every wait for a
 // key as it begins, and while the demo polls, at least every recordingPollUs of virtual
@@ -66,10 +67,10 @@ class HeadlessHost : public Host {
 
   // The virtual clock, the polls that keyPending answered alone included (while this is
   // the installed host; finish settles them for good).
-  uint64_t clockUs() const { return clock_.nowUs() + uint64_t(lentPolls_ - pollsWithoutHost); }
+  uint64_t clockUs() const { return clock_.nowUs() + uint64_t(pollsLentAtCall_ - lentPolls); }
   // The keyboard polls so far (keyPending and readKey), for measurements per pass of
   // a demo's loop.
-  uint64_t polls() const { return clock_.polls() + uint64_t(lentPolls_ - pollsWithoutHost); }
+  uint64_t polls() const { return clock_.polls() + uint64_t(pollsLentAtCall_ - lentPolls); }
 
  private:
   void handleEvents();
@@ -88,8 +89,8 @@ class HeadlessHost : public Host {
   // Each poll moves the clock by 1 us: the polls that keyPending made of the loan
   // are counted into the clock, and the polls until the next command is due lent.
   void countLentPolls() {
-    clock_.poll(uint64_t(lentPolls_ - pollsWithoutHost));
-    lentPolls_ = pollsWithoutHost = 0;
+    clock_.poll(uint64_t(pollsLentAtCall_ - lentPolls));
+    pollsLentAtCall_ = lentPolls = 0;
   }
   void lendPolls();
 
@@ -106,7 +107,8 @@ class HeadlessHost : public Host {
   // microsecond past the overrun.
   uint64_t nextEventUs_ = 0;
   std::optional<std::chrono::steady_clock::time_point> ranOutAt_;
-  int32_t lentPolls_ = 0;
+  int32_t pollsLentAtCall_ = 0;
+  bool wentAnotherWay_ = false;  // told, and the run stopped: nothing more is checked
 };
 
 }  // namespace pc

@@ -1,7 +1,7 @@
 #pragma once
 // The boundary of the interactive module, libpcsim-interactive.so: the window, the
 // terminal and the controllers, the only part of a demo that links SDL and chafa. A
-// demo's main() (hosts/main) loads it for a live run, looks up this one name and runs
+// demo's main() (hosts/launch) loads it for a live run, looks up this one name and runs
 // the demo on the host it makes. The module carries its own copies of the host parts
 // it shares with the other hosts (hosts/common, hosts/recording); of the demo it uses
 // only what the context hands it: the machine (whose code the demo exports, so that
@@ -28,7 +28,7 @@ extern "C" const uint32_t pcsimInteractiveVersion;
 struct InteractiveModuleContext {
   uint32_t version = interactiveModuleVersion;
   pc::Machine* machine = nullptr;
-  int32_t* lentPolls = nullptr;  // pc::pollsWithoutHost (platform/Host.hpp)
+  int32_t* lentPolls = nullptr;  // pc::lentPolls (platform/Host.hpp)
   const char* demoName = "demo";
   // The demo's command line, which a saved run names for its replay.
   int argc = 0;

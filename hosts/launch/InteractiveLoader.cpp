@@ -92,7 +92,7 @@ int startInteractive(int argc, char* argv[]) {
       open = nullptr;
     }
   }
-  InteractiveModuleContext context{interactiveModuleVersion, &machine(), &pollsWithoutHost,
+  InteractiveModuleContext context{interactiveModuleVersion, &machine(), &lentPolls,
                                    demoName.c_str(),         argc,       argv};
   std::unique_ptr<Host> host(open != nullptr ? open(&context) : nullptr);
   if (open != nullptr && host == nullptr) problem = "the module refused this program's context";

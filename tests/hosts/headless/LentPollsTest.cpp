@@ -89,9 +89,9 @@ TEST_F(LentPollsTest, ANewHostStartsWithNoPollsLent) {
   pc::setHost(&host);
   host.start();
   keyPending();
-  EXPECT_GT(pc::pollsWithoutHost, 0);
+  EXPECT_GT(pc::lentPolls, 0);
   pc::setHost(nullptr);
-  EXPECT_EQ(pc::pollsWithoutHost, 0);
+  EXPECT_EQ(pc::lentPolls, 0);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ TEST(VerifyRun, AHashThatHoldsLetsTheRunGoOn) {
 }
 
 TEST(VerifyRun, AWrongHashEndsTheRunAtOnceWithItsOwnStatus) {
-  auto run = runDemo("figure", "wait 1ms\nsnap drawn\nverify 0123456789abcdef\nkey x\n");
+  // Only the first divergence is told: the verify after it is not checked.
+  auto run = runDemo("figure", "wait 1ms\nsnap drawn\nverify 0123456789abcdef\nkey x\nwait 1s\nverify 0000000000000000\n");
   EXPECT_EQ(run.exitStatus, 4);
   EXPECT_EQ(run.standardError,
             scriptPath(run) + ":3: the run went another way (state " + figureDrawn + ", expected 0123456789abcdef)\n");

@@ -77,7 +77,7 @@ class InteractiveHostTest : public pctest::FreshMachineTest {
     std::filesystem::current_path(folder_);
     auto devices = std::make_unique<TestDevices>();
     devices_ = devices.get();
-    host_ = std::make_unique<pc::InteractiveHost>(pc::machine(), pc::pollsWithoutHost, "demo",
+    host_ = std::make_unique<pc::InteractiveHost>(pc::machine(), pc::lentPolls, "demo",
                                                   std::vector<std::string>{"demo"}, pc::InteractiveHost::RunFiles{},
                                                   std::move(devices));
     pc::setHost(host_.get());

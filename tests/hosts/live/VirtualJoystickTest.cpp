@@ -113,7 +113,7 @@ class VirtualJoystickTest : public ::testing::TestWithParam<DeviceKind> {
   }
 
   void startHost() {
-    host_ = pc::openDesktopHost(pc::machine(), pc::pollsWithoutHost, "virtual-joystick-test");
+    host_ = pc::openDesktopHost(pc::machine(), pc::lentPolls, "virtual-joystick-test");
     pc::setHost(host_.get());
     host_->start();
   }

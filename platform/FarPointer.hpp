@@ -36,8 +36,6 @@ struct FarPointer {
 
   FarByte operator[](uint16_t index) const { return FarByte(&segmentBase[uint16_t(offset + index)]); }
   FarByte operator*() const { return FarByte(&segmentBase[offset]); }
-  // The byte it points at, for the services' block moves.
-  uint8_t* address() const { return &segmentBase[offset]; }
   FarPointer operator+(uint16_t bytes) const { return {segmentBase, uint16_t(offset + bytes)}; }
   FarPointer& operator+=(uint16_t bytes) {
     offset = uint16_t(offset + bytes);

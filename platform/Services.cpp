@@ -87,7 +87,7 @@ void farMemoryCopy(FarPointer destination, FarPointer source, uint16_t bytes) {
   if (bytes == 0) return;
   bool wraps = destination.offset + bytes > 0x10000 || source.offset + bytes > 0x10000;
   if (!wraps && !pc::changeWatch.on) {
-    std::memcpy(destination.address(), source.address(), bytes);
+    std::memcpy(&destination.segmentBase[destination.offset], &source.segmentBase[source.offset], bytes);
     return;
   }
   for (uint16_t i = 0; i < bytes; ++i) destination[i] = source[i];
@@ -96,7 +96,7 @@ void farMemoryCopy(FarPointer destination, FarPointer source, uint16_t bytes) {
 void farMemoryFill(FarPointer destination, uint8_t value, uint16_t bytes) {
   if (bytes == 0) return;
   if (destination.offset + bytes <= 0x10000 && !pc::changeWatch.on) {
-    std::memset(destination.address(), value, bytes);
+    std::memset(&destination.segmentBase[destination.offset], value, bytes);
     return;
   }
   for (uint16_t i = 0; i < bytes; ++i) destination[i] = value;

@@ -1,8 +1,7 @@
 #include "hosts/runs/RunLog.hpp"
 
 #include "hosts/common/Decimal.hpp"
-#include "hosts/common/StateHash.hpp"
-#include "machine/KeyNames.hpp"
+#include "hosts/runs/ScriptCommands.hpp"
 
 namespace pc {
 
@@ -12,14 +11,6 @@ std::string hexByte(uint8_t byte) {
   const char* hex = "0123456789abcdef";
   return {hex[byte >> 4], hex[byte & 0xF]};
 }
-
-std::string keyWord(Keystroke key) {
-  // A word that starts with '#' would be read as a comment.
-  if (auto name = keyNameOf(key); name && (*name)[0] != '#') return *name;
-  return hexByte(key.character) + ":" + hexByte(key.scanCode);
-}
-
-const char* stickName(Stick stick) { return stick == Stick::A ? "A" : "B"; }
 
 }  // namespace
 
@@ -71,17 +62,11 @@ std::string shellQuoted(const std::string& word) {
   return quoted + "'";
 }
 
-std::string scriptDuration(uint64_t us) {
-  if (us % 1'000'000 == 0) return std::to_string(us / 1'000'000) + "s";
-  if (us % 1000 == 0) return std::to_string(us / 1000) + "ms";
-  return std::to_string(us) + "us";
-}
-
 RunLog::RunLog(std::vector<std::string> command) : command_(std::move(command)) {
   if (command_.empty()) command_.push_back("demo");
 }
 
-void RunLog::key(uint64_t clockUs, Keystroke key) { add(clockUs, "key " + keyWord(key)); }
+void RunLog::key(uint64_t clockUs, Keystroke key) { add(clockUs, keyLine(key)); }
 
 RunLog::Reported RunLog::reportedOf(const StickReading& reading) {
   Reported reported;
@@ -98,24 +83,23 @@ StickReading RunLog::stick(uint64_t clockUs, Stick stick, const StickReading& re
   Reported now = reportedOf(reading);
   Reported& before = sticks_[size_t(stick)];
   if (now == before) return reading;
-  std::string name = stickName(stick);
   StickReading written = reading;
   if (now.attached != before.attached || now.axes != before.axes) {
     if (now.attached) {
       std::string x = stickCoordinate(reading.x, biosPositionX);
       std::string y = stickCoordinate(reading.y, biosPositionY);
-      add(clockUs, "stick " + name + " " + x + " " + y);
+      add(clockUs, stickLine(stick, x, y));
       // The position as a replay reads it, so that the run and its replay are handed
       // the same.
       written.x = parseDecimal(x).value_or(reading.x);
       written.y = parseDecimal(y).value_or(reading.y);
     } else {
-      add(clockUs, "stick " + name + " none");
+      add(clockUs, stickNoneLine(stick));
     }
   }
   // applyStickReading sets the buttons after the stick, in this order.
-  if (now.button1 != before.button1) add(clockUs, (now.button1 ? "press " : "release ") + name + "1");
-  if (now.button2 != before.button2) add(clockUs, (now.button2 ? "press " : "release ") + name + "2");
+  if (now.button1 != before.button1) add(clockUs, buttonLine(stick, 1, now.button1));
+  if (now.button2 != before.button2) add(clockUs, buttonLine(stick, 2, now.button2));
   before = reportedOf(written);
   return written;
 }
@@ -131,11 +115,11 @@ std::string RunLog::script(const Ending& ending, const std::string& scriptPath) 
   text += "# Replay it headless: PCSIM_SCRIPT=" + replay;
   text += "# Replay it live:     PCSIM_REPLAY=" + replay;
   text += "# A line 'record NAME' below makes NAME.gif of the run.\n";
-  text += "exact\n";
-  if (noVga_) text += "novga\n";
+  text += setupLine(ScriptCommand::exact) + "\n";
+  if (noVga_) text += setupLine(ScriptCommand::novga) + "\n";
   uint64_t nowUs = 0;
   auto waitUntil = [&](uint64_t us) {
-    if (us > nowUs) text += "wait " + scriptDuration(us - nowUs) + "\n";
+    if (us > nowUs) text += waitLine(us - nowUs) + "\n";
     nowUs = std::max(nowUs, us);
   };
   for (const Line& line : lines_) {
@@ -152,10 +136,10 @@ std::string RunLog::script(const Ending& ending, const std::string& scriptPath) 
             (ending.how.empty() ? "" : " (" + ending.how + ")") + " with status " + std::to_string(*ending.exitStatus) +
             "; the state then:\n";
     // Past the end, so that no call of the demo meets it before the demo has ended.
-    if (!ending.endedByUser) text += "wait 1us\n";
+    if (!ending.endedByUser) text += waitLine(1) + "\n";
   }
-  text += "verify " + stateHashText(ending.stateHash) + "\n";
-  if (ending.exitStatus && ending.endedByUser) text += "end " + std::to_string(*ending.exitStatus) + "\n";
+  text += verifyLine(ending.stateHash) + "\n";
+  if (ending.exitStatus && ending.endedByUser) text += endLine(*ending.exitStatus) + "\n";
   return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The input of a live run, kept as the lines of a script (hosts/runs/Script.hpp)
-// on the run's virtual clock (hosts/runs/VirtualClock.hpp), so that the run can be
+// The input of a live run, kept as the lines of a script (Script.hpp, written as
+// ScriptCommands.hpp writes them) on the run's virtual clock (VirtualClock.hpp), so
+// that the run can be
 // saved and replayed to the same state: `key` for every keystroke handed to the
 // machine, `stick`, `press` and `release` only where what the machine would report
 // changes, each at the virtual time of the call of the demo that took it in, with the
@@ -99,8 +100,5 @@ std::string stickCoordinate(double position, uint16_t (*biosPosition)(double));
 // else in single quotes, or as $'...' with \xNN escapes when it holds control bytes
 // (a line break would end the comment line it stands in).
 std::string shellQuoted(const std::string& word);
-
-// A duration as a `wait` takes it: whole seconds as s, whole milliseconds as ms, else us.
-std::string scriptDuration(uint64_t us);
 
 }  // namespace pc

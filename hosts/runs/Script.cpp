@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "hosts/common/Decimal.hpp"
+#include "hosts/runs/ScriptCommands.hpp"
 #include "machine/KeyNames.hpp"
 #include "machine/Vga.hpp"
 
@@ -231,97 +232,118 @@ bool expectArguments(LineFault& fault, const std::vector<std::string>& words, si
 
 void readLine(LineFault& fault, const std::vector<std::string>& words, int line, Script& script, uint64_t& nowUs,
               bool& recording) {
-  const std::string& command = words[0];
+  std::optional<ScriptCommand> command = scriptCommandNamed(words[0]);
+  if (!command) return fault.set("unknown command " + quotedForMessage(words[0]));
   ScriptSetup& setup = script.setup;
   auto timed = [&](auto action) { script.commands.push_back({nowUs, line, action}); };
 
-  if (command == "novga") {
-    if (!expectArguments(fault, words, 0)) return;
-    setup.noVga = true;
-  } else if (command == "nearheap") {
-    if (!expectArguments(fault, words, 1)) return;
-    setup.nearHeapBytes = uint32_t(wholeNumber(fault, words[1], 0, maxNearHeapBytes, "byte count"));
-  } else if (command == "farheap") {
-    if (!expectArguments(fault, words, 1)) return;
-    setup.farHeapBytes = uint32_t(wholeNumber(fault, words[1], 0, maxFarHeapBytes, "byte count"));
-  } else if (command == "attribute") {
-    if (!expectArguments(fault, words, 1)) return;
-    setup.attribute = uint8_t(wholeNumber(fault, words[1], 0, 255, "attribute"));
-  } else if (command == "cursor") {
-    if (!expectArguments(fault, words, 2)) return;
-    setup.cursorColumn = int(wholeNumber(fault, words[1], 1, 80, "column"));
-    setup.cursorRow = int(wholeNumber(fault, words[2], 1, 25, "row"));
-  } else if (command == "portfired") {
-    if (!expectArguments(fault, words, 0)) return;
-    setup.portFired = true;
-  } else if (command == "exact") {
-    if (!expectArguments(fault, words, 0)) return;
-    setup.exact = true;
-  } else if (command == "wait") {
-    if (!expectArguments(fault, words, 1)) return;
-    nowUs += durationUs(fault, words[1]);
-    if (nowUs > maxWaitUs) return fault.set("the script runs longer than a year of virtual time");
-  } else if (command == "key") {
-    if (!expectArguments(fault, words, 1)) return;
-    auto key = keystrokeByName(words[1]);
-    if (!key) key = keystrokeByCodes(words[1]);
-    if (!key) return fault.set("unknown key " + quotedForMessage(words[1]));
-    timed(*key);
-  } else if (command == "stick") {
-    if (words.size() == 3 && words[2] == "none") {
-      timed(StickCommand{stickNamed(fault, words[1]), false, 0.5, 0.5});
-    } else {
-      if (words.size() != 4) return fault.set("'stick' takes A or B and then X Y or none");
-      Stick stick = stickNamed(fault, words[1]);
-      timed(StickCommand{stick, true, fraction(fault, words[2], "X"), fraction(fault, words[3], "Y")});
+  // Every command of the table is read here: a command added to it and not here is a
+  // warning of the compiler's (-Wswitch).
+  switch (*command) {
+    case ScriptCommand::novga:
+      if (!expectArguments(fault, words, 0)) return;
+      setup.noVga = true;
+      return;
+    case ScriptCommand::nearheap:
+      if (!expectArguments(fault, words, 1)) return;
+      setup.nearHeapBytes = uint32_t(wholeNumber(fault, words[1], 0, maxNearHeapBytes, "byte count"));
+      return;
+    case ScriptCommand::farheap:
+      if (!expectArguments(fault, words, 1)) return;
+      setup.farHeapBytes = uint32_t(wholeNumber(fault, words[1], 0, maxFarHeapBytes, "byte count"));
+      return;
+    case ScriptCommand::attribute:
+      if (!expectArguments(fault, words, 1)) return;
+      setup.attribute = uint8_t(wholeNumber(fault, words[1], 0, 255, "attribute"));
+      return;
+    case ScriptCommand::cursor:
+      if (!expectArguments(fault, words, 2)) return;
+      setup.cursorColumn = int(wholeNumber(fault, words[1], 1, 80, "column"));
+      setup.cursorRow = int(wholeNumber(fault, words[2], 1, 25, "row"));
+      return;
+    case ScriptCommand::portfired:
+      if (!expectArguments(fault, words, 0)) return;
+      setup.portFired = true;
+      return;
+    case ScriptCommand::exact:
+      if (!expectArguments(fault, words, 0)) return;
+      setup.exact = true;
+      return;
+    case ScriptCommand::wait:
+      if (!expectArguments(fault, words, 1)) return;
+      nowUs += durationUs(fault, words[1]);
+      if (nowUs > maxWaitUs) return fault.set("the script runs longer than a year of virtual time");
+      return;
+    case ScriptCommand::key: {
+      if (!expectArguments(fault, words, 1)) return;
+      auto key = keystrokeByName(words[1]);
+      if (!key) key = keystrokeByCodes(words[1]);
+      if (!key) return fault.set("unknown key " + quotedForMessage(words[1]));
+      timed(*key);
+      return;
     }
-  } else if (command == "press" || command == "release") {
-    if (!expectArguments(fault, words, 1)) return;
-    timed(ButtonCommand{buttonIndex(fault, words[1]), command == "press"});
-  } else if (command == "snap") {
-    if (!expectArguments(fault, words, 1)) return;
-    if (words[1] == exitSnapshotName) {
-      return fault.set("the snapshot name 'exit' is the host's own, for the snapshot at the end of the run");
-    }
-    timed(SnapCommand{checkedName(fault, words[1], "snapshot")});
-  } else if (command == "record") {
-    if (words.size() < 2 || words.size() > 4) {
-      return fault.set("'record' takes a name and then maybe a size and the time between frames");
-    }
-    std::string name = checkedName(fault, words[1], "recording");
-    size_t next = 2;
-    std::pair<int, int> size{screenWidth, screenHeight};
-    // A duration is a number with its unit (us, ms, s); anything else there is a size.
-    auto isDuration = [](const std::string& word) {
-      return word.size() > 1 && word[0] >= '0' && word[0] <= '9' && word.back() == 's';
-    };
-    if (next < words.size() && !isDuration(words[next])) size = recordingSize(fault, words[next++]);
-    uint64_t frameIntervalUs = 20'000;
-    if (next < words.size() && isDuration(words[next])) {
-      frameIntervalUs = durationUs(fault, words[next++]);
-      if (frameIntervalUs < 20'000 || frameIntervalUs > 655'350'000) {
-        return fault.set("bad time between frames " + quotedForMessage(words[next - 1]) + " (from 20ms to 655s)");
+    case ScriptCommand::stick:
+      if (words.size() == 3 && words[2] == "none") {
+        timed(StickCommand{stickNamed(fault, words[1]), false, 0.5, 0.5});
+      } else {
+        if (words.size() != 4) return fault.set("'stick' takes A or B and then X Y or none");
+        Stick stick = stickNamed(fault, words[1]);
+        timed(StickCommand{stick, true, fraction(fault, words[2], "X"), fraction(fault, words[3], "Y")});
       }
+      return;
+    case ScriptCommand::press:
+    case ScriptCommand::release:
+      if (!expectArguments(fault, words, 1)) return;
+      timed(ButtonCommand{buttonIndex(fault, words[1]), *command == ScriptCommand::press});
+      return;
+    case ScriptCommand::snap:
+      if (!expectArguments(fault, words, 1)) return;
+      if (words[1] == exitSnapshotName) {
+        return fault.set("the snapshot name 'exit' is the host's own, for the snapshot at the end of the run");
+      }
+      timed(SnapCommand{checkedName(fault, words[1], "snapshot")});
+      return;
+    case ScriptCommand::record: {
+      if (words.size() < 2 || words.size() > 4) {
+        return fault.set("'record' takes a name and then maybe a size and the time between frames");
+      }
+      std::string name = checkedName(fault, words[1], "recording");
+      size_t next = 2;
+      std::pair<int, int> size{screenWidth, screenHeight};
+      // A duration is a number with its unit (us, ms, s); anything else there is a size.
+      auto isDuration = [](const std::string& word) {
+        return word.size() > 1 && word[0] >= '0' && word[0] <= '9' && word.back() == 's';
+      };
+      if (next < words.size() && !isDuration(words[next])) size = recordingSize(fault, words[next++]);
+      uint64_t frameIntervalUs = 20'000;
+      if (next < words.size() && isDuration(words[next])) {
+        frameIntervalUs = durationUs(fault, words[next++]);
+        if (frameIntervalUs < 20'000 || frameIntervalUs > 655'350'000) {
+          return fault.set("bad time between frames " + quotedForMessage(words[next - 1]) + " (from 20ms to 655s)");
+        }
+      }
+      if (next != words.size()) {
+        return fault.set("'record' takes a name and then maybe a size and the time between frames");
+      }
+      if (recording) return fault.set("a recording is running already ('stop' it first)");
+      recording = true;
+      timed(RecordCommand{name, size.first, size.second, frameIntervalUs});
+      return;
     }
-    if (next != words.size()) {
-      return fault.set("'record' takes a name and then maybe a size and the time between frames");
-    }
-    if (recording) return fault.set("a recording is running already ('stop' it first)");
-    recording = true;
-    timed(RecordCommand{name, size.first, size.second, frameIntervalUs});
-  } else if (command == "stop") {
-    if (!expectArguments(fault, words, 0)) return;
-    if (!recording) return fault.set("'stop' with nothing recording");
-    recording = false;
-    timed(StopCommand{});
-  } else if (command == "verify") {
-    if (!expectArguments(fault, words, 1)) return;
-    timed(VerifyCommand{stateHashOf(fault, words[1])});
-  } else if (command == "end") {
-    if (!expectArguments(fault, words, 1)) return;
-    timed(EndCommand{int(wholeNumber(fault, words[1], 0, 255, "exit status"))});
-  } else {
-    return fault.set("unknown command " + quotedForMessage(command));
+    case ScriptCommand::stop:
+      if (!expectArguments(fault, words, 0)) return;
+      if (!recording) return fault.set("'stop' with nothing recording");
+      recording = false;
+      timed(StopCommand{});
+      return;
+    case ScriptCommand::verify:
+      if (!expectArguments(fault, words, 1)) return;
+      timed(VerifyCommand{stateHashOf(fault, words[1])});
+      return;
+    case ScriptCommand::end:
+      if (!expectArguments(fault, words, 1)) return;
+      timed(EndCommand{int(wholeNumber(fault, words[1], 0, 255, "exit status"))});
+      return;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "hosts/common/Decimal.hpp"
 #include "hosts/runs/RunLog.hpp"
 #include "hosts/runs/Script.hpp"
+#include "hosts/runs/ScriptCommands.hpp"
 #include "tests/support/ScriptRun.hpp"
 
 namespace {

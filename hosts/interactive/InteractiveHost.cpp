@@ -59,7 +59,16 @@ void InteractiveHost::start() {
 }
 
 bool InteractiveHost::openGraphics() {
-  if (!devices_->openGraphics(actions_.title())) return false;
+  if (!devices_->openGraphics(actions_.title())) {
+    // Without mode 13h the replay would go another way at its first picture: it is the
+    // headless host's to replay where nothing can be shown.
+    if (calls_.run().replaying()) {
+      tell("cannot replay " + files_.replay +
+           " without a display or a terminal to show it (PCSIM_SCRIPT=" + files_.replay + " replays it headless)");
+      calls_.stop(2, "no display to replay on");
+    }
+    return false;
+  }
   calls_.pacing().setFrameRate(devices_->framesPerSecond(), calls_.pacing().now());
   return true;
 }

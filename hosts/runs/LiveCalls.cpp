@@ -165,7 +165,9 @@ void LiveCalls::delay(uint16_t milliseconds) {
 int LiveCalls::finish(int exitStatus) {
   countLentPolls();
   if (wentAnotherWay_) return wentAnotherWayStatus;
-  if (!run_.replaying()) return exitStatus;
+  // A run the host stopped (the window closed, a signal) ended before its replay did:
+  // nothing of it is checked, or told, past that point.
+  if (!run_.replaying() || !stoppedBy_.empty()) return exitStatus;
   // The checks that the clock had not reached when the demo ended are made against the
   // state at the end, as a headless replay makes them.
   if (auto mismatch = run_.checkAtEnd()) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 
 #include "tests/hosts/live/ChildProcess.hpp"
@@ -54,6 +55,20 @@ TEST_P(NoDisplayTest, PaletteReportsThatModeThirteenHFailed) {
   EXPECT_EQ(readWholeFile(folder_ / "out"), "Failed to initialize VGA video mode.\nAborting...\n");
   // Only the host's own words: nothing of SDL's or of the libraries under it.
   EXPECT_EQ(readWholeFile(folder_ / "err"), "palette: no display and no terminal: running without a picture\n");
+}
+
+TEST_P(NoDisplayTest, AReplayWithNothingToShowItOnSaysToReplayItHeadless) {
+  std::ofstream(folder_ / "saved.script") << "exact\nwait 1s\nkey x\n";
+  ProcessOptions options = demoOptions("figure");
+  options.setVariables.push_back({"PCSIM_REPLAY", "saved.script"});
+  ChildProcess figure(options);
+  std::optional<int> status = figure.waitForExit(20s);
+  ASSERT_TRUE(status.has_value()) << "figure still runs";
+  EXPECT_EQ(*status, 2);
+  EXPECT_EQ(readWholeFile(folder_ / "err"),
+            "figure: replaying saved.script (then the demo is yours)\nfigure: no display and no terminal: running "
+            "without a picture\nfigure: cannot replay saved.script without a display or a terminal to show it "
+            "(PCSIM_SCRIPT=saved.script replays it headless)\n");
 }
 
 TEST_P(NoDisplayTest, FigureRunsWithoutAPictureUntilAKeyOnItsInput) {

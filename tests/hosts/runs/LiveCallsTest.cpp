@@ -208,6 +208,16 @@ TEST_F(LiveCallsTest, ChecksTheDemoEndedBeforeAreMadeAgainstTheStateAtTheEnd) {
   }
 }
 
+TEST_F(LiveCallsTest, AReplayStoppedByTheHostIsNotCheckedPastTheStop) {
+  std::string error;
+  ASSERT_TRUE(calls_.run().loadReplayText("exact\nwait 1s\nverify 0000000000000000\n", "saved", error)) << error;
+  calls_.start();
+  calls_.poll();
+  EXPECT_THROW(calls_.stop(0, "the window was closed"), pc::RunStopped);
+  EXPECT_EQ(calls_.finish(0), 0);
+  EXPECT_TRUE(host_.told.empty());
+}
+
 TEST_F(LiveCallsTest, AStopSaysHowTheRunEndedInItsSavedScript) {
   calls_.start();
   calls_.poll();

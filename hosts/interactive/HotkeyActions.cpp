@@ -50,6 +50,7 @@ void HotkeyActions::tell(const std::string& message) { devices_.tell(demoName_ +
 std::string HotkeyActions::title() const {
   std::string title = demoName_;
   if (calls_.run().replaying()) title += " - replaying " + replayName_;
+  if (auto checks = calls_.replayHeld()) title += " - " + replayHeldMessage(*checks);
   if (calls_.paused()) title += " - paused (Pause goes on)";
   if (recording_ != nullptr) title += " - recording " + recording_->path().filename().string();
   if (helpShown_) title += std::string(" - ") + hotkeySummary;

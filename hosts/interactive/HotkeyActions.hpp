@@ -38,8 +38,8 @@ class HotkeyActions {
   void act(Hotkey hotkey);
   // A line for the user, after the demo's name.
   void tell(const std::string& message);
-  // The window's title: the demo, and whether it replays, is paused, records, shows
-  // the hotkeys.
+  // The window's title: the demo, and whether it replays (or its replay held all its
+  // checks), is paused, records, shows the hotkeys.
   std::string title() const;
   void showTitle() { devices_.setTitle(title()); }
 

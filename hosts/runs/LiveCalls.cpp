@@ -79,6 +79,7 @@ void LiveCalls::followReplay() {
     stop(wentAnotherWayStatus, "the replay went another way");
   }
   if (run_.takeReplayEnded()) {
+    replayHeld_ = run_.checks();
     host_.tell(replayHeldMessage(run_.checks()));
     host_.tell(replayEndedMessage);
     host_.runChanged();

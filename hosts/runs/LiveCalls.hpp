@@ -147,6 +147,9 @@ class LiveCalls {
   Pacing& pacing() { return pacing_; }
   const Pacing& pacing() const { return pacing_; }
   uint64_t delays() const { return delays_; }
+  // The checks of a replay that ran out with every one held, once it has: what a host
+  // shows of it from then on.
+  std::optional<size_t> replayHeld() const { return replayHeld_; }
 
  private:
   // The polls that keyPending answered alone since the last call, counted.
@@ -175,6 +178,7 @@ class LiveCalls {
   uint64_t delays_ = 0;
   std::string stoppedBy_;  // how the host ended the run, if it did
   bool wentAnotherWay_ = false;
+  std::optional<size_t> replayHeld_;
 };
 
 }  // namespace pc

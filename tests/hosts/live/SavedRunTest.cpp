@@ -321,12 +321,14 @@ TEST_F(SavedRunWindowTest, AReplayInTheWindowPlaysTheRunThenHandsItOver) {
   std::optional<unsigned long> replaying;
   ASSERT_TRUE(pctest::eventually([&] {
     replaying = x_->findWindow("ball - replaying saved.script");
-    return replaying.has_value() || x_->findWindow("ball").has_value();
+    return replaying.has_value() || x_->findWindow("ball - the replay held all 1 checks").has_value();
   })) << readWholeFile(folder_ / "replay.err");
   EXPECT_TRUE(replaying) << "the title does not say that it replays";
   std::optional<unsigned long> handedOver;
-  ASSERT_TRUE(pctest::eventually([&] { return (handedOver = x_->findWindow("ball")).has_value(); }))
-      << readWholeFile(folder_ / "replay.err");
+  // The title says how the replay went once it has handed over.
+  ASSERT_TRUE(pctest::eventually([&] {
+    return (handedOver = x_->findWindow("ball - the replay held all 1 checks")).has_value();
+  })) << readWholeFile(folder_ / "replay.err");
   EXPECT_EQ(readWholeFile(folder_ / "replay.err"),
             "ball: replaying saved.script (then the demo is yours)\nball: the replay held all 1 checks\nball: the "
             "replay has ended: the demo is yours\n");

@@ -251,6 +251,38 @@ TEST_P(PausedSaveTest, ARunSavedWhilePausedReplaysExactly) {
 INSTANTIATE_TEST_SUITE_P(Demos, PausedSaveTest, ::testing::Values(KeyedDemo{"ball", 2}, KeyedDemo{"primdirect", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Nothing of a run is lost however it ends: a signal while a GIF records, and a lost
+// display, each save the whole run with its end, which replays to the same status.
+TEST_F(SavedRunWindowTest, ASignalWhileRecordingAndALostDisplaySaveTheWholeRunWithItsEnd) {
+  auto window = startDemo("figure");
+  ASSERT_TRUE(window) << demoErrors("figure");
+  ASSERT_TRUE(showsSomething(*window));
+  x_->pressKeys(*window, {"Control_L", "Shift_L", "F5"});
+  ASSERT_TRUE(pctest::eventually([&] { return x_->findWindow("figure - recording figure-1.gif").has_value(); }))
+      << demoErrors("figure");
+  demo_->sendSignal(SIGTERM);
+  std::optional<int> ended = demo_->waitForExit(20s);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(*ended, 128 + SIGTERM) << demoErrors("figure");
+  std::string script = readWholeFile(folder_ / "whole.script");
+  EXPECT_NE(script.find("(ended by signal 15) with status 143"), std::string::npos) << script;
+  EXPECT_NE(script.find("\nend 143\n"), std::string::npos) << script;
+  expectWholeRunReplays("figure", 128 + SIGTERM);
+
+  window = startDemo("figure");
+  ASSERT_TRUE(window) << demoErrors("figure");
+  ASSERT_TRUE(showsSomething(*window));
+  x_->killClient(*window);
+  std::optional<int> lost = demo_->waitForExit(20s);
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(*lost, 3) << demoErrors("figure");
+  EXPECT_EQ(demoErrors("figure"), "figure: lost the connection to the display\nfigure: run saved as whole.script\n");
+  script = readWholeFile(folder_ / "whole.script");
+  EXPECT_NE(script.find("(the connection to the display was lost) with status 3"), std::string::npos) << script;
+  EXPECT_NE(script.find("\nend 3\n"), std::string::npos) << script;
+  expectWholeRunReplays("figure", 3);
+}
+
 TEST_F(SavedRunWindowTest, AReplayThatGoesAnotherWayNamesItsFirstInput) {
   auto window = startDemo("ball");
   ASSERT_TRUE(window) << demoErrors("ball");

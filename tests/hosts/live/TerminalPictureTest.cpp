@@ -244,18 +244,22 @@ TEST_F(TerminalPictureTest, TheChoiceInTmuxLeavesThePaneTitleAlone) {
 
 // GNU screen in the pane, in a session of its own (not a window in a screen that the
 // tests run in) whose socket is in the test's folder (SCREENDIR). A session left
-// detached would run on after the test: the pane's shell is ended first, so that nothing
-// writes into the folder any more, then the session is told to quit and waited for.
+// detached would run on after the test: it is told to quit while the pane still runs,
+// and the pane's script is let finish its writes into the folder before the pane ends;
+// then the session is waited for.
 class GnuScreenTest : public TerminalPictureTest {
  protected:
   void TearDown() override {
-    tmux_.reset();
-    if (!folder_.empty()) {
+    if (tmux_ != nullptr) {
       ProcessOptions quit;
       quit.arguments = {"screen", "-X", "quit"};
       quit.setVariables = {{"SCREENDIR", screenFolder().string()}};
       quit.unsetVariables = {"STY"};
       runCommand(quit);
+      eventually([&] { return std::filesystem::exists(folder_ / "status.txt"); });
+    }
+    tmux_.reset();
+    if (!folder_.empty()) {
       std::error_code noFolder;
       EXPECT_TRUE(eventually([&] { return std::filesystem::is_empty(screenFolder(), noFolder) || noFolder; }))
           << "GNU screen still runs";
@@ -269,16 +273,15 @@ class GnuScreenTest : public TerminalPictureTest {
 TEST_F(GnuScreenTest, WithNoAlternateScreenIsLeftWithoutThePicture) {
   if (!programInstalled("screen")) GTEST_SKIP() << "GNU screen is not installed";
   // GNU screen as it comes: no alternate screen, so what the demo drew stays unless it
-  // is cleared. The demo's shell stays in screen after the run, to look at its window,
-  // while the pane's shell ($$) lives, should the session come up too late to be told
-  // to quit.
+  // is cleared. The demo's shell stays in screen after the run, to look at its window.
+  // Should the session come up too late to be told to quit, it ends with the pane
+  // (autodetach off: a hangup ends it instead of leaving it detached).
   std::string figure = pctest::demoPath("figure").string();
   startPaneScript(
-      "printf 'altscreen off\\nstartup_message off\\n' > screenrc\n"
+      "printf 'altscreen off\\nstartup_message off\\nautodetach off\\n' > screenrc\n"
       "unset STY\nmkdir -m 700 screens\nexport SCREENDIR=\"$PWD/screens\"\n",
       "screen -c screenrc sh -c \"'" + figure +
-          "' 2> demo.err; echo \\$? > inner.tmp; mv inner.tmp inner.txt;"
-          " while kill -0 $$ 2> /dev/null; do sleep 0.1; done\"\n");
+          "' 2> demo.err; echo \\$? > inner.tmp; mv inner.tmp inner.txt; exec sleep 600\"\n");
   // screen passes the picture's symbols on, though not its colours to tmux as tmux is set
   // up here: the picture is what is not blank.
   auto somethingShown = [&] {

@@ -157,7 +157,7 @@ TEST_F(SavedRunWindowTest, JoysketchDrawnWithThePointerReplaysToTheWindowsPictur
   ASSERT_TRUE(fileAppears("joysketch-1.png")) << demoErrors("joysketch");
   x_->pressKeys(*window, {"Control_L", "F6"});
   ASSERT_TRUE(fileAppears("joysketch-2.script")) << demoErrors("joysketch");
-  x_->click(*window, 3, 200 + 11 * 40, 150 + 11 * 20);
+  x_->click(*window, 3, 150, 400);
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status) << "joysketch still runs after a right click";
   EXPECT_EQ(*status, 0) << demoErrors("joysketch");
@@ -169,6 +169,18 @@ TEST_F(SavedRunWindowTest, JoysketchDrawnWithThePointerReplaysToTheWindowsPictur
   EXPECT_EQ(midway.exitStatus, 124);
   EXPECT_EQ(midway.standardError.find("went another way"), std::string::npos) << midway.standardError;
   EXPECT_EQ(screenshotDifference(folder_ / "joysketch-1.png", midway.snapshot("saved")), "");
+
+  // Replayed in the window, the drawing is handed over as it stands: the stick stays
+  // where the run left it until the user moves it, so no pixel changes at the hand-over,
+  // though the pointer (where the right click left it) is elsewhere over the window.
+  startReplay("joysketch", "joysketch-2.script");
+  std::optional<unsigned long> handedOver;
+  ASSERT_TRUE(pctest::eventually([&] {
+    return (handedOver = x_->findWindow("joysketch - the replay held all 1 checks")).has_value();
+  })) << readWholeFile(folder_ / "replay.err");
+  x_->pressKeys(*handedOver, {"Control_L", "F5"});
+  ASSERT_TRUE(fileAppears("joysketch-3.png")) << readWholeFile(folder_ / "replay.err");
+  EXPECT_EQ(screenshotDifference(folder_ / "joysketch-3.png", midway.snapshot("saved")), "");
 }
 
 // The paced demos (a delay a step) and a spinning one (primdirect polls as it draws):

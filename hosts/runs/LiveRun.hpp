@@ -62,14 +62,21 @@ class LiveRun {
   // stick read otherwise than it was last handed over; never while a run replays.
   bool inputStaged() const;
 
+  // The polls that keyPending answered alone since the last call: each 1 us.
   void countLentPolls(uint64_t polls) { clock_.poll(polls); }
+  // A poll or a delay begins: the replay's commands due by now run.
   void beginCall();
-  // Each returns whether it handed the machine input that changes what it holds: a
-  // key, or a stick read otherwise than it was handed before.
+  // The host has taken in input at this call: what is staged is handed to the machine
+  // if the call may take it. Whether that changed what the machine holds: a key, or a
+  // stick read otherwise than it was handed before.
   bool endCall();
+  // The call has moved the clock: a poll by 1 us, a delay by its length.
   void afterPoll() { clock_.poll(); }
   void afterDelay(uint16_t milliseconds) { clock_.delay(milliseconds); }
-  // readKey waits: elapsedUs of real time since the wait began at virtual waitStartUs.
+  // readKey waits: elapsedUs of real time (the time paused not counted) since the wait
+  // began at virtual waitStartUs. While a run replays, its commands run as their times
+  // come; otherwise what is staged is handed over at the time reached. Whether that
+  // handed the machine input that changes what it holds, as endCall.
   bool duringWait(uint64_t waitStartUs, uint64_t elapsedUs);
   uint64_t nowUs() const { return clock_.nowUs(); }
   uint64_t polls() const { return clock_.polls(); }

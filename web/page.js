@@ -2,7 +2,8 @@
 // arguments of the address (NAME.html?args=1), sizes the picture, wires the page's
 // controls to the demo, and shows the end. window.pcsim.exitStatus is null while the
 // demo runs and its exit status once it has ended; when the page cannot run the demo
-// it is one of the statuses below, and the picture's place says why.
+// it is one of the statuses below, and the picture's place says why. The status beside
+// the picture says what the run does and what has been told of its replay.
 (function () {
   'use strict';
   const name = document.body.dataset.demo;
@@ -33,6 +34,37 @@
   let started = false;
   let hasPicture = false;
   let pausedByHiding = false;
+  // Whether the demo was handed a run to replay: what the host then says on standard
+  // error is of the replay.
+  let replayHanded = false;
+
+  // The status: what the run does, then the last lines told of its replay (by the host,
+  // or by the page when it could not hand a run over), which stand for "Running.".
+  // Every line is in the messages below the page too.
+  const running = 'Running.';
+  const mostReplayLines = 3;
+  const replayLines = [];
+  let runState = status.textContent;
+  function showStatus() {
+    const parts = runState === running && replayLines.length > 0 ? [] : [runState];
+    if (replayLines.length > 0) {
+      const told = document.createElement('span');
+      told.className = 'told';
+      told.textContent = replayLines.join('\n');
+      parts.push(told);
+    }
+    status.replaceChildren(...parts.flatMap((part, index) => (index > 0 ? ['\n', part] : [part])));
+  }
+  function setRunState(text) {
+    runState = text;
+    showStatus();
+  }
+  function tellReplay(line) {
+    say(line);
+    replayLines.push(line);
+    if (replayLines.length > mostReplayLines) replayLines.shift();
+    showStatus();
+  }
 
   function say(text) {
     messages.hidden = false;
@@ -48,7 +80,7 @@
   function end(exitStatus) {
     if (window.pcsim.exitStatus !== null) return;
     window.pcsim.exitStatus = exitStatus;
-    status.textContent = `Ended with exit status ${exitStatus}.`;
+    setRunState(`Ended with exit status ${exitStatus}.`);
     pauseButton.disabled = true;
     document.body.classList.add('ended');
   }
@@ -56,7 +88,7 @@
   function fail(exitStatus, text) {
     showNotice(text);
     end(exitStatus);
-    status.textContent = `Not running: ${text} (exit status ${exitStatus})`;
+    setRunState(`Not running: ${text} (exit status ${exitStatus})`);
   }
 
   // The picture as large as the stage holds at 4:3, its width a whole multiple of the
@@ -83,11 +115,11 @@
     window.pcsim.paused = isPaused;
     pauseButton.setAttribute('aria-pressed', String(isPaused));
     if (!isPaused) {
-      status.textContent = 'Running.';
+      setRunState(running);
     } else if (pausedByHiding) {
-      status.textContent = 'Paused while the page is hidden.';
+      setRunState('Paused while the page is hidden.');
     } else {
-      status.textContent = 'Paused: the Pause button or the Pause key goes on.';
+      setRunState('Paused: the Pause button or the Pause key goes on.');
     }
   }
 
@@ -104,10 +136,14 @@
     thisProgram: name,
     print: say,
     // The runtime's own messages on a failed load are said in plain words instead.
-    printErr: (text) => (started ? say(text) : console.warn(text)),
+    printErr(text) {
+      if (!started) console.warn(text);
+      else if (replayHanded) tellReplay(text);
+      else say(text);
+    },
     onRuntimeInitialized() {
       started = true;
-      status.textContent = 'Running.';
+      setRunState(running);
     },
     pcsimEnded: end,
     pcsimCounts(polls, delays) {
@@ -223,5 +259,8 @@
   script.onerror = () => fail(refused.notLoaded, `${script.src.split('/').pop()}, the demo's program, ` +
     'could not be loaded: the file is missing or the server did not answer. Restart tries again.');
   // A run to replay (runs.js) is read before the demo starts.
-  window.pcsimRuns.prepare(window.Module).then(() => document.body.appendChild(script));
+  window.pcsimRuns.prepare(window.Module, tellReplay).then((handed) => {
+    replayHanded = handed;
+    document.body.appendChild(script);
+  });
 })();

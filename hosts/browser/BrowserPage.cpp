@@ -94,7 +94,6 @@ EM_JS(void, pcsimPublishCounts, (double polls, double delays), {
 EM_JS(int, pcsimReplayBytes, (), {
   const replay = Module.pcsimReplay;
   if (!replay) return -1;
-  replay.bytes = new TextEncoder().encode(replay.text);
   replay.nameBytes = new TextEncoder().encode(replay.name);
   return replay.bytes.length;
 });

@@ -43,7 +43,8 @@ void reportEnd(int exitStatus);
 // The run has been paused or goes on.
 void reportPaused(bool paused);
 // The script that the page hands over to replay at the start (Module.pcsimReplay:
-// {name, text}), taken once; none without one. name is what messages call it.
+// {name, bytes}, the script's bytes as a Uint8Array), taken once; none without one.
+// name is what messages call it.
 std::optional<std::string> takeReplay(std::string& name);
 // Whether a replay is playing (window.pcsim.replaying).
 void reportReplaying(bool replaying);

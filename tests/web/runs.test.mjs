@@ -2,7 +2,8 @@
 // ball saved with "Save run" replay headless natively to the same state (the verify of
 // their end holds, the same exit status, the same picture); a link from "Copy link"
 // replays in a fresh page to the same canvas, pixel for pixel; a link's run hands over
-// when it has run out, and says where a verify did not hold; a dropped script replays.
+// when it has run out, and says where a verify did not hold; what the host tells of a
+// replay is in the status beside the picture; a dropped script replays.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -13,7 +14,8 @@ import { afterEach, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  boxOf, canvasPicture, decodePng, dotDrawnAt, firstDifference, openPage, siteInBrowser, sleep, textOf, waitFor, waitForExit,
+  boxOf, canvasPicture, decodePng, dotDrawnAt, firstDifference, isInView, openPage, siteInBrowser, sleep,
+  startsAgainAfter, textOf, waitFor, waitForExit,
 } from './support.mjs';
 
 const run = siteInBrowser();
@@ -23,9 +25,9 @@ const binFolder = process.env.PCSIM_BIN_DIR || path.join(repo, 'build', 'bin');
 // The pages a test opens, closed after it, each saving its downloads into a folder of
 // its own.
 const opened = [];
-async function openRunPage(address) {
+async function openRunPage(address, options = {}) {
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'pcsim-downloads-'));
-  const page = await openPage(run.browser, run.site, address, { downloads });
+  const page = await openPage(run.browser, run.site, address, { ...options, downloads });
   page.downloads = downloads;
   opened.push(page);
   return page;
@@ -173,10 +175,13 @@ test('a link\'s run replays, then the demo is the user\'s', async () => {
   await waitFor(fresh, () => window.pcsim.replaying === true);
   await waitFor(fresh, () => window.pcsim.replaying === false);
   assert.equal(await fresh.evaluate(() => window.pcsim.exitStatus), null);
+  const told = "ball: replaying the link's run (then the demo is yours)\nball: the replay held all 0 checks\n" +
+    'ball: the replay has ended: the demo is yours';
+  await waitFor(fresh, (told) => document.getElementById('status').textContent === told, 5000, told);
   await fresh.keyboard.press('x');
   assert.equal(await waitForExit(fresh), 0);
-  assert.match(await textOf(fresh, '#messages'),
-    /replaying the link's run \(then the demo is yours\)\nthe replay has ended: the demo is yours\n/);
+  assert.equal(await textOf(fresh, '#status'), 'Ended with exit status 0.\n' + told);
+  assert.equal(await textOf(fresh, '#messages'), told + '\n');
   assert.deepEqual(fresh.errors, []);
 });
 
@@ -191,13 +196,50 @@ test('a link\'s run of a demo that spins runs through a still stretch', async ()
   assert.deepEqual(fresh.errors, []);
 });
 
-test('a link whose verify does not hold says where the run went another way', async () => {
+test('a link whose verify does not hold ends the run with status 4 and says where it went another way', async () => {
   const page = await openRunPage('ball.html');
   const fresh = await openRunPage(await linkFor(page, 'wait 100ms\nverify 0000000000000000\nwait 100ms\nkey s\n'));
-  await waitFor(fresh, () => window.pcsim.replaying === false && /ended/.test(document.getElementById('messages').textContent));
-  assert.match(await textOf(fresh, '#messages'),
-    /^the link's run:2: the run went another way \(state [0-9a-f]{16}, expected 0000000000000000\)$/m);
+  assert.equal(await waitForExit(fresh), 4);
+  const wentAnotherWay =
+    /^ball: the link's run:2: the run went another way \(state [0-9a-f]{16}, expected 0000000000000000\)$/m;
+  assert.match(await textOf(fresh, '#messages'), wentAnotherWay);
+  assert.match(await textOf(fresh, '#status'), /^Ended with exit status 4\.$/m);
+  assert.match(await textOf(fresh, '#status'), wentAnotherWay);
+  assert.deepEqual(fresh.errors, []);
 });
+
+// What the host tells of a replay stands in the status, in view beside the picture on a
+// desktop and on a phone held sideways, and the status never says "Running." over it.
+const toldInStatus = [
+  {
+    what: 'a replay that plays',
+    script: 'wait 200ms\nkey s\nwait 5s\n',
+    says: /^ball: replaying the link's run \(then the demo is yours\)$/m,
+  },
+  {
+    what: 'a verify that does not hold',
+    script: 'wait 100ms\nverify 0000000000000000\nwait 100ms\nkey s\n',
+    says: /^ball: the link's run:2: the run went another way \(state [0-9a-f]{16}, expected 0000000000000000\)$/m,
+  },
+  {
+    what: 'a script that cannot be read',
+    script: 'wait 100ms\nbogus 1\n',
+    says: /^ball: cannot replay the link's run:2: unknown command 'bogus'$/m,
+  },
+];
+for (const size of [{ width: 1280, height: 800 }, { width: 844, height: 390, touch: true }]) {
+  for (const told of toldInStatus) {
+    test(`${size.width}x${size.height}: ${told.what}: the status says what the host told of it`, async () => {
+      const page = await openRunPage('ball.html');
+      const fresh = await openRunPage(await linkFor(page, told.script), size);
+      await waitFor(fresh, (pattern) => new RegExp(pattern, 'm').test(document.getElementById('status').textContent),
+        5000, told.says.source);
+      assert.equal(await isInView(fresh, '#status'), true, 'the status is in view');
+      assert.doesNotMatch(await textOf(fresh, '#status'), /Running/);
+      assert.deepEqual(fresh.errors, []);
+    });
+  }
+}
 
 test('a run of a demo with arguments names them in its replay lines', async () => {
   const page = await openRunPage('joymon.html?args=1');
@@ -216,12 +258,12 @@ test('a saved run dropped on the picture replays it', async () => {
   const other = await openRunPage('joysketch.html');
   await waitFor(other, () => document.getElementById('screen').width === 320);
   // A drop as the browser delivers one; the page starts again with the run.
-  await Promise.all([other.waitForNavigation({ waitUntil: 'load' }), other.evaluate((text) => {
+  await startsAgainAfter(other, () => other.evaluate((text) => {
     const transfer = new DataTransfer();
     transfer.items.add(new File([text], 'joysketch-1.script', { type: 'text/plain' }));
     const drop = new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true });
     document.getElementById('screen').dispatchEvent(drop);
-  }, saved.text)]);
+  }, saved.text));
   assert.equal(await waitForExit(other, 15000), 0);
   assert.equal(firstDifference(await canvasPicture(other), shown), null);
   assert.match(await textOf(other, '#messages'), /replaying joysketch-1\.script/);

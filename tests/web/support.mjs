@@ -168,10 +168,37 @@ export async function waitForExit(page, timeout = 5000) {
   return page.evaluate(() => window.pcsim.exitStatus);
 }
 
+// Runs the action, which makes the page start again (a reload), and waits until the new
+// document has loaded: the old one's mark is gone. (A page that keeps something in its
+// history entry for the reload shows to the browser's driver as a navigation within
+// the document first, so waiting for a navigation is not enough.)
+export async function startsAgainAfter(page, action) {
+  await page.evaluate(() => {
+    window.pcsimOldDocument = true;
+  });
+  await action();
+  await waitFor(page, () => window.pcsimOldDocument === undefined && document.readyState === 'complete', 15000);
+}
+
 export const textOf = (page, selector) => page.$eval(selector, (element) => element.textContent);
 
 // Whether the element takes up room on the page (it may be scrolled out of view).
 export const isShown = (page, selector) => page.$eval(selector, (element) => element.getClientRects().length > 0);
+
+// Whether the element is in view as the page stands, without scrolling: its box inside
+// the window and inside every element around it that clips or scrolls what it holds.
+export const isInView = (page, selector) => page.$eval(selector, (element) => {
+  const box = element.getBoundingClientRect();
+  const within = (outer) => box.left >= outer.left && box.right <= outer.right && box.top >= outer.top &&
+    box.bottom <= outer.bottom;
+  if (box.width === 0 || box.height === 0 || !within({ left: 0, top: 0, right: innerWidth, bottom: innerHeight })) {
+    return false;
+  }
+  for (let around = element.parentElement; around !== null; around = around.parentElement) {
+    if (getComputedStyle(around).overflow !== 'visible' && !within(around.getBoundingClientRect())) return false;
+  }
+  return true;
+});
 
 // The element's box in the page's coordinates.
 export async function boxOf(page, selector) {

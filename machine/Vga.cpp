@@ -1,5 +1,7 @@
 #include "machine/Vga.hpp"
 
+#include <algorithm>
+
 namespace pc {
 
 VideoWindow videoMemory{};
@@ -14,11 +16,18 @@ void Vga::reset() {
   cursorColumn = 0;
   cursorRow = 0;
   cursorVisible = true;
+  hasLastPicture = false;
+  lastPicture = Picture{};
 }
 
 bool Vga::setMode(uint8_t requested, bool keepMemory) {
   bool available = requested == textMode || (requested == graphicsMode && hasMode13h);
   if (!available) return false;
+  if (mode == graphicsMode && requested != graphicsMode) {
+    std::copy_n(videoWindow.begin(), screenBytes, lastPicture.pixels.begin());
+    lastPicture.dac = dac.entries();
+    hasLastPicture = true;
+  }
   mode = requested;
   if (!keepMemory) {
     videoWindow.fill(0);

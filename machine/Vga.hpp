@@ -6,6 +6,10 @@
 // index each; the remaining 1536 bytes are memory like the rest but not shown. Mode 03h
 // shows the 80x25 text screen. An adapter without mode 13h (hasMode13h false) keeps its
 // mode when asked for 13h.
+//
+// The last picture of mode 13h (its 64000 bytes and the DAC) is kept as a mode set
+// leaves it, so that what a program showed is still known once it is back in text mode,
+// where every program's screen looks alike at its end.
 
 #include <array>
 #include <cstdint>
@@ -29,6 +33,13 @@ struct Vga {
   int cursorColumn = 0;  // 0-based
   int cursorRow = 0;
   bool cursorVisible = true;
+
+  struct Picture {
+    std::array<uint8_t, screenBytes> pixels{};
+    DacTable dac{};
+  };
+  bool hasLastPicture = false;  // since the adapter was switched on
+  Picture lastPicture;
 
   Vga() { reset(); }
   Vga(const Vga&) = delete;

@@ -17,6 +17,14 @@ class Fnv1a64 {
   uint64_t hash_ = 0xcbf29ce484222325ull;
 };
 
+void addDac(Fnv1a64& hash, const DacTable& dac) {
+  for (const DacEntry& entry : dac) {
+    hash.add(entry.red);
+    hash.add(entry.green);
+    hash.add(entry.blue);
+  }
+}
+
 }  // namespace
 
 uint64_t stateHash(const Machine& machine) {
@@ -27,11 +35,7 @@ uint64_t stateHash(const Machine& machine) {
   hash.add(uint8_t(vga.cursorRow));
   hash.add(vga.cursorVisible ? 1 : 0);
   hash.add(vga.videoWindow.data(), vga.videoWindow.size());
-  for (const DacEntry& entry : vga.dac.entries()) {
-    hash.add(entry.red);
-    hash.add(entry.green);
-    hash.add(entry.blue);
-  }
+  addDac(hash, vga.dac.entries());
   for (int row = 0; row < TextScreen::rows; ++row) {
     for (int column = 0; column < TextScreen::columns; ++column) {
       const TextCell& cell = vga.textScreen.cell(column, row);
@@ -39,6 +43,15 @@ uint64_t stateHash(const Machine& machine) {
       hash.add(cell.attribute);
     }
   }
+  return hash.value();
+}
+
+std::optional<uint64_t> lastPictureHash(const Machine& machine) {
+  const Vga& vga = machine.vga;
+  if (!vga.hasLastPicture) return std::nullopt;
+  Fnv1a64 hash;
+  hash.add(vga.lastPicture.pixels.data(), vga.lastPicture.pixels.size());
+  addDac(hash, vga.lastPicture.dac);
   return hash.value();
 }
 

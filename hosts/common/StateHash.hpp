@@ -11,8 +11,12 @@
 //
 // The bytes are the machine's own, independent of the computer and the build, so a
 // hash is the same everywhere. Written as 16 lowercase hex digits.
+//
+// The last picture of mode 13h that a mode set left (Vga::lastPicture) hashes the same
+// way over its 64000 bytes, then the 768 of its DAC.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "machine/Machine.hpp"
@@ -20,6 +24,8 @@
 namespace pc {
 
 uint64_t stateHash(const Machine& machine);
+// The last picture's hash; none before the machine has left mode 13h.
+std::optional<uint64_t> lastPictureHash(const Machine& machine);
 
 // The hash as 16 lowercase hex digits, as `verify` lines and snapshots write it.
 std::string stateHashText(uint64_t hash);

@@ -6,8 +6,8 @@
 #include <type_traits>
 
 #include "hosts/common/StateHash.hpp"
-#include "hosts/runs/ScriptEffects.hpp"
 #include "hosts/headless/Snapshot.hpp"
+#include "hosts/runs/ScriptEffects.hpp"
 #include "machine/Machine.hpp"
 
 namespace pc {
@@ -150,6 +150,8 @@ void HeadlessHost::run(const TimedCommand& command) {
           if (!finishRecording(error)) stop(error, 2);
         } else if constexpr (std::is_same_v<Action, VerifyCommand>) {
           if (!verified(command, action.stateHash)) throw RunStopped{wentAnotherWayStatus};
+        } else if constexpr (std::is_same_v<Action, PictureCommand>) {
+          if (!pictureVerified(command, action.pictureHash)) throw RunStopped{wentAnotherWayStatus};
         } else {
           throw RunStopped{action.exitStatus};
         }
@@ -171,8 +173,20 @@ bool HeadlessHost::verifiedAtEnd() {
     const TimedCommand& command = script_.commands[next_];
     auto* verify = std::get_if<VerifyCommand>(&command.action);
     if (verify != nullptr && !verified(command, verify->stateHash)) return false;
+    auto* picture = std::get_if<PictureCommand>(&command.action);
+    if (picture != nullptr && !pictureVerified(command, picture->pictureHash)) return false;
   }
   return true;
+}
+
+bool HeadlessHost::pictureVerified(const TimedCommand& command, uint64_t expected) {
+  std::optional<uint64_t> picture = lastPictureHash(machine_);
+  if (picture == expected) return true;
+  wentAnotherWay_ = true;
+  std::fprintf(stderr, "%s:%d: the run went another way (%s, expected %s)\n", scriptName_.c_str(), command.line,
+               picture ? ("last picture " + stateHashText(*picture)).c_str() : "no picture left",
+               stateHashText(expected).c_str());
+  return false;
 }
 
 void HeadlessHost::stopIfOverrun() {

@@ -26,9 +26,9 @@
 #include <optional>
 #include <string>
 
-#include "hosts/runs/VirtualClock.hpp"
-#include "hosts/runs/Script.hpp"
 #include "hosts/recording/Recording.hpp"
+#include "hosts/runs/Script.hpp"
+#include "hosts/runs/VirtualClock.hpp"
 #include "platform/Host.hpp"
 
 namespace pc {
@@ -84,7 +84,10 @@ class HeadlessHost : public Host {
   // Whether the state hashes to the verify's; if not, says so ("FILE:LINE: the run went
   // another way ...").
   bool verified(const TimedCommand& command, uint64_t expected);
-  // The `verify` lines that the clock has not reached, checked at the end.
+  // Whether the last picture the demo left in mode 13h hashes to the `picture`'s; if
+  // not, says so as verified does.
+  bool pictureVerified(const TimedCommand& command, uint64_t expected);
+  // The `verify` and `picture` lines that the clock has not reached, checked at the end.
   bool verifiedAtEnd();
   // Each poll moves the clock by 1 us: the polls that keyPending made of the loan
   // are counted into the clock, and the polls until the next command is due lent.

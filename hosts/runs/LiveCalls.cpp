@@ -183,7 +183,8 @@ int LiveCalls::finish(int exitStatus) {
 RunLog::Ending LiveCalls::ending(std::optional<int> exitStatus) const {
   // Inside a call the clock stands at the call's own time (a poll and a delay move it
   // at their end), where a replay meets the state that the demo had then.
-  return {run_.nowUs(), stateHash(machine_), exitStatus, !stoppedBy_.empty() && exitStatus.has_value(), stoppedBy_};
+  return {run_.nowUs(), stateHash(machine_),      exitStatus, !stoppedBy_.empty() && exitStatus.has_value(),
+          stoppedBy_,   lastPictureHash(machine_)};
 }
 
 }  // namespace pc

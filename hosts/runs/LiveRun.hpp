@@ -46,7 +46,8 @@ class LiveRun {
   // The replay's setup on the machine and its commands of time 0 (before the demo).
   void start();
   bool replaying() const { return replay_.has_value() && next_ < replay_->commands.size(); }
-  // The replay's `verify` lines, all of which a replay that holds has checked.
+  // The replay's `verify` and `picture` lines, all of which a replay that holds has
+  // checked.
   size_t checks() const { return checks_; }
   // Whether the replay ran out since the last call (the host then tells the user).
   bool takeReplayEnded() { return std::exchange(replayEnded_, false); }
@@ -107,6 +108,8 @@ class LiveRun {
   // A `verify` of the replay at line: the first that does not hold is kept as the
   // mismatch, and nothing is checked after it.
   void check(int line, uint64_t expected);
+  // A `picture` of the replay at line, likewise.
+  void checkPicture(int line, uint64_t expected);
 
   Machine& machine_;
   VirtualClock clock_;

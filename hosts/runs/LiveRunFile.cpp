@@ -1,8 +1,8 @@
 // Reading the saved run to replay from a file, apart from LiveRun.cpp so that the
 // browser build, which is handed the script's text by the page, needs no file system.
 
-#include "hosts/runs/Script.hpp"
 #include "hosts/runs/LiveRun.hpp"
+#include "hosts/runs/Script.hpp"
 
 namespace pc {
 

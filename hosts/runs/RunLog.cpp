@@ -139,6 +139,10 @@ std::string RunLog::script(const Ending& ending, const std::string& scriptPath) 
     if (!ending.endedByUser) text += waitLine(1) + "\n";
   }
   text += verifyLine(ending.stateHash) + "\n";
+  if (ending.lastPicture) {
+    text += "# The last picture it showed in mode 13h before it went back to text mode:\n";
+    text += pictureLine(*ending.lastPicture) + "\n";
+  }
   if (ending.exitStatus && ending.endedByUser) text += endLine(*ending.exitStatus) + "\n";
   return text;
 }

@@ -16,7 +16,8 @@
 // The saved script opens with comment lines naming the demo, its arguments and the
 // commands that replay it, then `exact` and the setup; it ends with the run's end: the
 // demo's exit status in a comment, an `end` line when the user ended the run (the
-// window closed, a signal), and a `verify` of the state then.
+// window closed, a signal), and a `verify` of the state then, with a `picture` of the
+// last picture the demo left in mode 13h where it has gone back to text mode.
 
 #include <array>
 #include <cstdint>
@@ -53,6 +54,10 @@ class RunLog {
     std::optional<int> exitStatus;
     bool endedByUser = false;
     std::string how;  // a few words for the comment: "the window was closed"
+    // The last picture the demo left in mode 13h as it went back to text mode, if it
+    // has (hosts/common/StateHash.hpp): an end in text mode looks the same for every
+    // demo, the picture before it does not.
+    std::optional<uint64_t> lastPicture = std::nullopt;
   };
   // The whole script; scriptPath is the name it will be saved under, for the replay
   // commands of its first lines.

@@ -340,6 +340,10 @@ void readLine(LineFault& fault, const std::vector<std::string>& words, int line,
       if (!expectArguments(fault, words, 1)) return;
       timed(VerifyCommand{stateHashOf(fault, words[1])});
       return;
+    case ScriptCommand::picture:
+      if (!expectArguments(fault, words, 1)) return;
+      timed(PictureCommand{stateHashOf(fault, words[1])});
+      return;
     case ScriptCommand::end:
       if (!expectArguments(fault, words, 1)) return;
       timed(EndCommand{int(wholeNumber(fault, words[1], 0, 255, "exit status"))});

@@ -7,14 +7,17 @@
 // Timed commands run in order, each when the virtual clock reaches it; `wait DURATION`
 // (500us, 10ms, 2s) moves the time of the commands after it:
 //   key NAME | key CC:SS | stick A|B X Y | stick A|B none | press BUTTON | release BUTTON
-//   snap NAME | record NAME [WIDTHxHEIGHT] [DURATION] | stop | verify HEX | end STATUS
+//   snap NAME | record NAME [WIDTHxHEIGHT] [DURATION] | stop | verify HEX | picture HEX
+//   end STATUS
 // `record` starts recording the screen to NAME.gif (320x200 unless a size is given, a
 // frame at most every 20 ms unless a longer DURATION is given) and `stop` finishes it;
 // one recording at a time. `key CC:SS` is the keystroke of
 // character code CC and scan code SS, two hex digits each (a key with no name).
 // `verify HEX` checks the machine's state hash (hosts/common/StateHash.hpp); one that
 // the clock has not reached when the demo ends is checked against the state at the
-// end. `end STATUS` ends the run there with that status, as a saved run ended that the
+// end. `picture HEX` checks likewise the hash of the last picture that the demo left
+// in mode 13h as it went back to text mode (lastPictureHash), one that none has left
+// failing it. `end STATUS` ends the run there with that status, as a saved run ended that the
 // user ended (closing its window, Ctrl+C). `exact` says that the script is a saved run:
 // every input must reach the demo at a call at exactly its time, as in the run saved.
 
@@ -66,6 +69,9 @@ struct StopCommand {};
 struct VerifyCommand {
   uint64_t stateHash;
 };
+struct PictureCommand {
+  uint64_t pictureHash;
+};
 struct EndCommand {
   int exitStatus;
 };
@@ -74,7 +80,7 @@ struct TimedCommand {
   uint64_t timeUs;
   int line;
   std::variant<KeyCommand, StickCommand, ButtonCommand, SnapCommand, RecordCommand, StopCommand, VerifyCommand,
-               EndCommand>
+               EndCommand, PictureCommand>
       action;
   // Whether the command is input to the demo (key, stick, press, release).
   bool isInput() const { return action.index() <= 2; }

@@ -60,6 +60,8 @@ std::string waitLine(uint64_t us) { return withName(ScriptCommand::wait, scriptD
 
 std::string verifyLine(uint64_t stateHash) { return withName(ScriptCommand::verify, stateHashText(stateHash)); }
 
+std::string pictureLine(uint64_t pictureHash) { return withName(ScriptCommand::picture, stateHashText(pictureHash)); }
+
 std::string endLine(int exitStatus) { return withName(ScriptCommand::end, std::to_string(exitStatus)); }
 
 std::string setupLine(ScriptCommand command) { return std::string(nameOf(command)); }

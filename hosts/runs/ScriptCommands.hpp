@@ -32,6 +32,7 @@ enum class ScriptCommand {
   record,
   stop,
   verify,
+  picture,
   end,
 };
 
@@ -40,7 +41,7 @@ struct ScriptCommandName {
   std::string_view name;
 };
 
-inline constexpr std::array<ScriptCommandName, 17> scriptCommandNames{{
+inline constexpr std::array<ScriptCommandName, 18> scriptCommandNames{{
     {ScriptCommand::novga, "novga"},
     {ScriptCommand::nearheap, "nearheap"},
     {ScriptCommand::farheap, "farheap"},
@@ -57,6 +58,7 @@ inline constexpr std::array<ScriptCommandName, 17> scriptCommandNames{{
     {ScriptCommand::record, "record"},
     {ScriptCommand::stop, "stop"},
     {ScriptCommand::verify, "verify"},
+    {ScriptCommand::picture, "picture"},
     {ScriptCommand::end, "end"},
 }};
 
@@ -73,6 +75,7 @@ std::string stickNoneLine(Stick stick);
 std::string buttonLine(Stick stick, int button, bool held);
 std::string waitLine(uint64_t us);
 std::string verifyLine(uint64_t stateHash);
+std::string pictureLine(uint64_t pictureHash);
 std::string endLine(int exitStatus);
 std::string setupLine(ScriptCommand command);  // novga, portfired, exact: no arguments
 

@@ -26,7 +26,8 @@ TEST(VerifyRun, AHashThatHoldsLetsTheRunGoOn) {
 
 TEST(VerifyRun, AWrongHashEndsTheRunAtOnceWithItsOwnStatus) {
   // Only the first divergence is told: the verify after it is not checked.
-  auto run = runDemo("figure", "wait 1ms\nsnap drawn\nverify 0123456789abcdef\nkey x\nwait 1s\nverify 0000000000000000\n");
+  auto run =
+      runDemo("figure", "wait 1ms\nsnap drawn\nverify 0123456789abcdef\nkey x\nwait 1s\nverify 0000000000000000\n");
   EXPECT_EQ(run.exitStatus, 4);
   EXPECT_EQ(run.standardError,
             scriptPath(run) + ":3: the run went another way (state " + figureDrawn + ", expected 0123456789abcdef)\n");
@@ -50,6 +51,27 @@ TEST(VerifyRun, AVerifyNotReachedIsCheckedAgainstTheEnd) {
   EXPECT_NE(broken.standardError.find(":3: the run went another way (state "), std::string::npos)
       << broken.standardError;
   EXPECT_EQ(broken.snapshot("exit").number("exitStatus"), 4);
+}
+
+// `picture` checks the last picture a demo left in mode 13h as it went back to text
+// mode: figure's four lines, though its end in text mode looks like every demo's.
+TEST(VerifyRun, APictureChecksTheLastPictureLeftInModeThirteenH) {
+  auto wrong = runDemo("figure", "wait 1ms\nkey x\nwait 1s\npicture 0000000000000000\n");
+  EXPECT_EQ(wrong.exitStatus, 4);
+  const std::string prefix = scriptPath(wrong) + ":4: the run went another way (last picture ";
+  ASSERT_EQ(wrong.standardError.substr(0, prefix.size()), prefix) << wrong.standardError;
+  std::string picture = wrong.standardError.substr(prefix.size(), 16);
+  EXPECT_EQ(wrong.standardError, prefix + picture + ", expected 0000000000000000)\n");
+
+  auto held = runDemo("figure", "wait 1ms\nkey x\nwait 1s\npicture " + picture + "\nverify " + figureEnded + "\n");
+  EXPECT_EQ(held.exitStatus, 0) << held.standardError;
+  EXPECT_EQ(held.standardError, "");
+
+  // A demo that never showed mode 13h has no last picture.
+  auto none = runDemo("joysnap", "wait 1s\npicture " + picture + "\n");
+  EXPECT_EQ(none.exitStatus, 4);
+  EXPECT_EQ(none.standardError,
+            scriptPath(none) + ":2: the run went another way (no picture left, expected " + picture + ")\n");
 }
 
 TEST(VerifyRun, EndStopsTheRunWithTheSavedStatus) {

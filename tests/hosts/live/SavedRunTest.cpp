@@ -133,8 +133,12 @@ class SavedRunWindowTest : public WindowFixture {
 
   // The whole run replays headless to the status it ended with and the state it
   // ended in.
-  void expectWholeRunReplays(const std::string& demo, int status, const std::vector<std::string>& arguments = {}) {
+  // wentBackToText: the demo ended in text mode, after its picture in mode 13h, which
+  // the saved run checks too.
+  void expectWholeRunReplays(const std::string& demo, int status, const std::vector<std::string>& arguments = {},
+                             bool wentBackToText = true) {
     std::string script = readWholeFile(folder_ / "whole.script");
+    EXPECT_EQ(script.find("\npicture ") != std::string::npos, wentBackToText) << script;
     EXPECT_NE(script.find("with status " + std::to_string(status) + "; the state then:\n"), std::string::npos)
         << script;
     auto run = replay(demo, folder_ / "whole.script", arguments);
@@ -279,7 +283,7 @@ TEST_F(SavedRunWindowTest, ASignalWhileRecordingAndALostDisplaySaveTheWholeRunWi
   std::string script = readWholeFile(folder_ / "whole.script");
   EXPECT_NE(script.find("(ended by signal 15) with status 143"), std::string::npos) << script;
   EXPECT_NE(script.find("\nend 143\n"), std::string::npos) << script;
-  expectWholeRunReplays("figure", 128 + SIGTERM);
+  expectWholeRunReplays("figure", 128 + SIGTERM, {}, false);
 
   window = startDemo("figure");
   ASSERT_TRUE(window) << demoErrors("figure");
@@ -292,7 +296,7 @@ TEST_F(SavedRunWindowTest, ASignalWhileRecordingAndALostDisplaySaveTheWholeRunWi
   script = readWholeFile(folder_ / "whole.script");
   EXPECT_NE(script.find("(the connection to the display was lost) with status 3"), std::string::npos) << script;
   EXPECT_NE(script.find("\nend 3\n"), std::string::npos) << script;
-  expectWholeRunReplays("figure", 3);
+  expectWholeRunReplays("figure", 3, {}, false);
 }
 
 TEST_F(SavedRunWindowTest, AReplayThatGoesAnotherWayNamesItsFirstInput) {
@@ -328,7 +332,7 @@ TEST_F(SavedRunWindowTest, ClosingTheWindowOrSigtermSavesTheRunAndItsReplayEndsT
   ASSERT_TRUE(closed);
   EXPECT_EQ(*closed, 0);
   EXPECT_NE(readWholeFile(folder_ / "whole.script").find("(the window was closed) with status 0"), std::string::npos);
-  expectWholeRunReplays("figure", 0);
+  expectWholeRunReplays("figure", 0, {}, false);
 
   window = startDemo("figure");
   ASSERT_TRUE(window) << demoErrors("figure");
@@ -342,7 +346,7 @@ TEST_F(SavedRunWindowTest, ClosingTheWindowOrSigtermSavesTheRunAndItsReplayEndsT
   std::string script = readWholeFile(folder_ / "whole.script");
   EXPECT_NE(script.find("(ended by signal 15) with status 143"), std::string::npos) << script;
   EXPECT_NE(script.find("\nend 143\n"), std::string::npos) << script;
-  expectWholeRunReplays("figure", 128 + SIGTERM);
+  expectWholeRunReplays("figure", 128 + SIGTERM, {}, false);
 }
 
 // PCSIM_REPLAY plays a saved run in the window, saying so in the title and on standard

@@ -43,6 +43,8 @@ TEST(ScriptCommandsTest, EveryLineWrittenReadsBackToTheCommandWritten) {
         text += "button " + std::to_string(button->button) + (button->held ? " held" : " let go");
       } else if (const auto* verify = std::get_if<VerifyCommand>(&command.action)) {
         text += "verify " + std::to_string(verify->stateHash);
+      } else if (const auto* picture = std::get_if<PictureCommand>(&command.action)) {
+        text += "picture " + std::to_string(picture->pictureHash);
       } else if (const auto* end = std::get_if<EndCommand>(&command.action)) {
         text += "end " + std::to_string(end->exitStatus);
       }
@@ -61,6 +63,7 @@ TEST(ScriptCommandsTest, EveryLineWrittenReadsBackToTheCommandWritten) {
       {buttonLine(Stick::B, 1, false), "@0 button 2 let go;until 0"},
       {waitLine(3'000'000) + "\n" + waitLine(3'001'000) + "\n" + waitLine(7), "until 6001007"},
       {verifyLine(0x0123456789abcdefull), "@0 verify 81985529216486895;until 0"},
+      {pictureLine(0xfedcba9876543210ull), "@0 picture 18364758544493064720;until 0"},
       {endLine(143), "@0 end 143;until 0"},
       {setupLine(ScriptCommand::exact) + "\n" + setupLine(ScriptCommand::novga) + "\n" +
            setupLine(ScriptCommand::portfired),

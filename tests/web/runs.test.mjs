@@ -123,6 +123,37 @@ test('a joysketch drawing saved with "Save run" replays headless to the same sta
   assert.deepEqual(page.errors, []);
 });
 
+// A pause holds the demo inside its call once the polls lent to it are counted: a run
+// saved while paused ends where the demo is (primdirect and primitives spin on the
+// keyboard as they draw), and the whole run with the pause in it replays too.
+for (const demo of ['primdirect', 'primitives']) {
+  test(`${demo} saved while paused replays headless exactly, and so does its whole run`, async () => {
+    const page = await openRunPage(`${demo}.html`);
+    await waitFor(page, () => window.pcsim.polls > 100000);
+    await page.click('#pause');
+    await waitFor(page, () => window.pcsim.paused === true);
+    const whilePaused = await savedRun(page);
+    await page.click('#pause');
+    await waitFor(page, () => window.pcsim.paused === false);
+    await page.focus('#screen');
+    for (let phase = 0; phase < 3; ++phase) {
+      const polls = await page.evaluate(() => window.pcsim.polls);
+      await waitFor(page, (before) => window.pcsim.polls > before + 100000, 5000, polls);
+      await page.keyboard.press('x');
+    }
+    assert.equal(await waitForExit(page), 0);
+    const whole = await savedRun(page);
+
+    const midway = replayHeadless(demo, whilePaused.text);
+    assert.equal(midway.status, 124, midway.stderr);
+    assert.doesNotMatch(midway.stderr, /went another way/);
+    const replayed = replayHeadless(demo, whole.text);
+    assert.equal(replayed.status, 0, replayed.stderr);
+    assert.equal(replayed.stderr, '');
+    assert.deepEqual(page.errors, []);
+  });
+}
+
 test('a ball run keyed in the page replays headless to the same state and exit status', async () => {
   const page = await openRunPage('ball.html');
   await waitFor(page, () => window.pcsim.polls > 0);

@@ -12,9 +12,9 @@
 #include <system_error>
 #include <vector>
 
+#include "hosts/common/PrintableText.hpp"
 #include "hosts/common/RunDemo.hpp"
 #include "hosts/interactive/InteractiveModule.hpp"
-#include "hosts/launch/MessageText.hpp"
 #include "hosts/launch/ModuleFile.hpp"
 #include "machine/Machine.hpp"
 #include "platform/Host.hpp"
@@ -92,14 +92,13 @@ int startInteractive(int argc, char* argv[]) {
       open = nullptr;
     }
   }
-  InteractiveModuleContext context{interactiveModuleVersion, &machine(), &lentPolls,
-                                   demoName.c_str(),         argc,       argv};
+  InteractiveModuleContext context{interactiveModuleVersion, &machine(), &lentPolls, demoName.c_str(), argc, argv};
   std::unique_ptr<Host> host(open != nullptr ? open(&context) : nullptr);
   if (open != nullptr && host == nullptr) problem = "the module refused this program's context";
   if (host == nullptr) {
     // The problem may repeat bytes of the module's file (the dynamic linker's error
     // names what the file asked for), the demo's name those of its command line.
-    std::string line = printableMessage(demoName + ": cannot start the window and terminal: " + problem);
+    std::string line = printableText(demoName + ": cannot start the window and terminal: " + problem);
     std::fprintf(stderr, "%s\n", line.c_str());
     return cannotStart;
   }

@@ -11,7 +11,7 @@
 // folder that anyone can write to does not load a module that someone put beside it.
 // The module's file is checked whole before it is mapped (ModuleFile), and its version
 // after (InteractiveModule.hpp). What goes wrong is told in one line, its bytes made
-// printable (MessageText).
+// printable (hosts/common/PrintableText.hpp).
 
 namespace pc {
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "hosts/common/Decimal.hpp"
+#include "hosts/common/PrintableText.hpp"
 #include "hosts/runs/ScriptCommands.hpp"
 #include "machine/KeyNames.hpp"
 #include "machine/Vga.hpp"
@@ -36,25 +37,6 @@ class LineFault {
   std::optional<std::string> message_;
 };
 
-// The length of the well-formed UTF-8 character at the front of text that is safe to
-// show (not a C1 control), or 0.
-size_t printableUtf8Length(std::string_view text) {
-  uint8_t lead = uint8_t(text[0]);
-  size_t length = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || text.size() < length) return 0;
-  char32_t character = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    uint8_t next = uint8_t(text[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    character = character << 6 | (next & 0x3F);
-  }
-  bool overlong = (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
-  bool surrogate = character >= 0xD800 && character <= 0xDFFF;
-  bool c1Control = character >= 0x80 && character <= 0x9F;
-  if (overlong || surrogate || c1Control || character > 0x10FFFF) return 0;
-  return length;
-}
-
 }  // namespace
 
 std::string quotedForMessage(std::string_view text) {
@@ -62,13 +44,9 @@ std::string quotedForMessage(std::string_view text) {
   size_t shown = 0;
   size_t at = 0;
   while (at < text.size() && shown < maxQuotedCharacters) {
-    uint8_t byte = uint8_t(text[at]);
-    size_t length = byte >= 0x20 && byte < 0x7F ? 1 : byte >= 0x80 ? printableUtf8Length(text.substr(at)) : 0;
+    size_t length = printableLength(text.substr(at));
     if (length == 0) {
-      static const char hex[] = "0123456789ABCDEF";
-      quoted += "\\x";
-      quoted += hex[byte >> 4];
-      quoted += hex[byte & 0x0F];
+      appendEscapedByte(quoted, uint8_t(text[at]));
       length = 1;
     } else {
       quoted.append(text.substr(at, length));

@@ -1,13 +1,7 @@
-#include "hosts/launch/MessageText.hpp"
-
-#include <cstdint>
+#include "hosts/common/PrintableText.hpp"
 
 namespace pc {
 
-namespace {
-
-// The length of the well-formed UTF-8 character at the front of text that is safe to
-// show (printable ASCII, or above the C1 controls), or 0.
 size_t printableLength(std::string_view text) {
   uint8_t lead = uint8_t(text[0]);
   if (lead < 0x80) return lead >= 0x20 && lead < 0x7F ? 1 : 0;
@@ -26,19 +20,19 @@ size_t printableLength(std::string_view text) {
   return length;
 }
 
-}  // namespace
-
-std::string printableMessage(std::string_view text) {
+void appendEscapedByte(std::string& out, uint8_t byte) {
   static const char hex[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += hex[byte >> 4];
+  out += hex[byte & 0x0F];
+}
+
+std::string printableText(std::string_view text) {
   std::string printable;
-  size_t at = 0;
-  while (at < text.size()) {
+  for (size_t at = 0; at < text.size();) {
     size_t length = printableLength(text.substr(at));
     if (length == 0) {
-      uint8_t byte = uint8_t(text[at]);
-      printable += "\\x";
-      printable += hex[byte >> 4];
-      printable += hex[byte & 0x0F];
+      appendEscapedByte(printable, uint8_t(text[at]));
       length = 1;
     } else {
       printable.append(text.substr(at, length));

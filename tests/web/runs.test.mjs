@@ -199,6 +199,31 @@ function linkFor(page, script) {
   }, script);
 }
 
+test('a link\'s run hands joysketch over with the stick where the run left it', async () => {
+  // The run holds the stick up and to the left from the start; the page's pointer has
+  // never been over the picture, so the stick it would hand over stands in the middle.
+  const page = await openRunPage('joysketch.html');
+  const script = 'stick A 0.25 0.25\nwait 50ms\n';
+  const fresh = await openRunPage(await linkFor(page, script));
+  await waitFor(fresh, () => window.pcsim.replaying === false && window.pcsim.polls > 0, 15000);
+  // The page at rest sleeps until input: a pause and going on wake it, as input that
+  // moves no stick.
+  await fresh.click('#pause');
+  await waitFor(fresh, () => window.pcsim.paused === true);
+  await fresh.click('#pause');
+  await waitFor(fresh, () => window.pcsim.paused === false);
+  // A stick handed over would be drawn at once: ten frames give it the time to show.
+  await fresh.evaluate(async () => {
+    for (let frame = 0; frame < 10; ++frame) await new Promise((shown) => requestAnimationFrame(shown));
+  });
+  // The picture of the run's end, as a headless replay shows it.
+  const replayed = replayHeadless('joysketch', script);
+  assert.equal(replayed.status, 124, replayed.stderr);
+  assert.equal(firstDifference(await canvasPicture(fresh), replayed.picture), null);
+  assert.equal(await fresh.evaluate(() => window.pcsim.exitStatus), null);
+  assert.deepEqual([...page.errors, ...fresh.errors], []);
+});
+
 test('a link\'s run replays, then the demo is the user\'s', async () => {
   // ball started by the run, ended by the user's key once the replay has ended.
   const page = await openRunPage('ball.html');

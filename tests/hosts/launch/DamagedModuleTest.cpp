@@ -195,8 +195,14 @@ const DamageCase damageCases[] = {
      }},
     {"ANeededNameOfControlAndBrokenBytes",
      [](ModuleImage& image, const std::string&) {
-       // The file is whole; the dynamic linker cannot find the library it names.
-       size_t name = image.fileOffsetOf(image.dynamicValue(DT_STRTAB)) + image.dynamicValue(DT_NEEDED);
+       // The file is whole; the dynamic linker cannot find the library it names. The
+       // longest name is written over (the first may be shorter: a sanitizer's runtime).
+       size_t strings = image.fileOffsetOf(image.dynamicValue(DT_STRTAB));
+       size_t name = 0;
+       for (size_t entry : image.dynamicEntries(DT_NEEDED)) {
+         size_t at = strings + image.at<Dynamic>(entry).d_un.d_val;
+         if (name == 0 || std::strlen(image.bytes().data() + at) > std::strlen(image.bytes().data() + name)) name = at;
+       }
        std::string written = "lib\x1b[2J\xc3\xa9\x9b\x07.so";
        EXPECT_GT(std::strlen(image.bytes().data() + name), written.size());
        image.bytes().replace(name, written.size() + 1, written + '\0');

@@ -504,6 +504,25 @@ TEST_F(SavedRunPaneTest, PrimdirectSavedWhilePausedInTheTerminalReplaysExactly) 
   expectReplays("primdirect", "primdirect-1.script", 124);
 }
 
+TEST_F(SavedRunPaneTest, ASignalWhileRecordingInTheTerminalSavesTheWholeRunWithItsEnd) {
+  startInPane("portbits");
+  ASSERT_TRUE(paneShows("         Port 201h status bits:")) << demoErrors();
+  tmux_->sendKeys("C-M-S-F5");
+  ASSERT_TRUE(pctest::eventually([&] { return demoErrors().find("recording portbits-1.gif") != std::string::npos; }))
+      << demoErrors();
+  std::optional<pid_t> demo = demoPid("portbits");
+  ASSERT_TRUE(demo.has_value()) << "portbits is not found under the pane's shell";
+  kill(*demo, SIGTERM);
+  std::optional<int> status = waitForExitStatus();
+  ASSERT_TRUE(status) << "portbits still runs after SIGTERM";
+  EXPECT_EQ(*status, 128 + SIGTERM) << demoErrors();
+  std::string script = readWholeFile(folder_ / "whole.script");
+  EXPECT_NE(script.find("(ended by signal 15) with status 143"), std::string::npos) << script;
+  EXPECT_NE(script.find("\nend 143\n"), std::string::npos) << script;
+  expectReplays("portbits", "whole.script", 128 + SIGTERM);
+  EXPECT_EQ(pctest::readGif(folder_ / "portbits-1.gif").error, "");
+}
+
 TEST_F(SavedRunPaneTest, BallInTheTerminalReplaysExactly) {
   startInPane("ball");
   ASSERT_TRUE(pctest::eventually([&] { return tmux_->paneFormat("#{alternate_on}") == "1"; })) << demoErrors();

@@ -129,8 +129,10 @@ function keepDownloads() {
   };
 }
 
+// A PNG of 1600x1200 is encoded by the browser in its own time: on a busy machine that
+// takes seconds.
 async function nextDownload(page, count) {
-  await waitFor(page, (count) => window.offered.length >= count, 5000, count);
+  await waitFor(page, (count) => window.offered.length >= count, 20000, count);
   const { name, data } = await page.evaluate((count) => window.offered[count - 1], count);
   return { name, data: Buffer.from(data, 'base64') };
 }

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -eq 0 ]] && targets=(script sprite console terminalkeys terminalinput modulefile)
+[[ ${#targets[@]} -eq 0 ]] && targets=(script sprite console terminalkeys terminalinput modulefile livereplay)
 
 bash tools/install-packages.sh test
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -D_GLIBCXX_ASSERTIONS"

@@ -109,7 +109,9 @@ std::string RunLog::script(const Ending& ending, const std::string& scriptPath) 
   for (size_t i = 1; i < command_.size(); ++i) arguments += " " + shellQuoted(command_[i]);
   const std::string& program = command_[0];
   std::string name = program.substr(program.find_last_of('/') + 1);
-  std::string text = "# A run of " + name + (command_.size() > 1 ? ", with the arguments" + arguments : "") +
+  // The name as the shell reads it back: a line break in it would end the comment.
+  std::string text = "# A run of " + shellQuoted(name) +
+                     (command_.size() > 1 ? ", with the arguments" + arguments : "") +
                      ", saved as a script of its input.\n";
   std::string replay = shellQuoted(scriptPath) + " " + shellQuoted(program) + arguments + "\n";
   text += "# Replay it headless: PCSIM_SCRIPT=" + replay;

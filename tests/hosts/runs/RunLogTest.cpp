@@ -112,6 +112,18 @@ TEST(RunLogTest, TheScriptReadsBackToTheSameInputAtTheSameTimes) {
   EXPECT_EQ(std::get<pc::VerifyCommand>(script.commands[4].action).stateHash, 5u);
 }
 
+// A program started under a name with a line break or other control bytes in it
+// (exec -a) still gives a script that reads back: its comment names it as the shell
+// would read it.
+TEST(RunLogTest, AProgramNameWithALineBreakStaysInItsComment) {
+  RunLog log({"/bin/my\nball", "1"});
+  std::string text = log.script({10, 5, 0, false, ""}, "nl.script");
+  EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+            "# A run of $'my\\x0aball', with the arguments 1, saved as a script of its input.\n");
+  auto parsed = pc::parseScript(text);
+  EXPECT_TRUE(std::holds_alternative<pc::Script>(parsed)) << std::get<pc::ScriptError>(parsed).message;
+}
+
 TEST(RunLogTest, StickCoordinatesAreTheShortestThatReportTheSame) {
   struct Case {
     double position;

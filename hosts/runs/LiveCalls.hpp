@@ -82,7 +82,8 @@ class LiveHost {
   // An ending signal noted since the run started, or 0.
   virtual int pendingSignal() { return 0; }
   // The demo has just made this change, while the changes are watched
-  // (LiveCalls::watchChanges).
+  // (LiveCalls::watchChanges). The page's host may not wait here: its build takes the
+  // change watch's writer for one that never waits (hosts/browser/CMakeLists.txt).
   virtual void changeMade(const Change& change) { (void)change; }
   // Ends the run at once with exitStatus: by default by throwing RunStopped, which
   // runDemo catches (platform/Host.hpp). A host whose build cannot catch it ends the

@@ -45,16 +45,21 @@ joystick A in the window or a terminal that reports it.
 
 Hotkeys, in the window and the terminal:
   Ctrl+F5          save the screen as NAME-N.png in the current folder
-  Ctrl+Shift+F5    start or stop recording NAME-N.gif (Ctrl+Alt+F5 where it arrives)
+  Ctrl+Shift+F5    start or stop recording NAME-N.gif (Ctrl+Alt+F5 and
+                   Ctrl+Alt+Shift+F5 where they arrive)
+  Ctrl+F6          save the run so far as NAME-N.script
   Pause, Alt+Pause pause and go on (Ctrl+F2 in terminals that send nothing for Pause)
   Ctrl+F1          show the hotkeys
   Alt+Enter        full screen and back (the window)
-  Ctrl+C           end the demo (closing the window ends it too)
+Closing the window ends the demo; in the terminal Ctrl+C ends it too (the window hands
+Ctrl+C to the demo as a key).
 
 Environment:
   PCSIM_DISPLAY=window|terminal|none             where mode 13h is shown
   PCSIM_TERMINAL_GRAPHICS=kitty|sixel|symbols|256 the terminal's picture protocol
   PCSIM_TERMINAL_FPS=N                           at most N terminal frames a second (30)
+  PCSIM_SAVE_RUN=FILE                            save the whole run to FILE at its end
+  PCSIM_REPLAY=FILE                              replay a saved run, then hand it over
   PCSIM_SCRIPT=FILE                              run headless from a script
   PCSIM_OUT=FOLDER                               where a scripted run writes (.)
 )";

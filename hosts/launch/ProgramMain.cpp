@@ -1,4 +1,5 @@
-// The process's main(): --help or -h prints the demo's help and ends; with PCSIM_SCRIPT
+// The process's main(): --help or -h prints the demo's help and ends (with status 1
+// when it cannot be written: standard output closed or full); with PCSIM_SCRIPT
 // set, the demo runs headless from that script; otherwise it runs interactively on the
 // window and terminal hosts, which are loaded only then.
 
@@ -12,8 +13,9 @@
 
 int main(int argc, char* argv[]) {
   if (pc::asksForHelp(argc, argv)) {
-    std::fputs(pc::helpText(pc::demoNameOf(argc, argv)).c_str(), stdout);
-    return 0;
+    bool written = std::fputs(pc::helpText(pc::demoNameOf(argc, argv)).c_str(), stdout) >= 0;
+    written = std::fflush(stdout) == 0 && written;
+    return written ? 0 : 1;
   }
   const char* script = std::getenv("PCSIM_SCRIPT");
   if (script != nullptr && *script != '\0') return pc::runScripted(script, argc, argv);

@@ -2,7 +2,9 @@
 // variables on standard output, status 0, and nothing started (no window, no file).
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -30,12 +32,22 @@ TEST_P(HelpTest, PrintsTheDemosKeysTheHotkeysAndTheVariablesAndEnds) {
   const std::string& text = run.standardOutput;
   EXPECT_EQ(text.rfind(std::string("usage: ") + c.demo + " [ARGUMENTS]\n", 0), 0u) << text;
   EXPECT_NE(text.find(c.ownLine), std::string::npos) << text;
-  for (const char* part : {"Ctrl+Shift+F5", "Ctrl+F5", "Pause", "Ctrl+F1", "Alt+Enter",
-                           "PCSIM_DISPLAY=", "PCSIM_TERMINAL_GRAPHICS=", "PCSIM_SCRIPT="}) {
+  for (const char* part : {"Ctrl+Shift+F5", "Ctrl+Alt+Shift+F5", "Ctrl+F5", "Ctrl+F6", "Pause", "Ctrl+F1", "Alt+Enter",
+                           "in the terminal Ctrl+C ends it", "PCSIM_DISPLAY=", "PCSIM_TERMINAL_GRAPHICS=",
+                           "PCSIM_TERMINAL_FPS=", "PCSIM_SAVE_RUN=", "PCSIM_REPLAY=", "PCSIM_SCRIPT=", "PCSIM_OUT="}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << " is not in\n" << text;
   }
   EXPECT_TRUE(std::filesystem::is_empty(folder));
   std::filesystem::remove_all(folder);
+}
+
+// Help that cannot be written is a failure the caller can see: /dev/full takes no byte.
+TEST(HelpOutputTest, HelpThatCannotBeWrittenEndsWithStatus1) {
+  ASSERT_TRUE(std::filesystem::exists("/dev/full"));
+  std::string command = "'" + pctest::demoPath("figure").string() + "' --help > /dev/full";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

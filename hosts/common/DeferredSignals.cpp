@@ -32,17 +32,6 @@ Handling handling;
 
 static_assert(std::atomic<void (*)()>::is_always_lock_free, "a handler reads the give-backs");
 
-// Runs the change with every signal blocked, so that no handler sees it half done.
-template <typename Change>
-void withSignalsBlocked(Change change) {
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &previous);
-  change();
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
 bool isFault(int signalNumber) {
   return signalNumber == SIGSEGV || signalNumber == SIGBUS || signalNumber == SIGFPE || signalNumber == SIGILL ||
          signalNumber == SIGTRAP || signalNumber == SIGSYS;

@@ -26,6 +26,8 @@
 // delivered through the handling that was in place before (a sanitizer's report, or the
 // default).
 
+#include <csignal>
+
 namespace pc {
 
 class DeferredSignals {
@@ -52,5 +54,16 @@ void endByPendingSignal();
 bool addGiveBack(void (*giveBack)());
 // Unregisters it, if it is registered; the handlers go when nothing else needs them.
 void removeGiveBack(void (*giveBack)());
+
+// Runs the change with every signal blocked, so that no handler sees it half done.
+template <typename Change>
+void withSignalsBlocked(Change change) {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
+  change();
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
 
 }  // namespace pc

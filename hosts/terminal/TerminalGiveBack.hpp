@@ -13,6 +13,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "hosts/common/DeferredSignals.hpp"
 #include "hosts/common/TextPicture.hpp"
 #include "machine/TextScreen.hpp"
 
@@ -45,17 +46,6 @@ extern TerminalState terminalState;
 
 // Ends a sixel or kitty sequence that a picture may have left unfinished.
 inline constexpr char endSequence[] = "\x1b\\";
-
-// Runs the change with every signal blocked, so that no handler sees it half done.
-template <typename Change>
-void withSignalsBlocked(Change change) {
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &previous);
-  change();
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
 
 // Whether the process is in the terminal's foreground, where it may take the terminal.
 bool inForeground();

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "hosts/common/StateHash.hpp"
 #include "hosts/headless/Snapshot.hpp"
 #include "hosts/runs/ScriptEffects.hpp"
 #include "machine/Machine.hpp"
@@ -148,10 +147,8 @@ void HeadlessHost::run(const TimedCommand& command) {
         } else if constexpr (std::is_same_v<Action, StopCommand>) {
           std::string error;
           if (!finishRecording(error)) stop(error, 2);
-        } else if constexpr (std::is_same_v<Action, VerifyCommand>) {
-          if (!verified(command, action.stateHash)) throw RunStopped{wentAnotherWayStatus};
-        } else if constexpr (std::is_same_v<Action, PictureCommand>) {
-          if (!pictureVerified(command, action.pictureHash)) throw RunStopped{wentAnotherWayStatus};
+        } else if constexpr (std::is_same_v<Action, VerifyCommand> || std::is_same_v<Action, PictureCommand>) {
+          if (!holds(command)) throw RunStopped{wentAnotherWayStatus};
         } else {
           throw RunStopped{action.exitStatus};
         }
@@ -159,34 +156,19 @@ void HeadlessHost::run(const TimedCommand& command) {
       command.action);
 }
 
-bool HeadlessHost::verified(const TimedCommand& command, uint64_t expected) {
-  uint64_t state = stateHash(machine_);
-  if (state == expected) return true;
+bool HeadlessHost::holds(const TimedCommand& command) {
+  std::optional<std::string> failure = failedCheck(machine_, command, scriptName_);
+  if (!failure) return true;
   wentAnotherWay_ = true;
-  std::fprintf(stderr, "%s:%d: the run went another way (state %s, expected %s)\n", scriptName_.c_str(), command.line,
-               stateHashText(state).c_str(), stateHashText(expected).c_str());
+  std::fprintf(stderr, "%s\n", failure->c_str());
   return false;
 }
 
 bool HeadlessHost::verifiedAtEnd() {
   for (; next_ < script_.commands.size(); ++next_) {
-    const TimedCommand& command = script_.commands[next_];
-    auto* verify = std::get_if<VerifyCommand>(&command.action);
-    if (verify != nullptr && !verified(command, verify->stateHash)) return false;
-    auto* picture = std::get_if<PictureCommand>(&command.action);
-    if (picture != nullptr && !pictureVerified(command, picture->pictureHash)) return false;
+    if (!holds(script_.commands[next_])) return false;
   }
   return true;
-}
-
-bool HeadlessHost::pictureVerified(const TimedCommand& command, uint64_t expected) {
-  std::optional<uint64_t> picture = lastPictureHash(machine_);
-  if (picture == expected) return true;
-  wentAnotherWay_ = true;
-  std::fprintf(stderr, "%s:%d: the run went another way (%s, expected %s)\n", scriptName_.c_str(), command.line,
-               picture ? ("last picture " + stateHashText(*picture)).c_str() : "no picture left",
-               stateHashText(expected).c_str());
-  return false;
 }
 
 void HeadlessHost::stopIfOverrun() {

@@ -81,12 +81,9 @@ class HeadlessHost : public Host {
   void run(const TimedCommand& command);
   void stopIfOverrun();
   [[noreturn]] void stop(const std::string& why, int exitStatus);
-  // Whether the state hashes to the verify's; if not, says so ("FILE:LINE: the run went
-  // another way ...").
-  bool verified(const TimedCommand& command, uint64_t expected);
-  // Whether the last picture the demo left in mode 13h hashes to the `picture`'s; if
-  // not, says so as verified does.
-  bool pictureVerified(const TimedCommand& command, uint64_t expected);
+  // Whether a check (`verify`, `picture`) holds; if not, says so ("FILE:LINE: the run
+  // went another way ...", failedCheck).
+  bool holds(const TimedCommand& command);
   // The `verify` and `picture` lines that the clock has not reached, checked at the end.
   bool verifiedAtEnd();
   // Each poll moves the clock by 1 us: the polls that keyPending made of the loan

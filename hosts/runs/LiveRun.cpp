@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "hosts/common/StateHash.hpp"
 #include "hosts/runs/ScriptEffects.hpp"
 
 namespace pc {
@@ -17,10 +16,7 @@ bool LiveRun::loadReplayText(const std::string& text, const std::string& name, s
   }
   replay_ = std::move(std::get<Script>(parsed));
   replayPath_ = name;
-  checks_ = size_t(std::count_if(replay_->commands.begin(), replay_->commands.end(), [](const TimedCommand& command) {
-    return std::holds_alternative<VerifyCommand>(command.action) ||
-           std::holds_alternative<PictureCommand>(command.action);
-  }));
+  checks_ = size_t(std::count_if(replay_->commands.begin(), replay_->commands.end(), isCheck));
   return true;
 }
 
@@ -172,39 +168,20 @@ void LiveRun::run(const TimedCommand& command) {
     }
     return;
   }
-  if (const auto* verify = std::get_if<VerifyCommand>(&command.action)) check(command.line, verify->stateHash);
-  if (const auto* picture = std::get_if<PictureCommand>(&command.action))
-    checkPicture(command.line, picture->pictureHash);
+  check(command);
   // snap, record, stop and end are the headless host's; a live replay hands over there.
 }
 
-void LiveRun::check(int line, uint64_t expected) {
+void LiveRun::check(const TimedCommand& command) {
   if (diverged_) return;
-  uint64_t state = stateHash(machine_);
-  if (state == expected) return;
-  diverged_ = true;
-  mismatch_ = replayPath_ + ":" + std::to_string(line) + ": the run went another way (state " + stateHashText(state) +
-              ", expected " + stateHashText(expected) + ")";
-}
-
-void LiveRun::checkPicture(int line, uint64_t expected) {
-  if (diverged_) return;
-  std::optional<uint64_t> picture = lastPictureHash(machine_);
-  if (picture == expected) return;
-  diverged_ = true;
-  mismatch_ = replayPath_ + ":" + std::to_string(line) + ": the run went another way (" +
-              (picture ? "last picture " + stateHashText(*picture) : std::string("no picture left")) + ", expected " +
-              stateHashText(expected) + ")";
+  mismatch_ = failedCheck(machine_, command, replayPath_);
+  diverged_ = mismatch_.has_value();
 }
 
 std::optional<std::string> LiveRun::checkAtEnd() {
   if (!replaying()) return takeMismatch();
   for (; next_ < replay_->commands.size(); ++next_) {
-    const TimedCommand& command = replay_->commands[next_];
-    if (const auto* verify = std::get_if<VerifyCommand>(&command.action)) check(command.line, verify->stateHash);
-    if (const auto* picture = std::get_if<PictureCommand>(&command.action)) {
-      checkPicture(command.line, picture->pictureHash);
-    }
+    check(replay_->commands[next_]);
   }
   next_ = replay_->commands.size() + 1;  // over, and told by the caller
   return takeMismatch();

@@ -105,11 +105,9 @@ class LiveRun {
   bool handOver(bool sticksToo = true);
   void runReplayDue(uint64_t untilUs);
   void run(const TimedCommand& command);
-  // A `verify` of the replay at line: the first that does not hold is kept as the
-  // mismatch, and nothing is checked after it.
-  void check(int line, uint64_t expected);
-  // A `picture` of the replay at line, likewise.
-  void checkPicture(int line, uint64_t expected);
+  // A check of the replay (`verify`, `picture`; any other command is none): the first
+  // that does not hold is kept as the mismatch, and nothing is checked after it.
+  void check(const TimedCommand& command);
 
   Machine& machine_;
   VirtualClock clock_;

@@ -1,5 +1,7 @@
 #include "hosts/runs/ScriptEffects.hpp"
 
+#include "hosts/common/StateHash.hpp"
+
 namespace pc {
 
 void applySetup(Machine& machine, const ScriptSetup& setup) {
@@ -31,6 +33,32 @@ bool applyInput(Machine& machine, const TimedCommand& command) {
     return false;
   }
   return true;
+}
+
+bool isCheck(const TimedCommand& command) {
+  return std::holds_alternative<VerifyCommand>(command.action) ||
+         std::holds_alternative<PictureCommand>(command.action);
+}
+
+std::optional<std::string> failedCheck(const Machine& machine, const TimedCommand& command,
+                                       const std::string& scriptName) {
+  std::string found;
+  uint64_t expected = 0;
+  if (const auto* verify = std::get_if<VerifyCommand>(&command.action)) {
+    uint64_t state = stateHash(machine);
+    if (state == verify->stateHash) return std::nullopt;
+    found = "state " + stateHashText(state);
+    expected = verify->stateHash;
+  } else if (const auto* picture = std::get_if<PictureCommand>(&command.action)) {
+    std::optional<uint64_t> left = lastPictureHash(machine);
+    if (left == picture->pictureHash) return std::nullopt;
+    found = left ? "last picture " + stateHashText(*left) : "no picture left";
+    expected = picture->pictureHash;
+  } else {
+    return std::nullopt;
+  }
+  return scriptName + ":" + std::to_string(command.line) + ": the run went another way (" + found + ", expected " +
+         stateHashText(expected) + ")";
 }
 
 }  // namespace pc

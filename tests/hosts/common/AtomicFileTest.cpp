@@ -25,7 +25,7 @@
 #include <string>
 
 #include "hosts/common/AtomicFile.hpp"
-#include "tests/hosts/common/SpecialFiles.hpp"
+#include "tests/hosts/common/NonRegularFiles.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "hosts/common/Screenshot.hpp"
-#include "tests/hosts/common/SpecialFiles.hpp"
+#include "tests/hosts/common/NonRegularFiles.hpp"
 #include "tests/support/NumberedImage.hpp"
 
 namespace {

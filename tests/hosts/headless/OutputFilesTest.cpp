@@ -12,7 +12,7 @@
 #include <functional>
 #include <map>
 
-#include "tests/hosts/common/SpecialFiles.hpp"
+#include "tests/hosts/common/NonRegularFiles.hpp"
 #include "tests/support/ScriptRun.hpp"
 
 namespace {

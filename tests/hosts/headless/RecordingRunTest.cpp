@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/hosts/common/SpecialFiles.hpp"
+#include "tests/hosts/common/NonRegularFiles.hpp"
 #include "tests/hosts/live/ChildProcess.hpp"
 #include "tests/support/GifReading.hpp"
 #include "tests/support/ScriptRun.hpp"

@@ -16,7 +16,7 @@
 #include <ostream>
 #include <string>
 
-#include "tests/hosts/common/SpecialFiles.hpp"
+#include "tests/hosts/common/NonRegularFiles.hpp"
 #include "tests/hosts/live/FakeTerminal.hpp"
 #include "tests/support/ScriptRun.hpp"
 #include "tests/support/Waiting.hpp"

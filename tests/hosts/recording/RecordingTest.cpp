@@ -16,7 +16,7 @@
 
 #include "hosts/recording/Recording.hpp"
 #include "machine/Machine.hpp"
-#include "tests/hosts/common/SpecialFiles.hpp"
+#include "tests/hosts/common/NonRegularFiles.hpp"
 #include "tests/support/GifReading.hpp"
 
 namespace {

@@ -15,16 +15,123 @@ LiveCalls::LiveCalls(Machine& machine, LiveHost& host, int32_t& lentPolls, std::
       pacing_(std::move(clock)),
       run_(machine, std::move(command)) {
   pacing_.start(pacing_.now());
+  lastCallEnded_ = pacing_.now();
 }
 
 LiveCalls::~LiveCalls() {
   if (changeWatch.context == this) watchChanges(false);
 }
 
-void LiveCalls::watchChanges(bool on) { changeWatch = on ? ChangeWatch{true, onChange, this} : ChangeWatch{}; }
+void LiveCalls::watchChanges(bool on) {
+  hostWatches_ = on;
+  updateWatch();
+}
 
-void LiveCalls::onChange(const Change& change, void* calls) {
-  static_cast<LiveCalls*>(calls)->host_.changeMade(change);
+void LiveCalls::countChanges(bool on) {
+  counting_ = on;
+  updateWatch();
+}
+
+void LiveCalls::updateWatch() {
+  bool on = hostWatches_ || counting_ || holdingChanges();
+  if (on) {
+    changeWatch = ChangeWatch{true, onChange, this};
+  } else if (changeWatch.context == this) {
+    changeWatch = ChangeWatch{};
+  }
+}
+
+void LiveCalls::onChange(const Change& change, void* context) {
+  auto& calls = *static_cast<LiveCalls*>(context);
+  ++(change.kind == Change::Kind::video ? calls.changes_.videoWrites : calls.changes_.dacWrites);
+  // A write that leaves the byte as it was changes nothing on the screen.
+  if (change.before != change.after) {
+    if (calls.holdingChanges()) {
+      calls.held_.add(change);
+    } else {
+      calls.changes_.last = change;
+    }
+  }
+  if (calls.hostWatches_) calls.host_.changeMade(change);
+}
+
+bool LiveCalls::setSpeed(Speed speed) {
+  if (speed.kind == Speed::Kind::max && !run_.replaying()) speed = Speed::full();
+  if (speed == speed_) return false;
+  speed_ = speed;
+  paceRestarts_ = true;
+  updateWatch();
+  host_.runChanged();
+  return true;
+}
+
+bool LiveCalls::step(Step step) {
+  if (!pause_.on() || step == Step::none) return false;
+  step_ = step;
+  return true;
+}
+
+void LiveCalls::showNextHeld(TimePoint now) {
+  const Change& change = held_.showNext(machine_);
+  changes_.last = change;
+  pace_.shown(now);
+  host_.changeShown(change);
+}
+
+void LiveCalls::holdAtCall() {
+  TimePoint now = pacing_.now();
+  bool slowed = speed_.kind == Speed::Kind::slowed && !pause_.on();
+  if (!held_.empty() || slowed) {
+    held_.hideAll(machine_);
+    pace_.begin(speed_, held_.size(), ranSinceLastCall(now), now);
+  }
+  Duration pausedBefore = pause_.total(now);
+  size_t paceFrom = 0;  // the changes shown when the pace began
+  for (;;) {
+    stopIfSignalled();
+    now = pacing_.now();
+    if (pause_.on()) {
+      if (step_ == Step::change && held_.hidden() > 0) {
+        step_ = Step::none;
+        showNextHeld(now);
+        continue;
+      }
+      if (step_ == Step::call && held_.hidden() > 0) {
+        step_ = Step::none;
+        while (held_.hidden() > 0) showNextHeld(now);
+        continue;
+      }
+      // A step with nothing left to show lets the demo run on to make it.
+      if (step_ != Step::none) break;
+      host_.restWhilePaused();
+      // What is typed while paused is not the demo's.
+      run_.dropStagedKeys();
+      continue;
+    }
+    if (!speed_.holdsChanges()) {
+      while (held_.hidden() > 0) showNextHeld(now);
+      break;
+    }
+    // A pause, or a new speed, moves what is still ahead.
+    Duration pausedNow = pause_.total(now);
+    if (pausedNow != pausedBefore) pace_.moveBy(pausedNow - pausedBefore);
+    pausedBefore = pausedNow;
+    if (std::exchange(paceRestarts_, false)) {
+      pace_.begin(speed_, held_.hidden(), Duration{}, now);
+      paceFrom = held_.shown();
+    }
+    TimePoint due = pace_.dueAt(held_.shown() - paceFrom);
+    if (now >= due) {
+      if (held_.hidden() == 0) break;
+      showNextHeld(now);
+      continue;
+    }
+    host_.attend(now, due, false);
+    now = pacing_.now();
+    if (now < due && !pause_.on() && !paceRestarts_) host_.sleepUntil(host_.wakeInDelay(now, due));
+  }
+  held_.clear();
+  paceRestarts_ = false;
 }
 
 void LiveCalls::start() {
@@ -45,29 +152,28 @@ void LiveCalls::stopIfSignalled() {
 void LiveHost::stopRun(int exitStatus) { throw RunStopped{exitStatus}; }
 
 void LiveCalls::stop(int exitStatus, const std::string& how) {
+  // What the demo drew stands in the machine again, for what is saved of the run.
+  held_.showAll(machine_);
   stoppedBy_ = how;
   host_.stopRun(exitStatus);
 }
 
 bool LiveCalls::setPaused(bool paused) {
   if (!pause_.set(paused, pacing_.now())) return false;
+  if (!paused) step_ = Step::none;
+  updateWatch();
   host_.runChanged();
   return true;
 }
 
 void LiveCalls::holdWhilePaused() {
-  while (pause_.on()) {
-    host_.restWhilePaused();
-    // What is typed while paused is not the demo's.
-    run_.dropStagedKeys();
-    stopIfSignalled();
-  }
+  if (pause_.on()) holdAtCall();
 }
 
 void LiveCalls::beginCall() {
   countLentPolls();
   stopIfSignalled();
-  holdWhilePaused();
+  if (!held_.empty() || pause_.on() || speed_.kind == Speed::Kind::slowed) holdAtCall();
   run_.beginCall();
   followReplay();
 }
@@ -115,6 +221,7 @@ void LiveCalls::poll() {
   endCall();
   run_.afterPoll();
   lendPolls();
+  callEnds();
 }
 
 void LiveCalls::waitForKey() {
@@ -132,12 +239,18 @@ void LiveCalls::waitForKey() {
     TimePoint now = pacing_.now();
     auto waited =
         std::chrono::duration_cast<std::chrono::microseconds>(pause_.runningTime(waitStart, pausedBefore, now));
-    if (run_.duringWait(waitStartUs, uint64_t(std::max<int64_t>(waited.count(), 0)))) pacing_.screenChanged(now);
+    uint64_t waitedUs = uint64_t(std::max<int64_t>(waited.count(), 0));
+    if (speed_.kind == Speed::Kind::slowed) waitedUs /= speed_.amount;
+    // At max a replay's next command is reached at once.
+    if (speed_.kind == Speed::Kind::max && run_.replaying())
+      waitedUs = std::max(waitedUs, run_.nowUs() + run_.pollsBeforeNextCommand() - waitStartUs);
+    if (run_.duringWait(waitStartUs, waitedUs)) pacing_.screenChanged(now);
     followReplay();
     if (machine_.keyboard.pending()) break;
     inputWaiting = run_.inputStaged() || host_.restInWait(now, run_.replaying());
   }
   lendPolls();
+  callEnds();
 }
 
 void LiveCalls::delay(uint16_t milliseconds) {
@@ -145,7 +258,11 @@ void LiveCalls::delay(uint16_t milliseconds) {
   beginCall();
   endCall();
   TimePoint now = pacing_.now();
-  deadline_.begin(std::chrono::milliseconds(milliseconds), now, pause_.total(now));
+  Duration length = std::chrono::milliseconds(milliseconds);
+  if (speed_.kind == Speed::Kind::slowed) length *= speed_.amount;
+  // A step runs the demo on through its delays; at max they are not waited.
+  if (pause_.on() || (speed_.kind == Speed::Kind::max && run_.replaying())) length = Duration{};
+  deadline_.begin(length, now, pause_.total(now));
   bool inputWaiting = false;
   for (;;) {
     now = pacing_.now();
@@ -161,6 +278,7 @@ void LiveCalls::delay(uint16_t milliseconds) {
   ++delays_;
   run_.afterDelay(milliseconds);
   lendPolls();
+  callEnds();
 }
 
 int LiveCalls::finish(int exitStatus) {
@@ -180,11 +298,16 @@ int LiveCalls::finish(int exitStatus) {
   return exitStatus;
 }
 
-RunLog::Ending LiveCalls::ending(std::optional<int> exitStatus) const {
+RunLog::Ending LiveCalls::ending(std::optional<int> exitStatus) {
   // Inside a call the clock stands at the call's own time (a poll and a delay move it
-  // at their end), where a replay meets the state that the demo had then.
-  return {run_.nowUs(), stateHash(machine_),      exitStatus, !stoppedBy_.empty() && exitStatus.has_value(),
-          stoppedBy_,   lastPictureHash(machine_)};
+  // at their end), where a replay meets the state that the demo had then: with every
+  // change it made, those still held back from the picture too.
+  size_t shown = held_.shown();
+  held_.showAll(machine_);
+  RunLog::Ending ending{run_.nowUs(), stateHash(machine_),      exitStatus, !stoppedBy_.empty() && exitStatus.has_value(),
+                        stoppedBy_,   lastPictureHash(machine_)};
+  held_.hideBackTo(machine_, shown);
+  return ending;
 }
 
 }  // namespace pc

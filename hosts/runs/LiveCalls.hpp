@@ -28,8 +28,17 @@
 //   and hands the demo over; checks still ahead when the demo ends are made then.
 // - On request, the host is handed each change the demo makes to video memory or the
 //   DAC as it is made (machine/ChangeWatch.hpp), between one change and the next, so
-//   that it can show it, count it or hold the demo there. Off by default, when it costs
-//   a test of one flag at each write.
+//   that it can show it or count it. Off by default, when it costs a test of one flag
+//   at each write.
+// - Watching a technique work: slower than full speed (Speed.hpp), or paused and
+//   stepped, the changes the demo made since its last call are held at the call
+//   (HeldChanges.hpp) and shown one at a time, as ChangePace says or a step at a time;
+//   slowed, its delays last as many times as long, and the time a key wait counts is
+//   the real time waited divided alike. A step, while paused: the next single change,
+//   or every change to the demo's next call; the demo runs to where it makes it, its
+//   delays not waited. At max (replays only), delays are not waited and a key wait
+//   reaches the replay's next command at once. None of it moves the virtual clock
+//   otherwise than at full speed: a run saved slowed or stepped replays exactly.
 
 #include <chrono>
 #include <cstdint>
@@ -38,8 +47,11 @@
 #include <vector>
 
 #include "hosts/common/Pacing.hpp"
+#include "hosts/runs/ChangePace.hpp"
+#include "hosts/runs/HeldChanges.hpp"
 #include "hosts/runs/LiveRun.hpp"
 #include "hosts/runs/Pause.hpp"
+#include "hosts/runs/Speed.hpp"
 #include "machine/ChangeWatch.hpp"
 #include "machine/Machine.hpp"
 
@@ -85,6 +97,9 @@ class LiveHost {
   // (LiveCalls::watchChanges). The page's host may not wait here: its build takes the
   // change watch's writer for one that never waits (hosts/browser/CMakeLists.txt).
   virtual void changeMade(const Change& change) { (void)change; }
+  // A change held at a call (LiveCalls, HeldChanges.hpp) now stands in the machine, to
+  // be shown.
+  virtual void changeShown(const Change& change) { (void)change; }
   // Ends the run at once with exitStatus: by default by throwing RunStopped, which
   // runDemo catches (platform/Host.hpp). A host whose build cannot catch it ends the
   // run its own way and never returns.
@@ -139,9 +154,31 @@ class LiveCalls {
   // Pauses or goes on; true when that changed anything.
   bool setPaused(bool paused);
 
+  Speed speed() const { return speed_; }
+  // Goes on at speed (max only while a run replays; full otherwise); true when that
+  // changed anything.
+  bool setSpeed(Speed speed);
+  // While paused: the next single change of the screen is made and shown, or every
+  // change up to the demo's next call. False (nothing done) when not paused.
+  enum class Step : uint8_t { none, change, call };
+  bool step(Step step);
+  // Changes held at the call the demo is in, and how many of them are shown.
+  const HeldChanges& held() const { return held_; }
+
+  // What the changes watched have come to: the writes to video memory and the DAC
+  // (those that left a byte as it was too), and the last change of the screen shown.
+  struct Changes {
+    uint64_t videoWrites = 0;
+    uint64_t dacWrites = 0;
+    std::optional<Change> last;
+  };
+  const Changes& changes() const { return changes_; }
+  // Keeps the counts of the changes (and the last one) while on, for an inspector.
+  void countChanges(bool on);
+
   // How the run's script ends now: at the time of the call in progress, with the
   // state's hash; exitStatus once the demo has ended.
-  RunLog::Ending ending(std::optional<int> exitStatus) const;
+  RunLog::Ending ending(std::optional<int> exitStatus);
 
   LiveRun& run() { return run_; }
   const LiveRun& run() const { return run_; }
@@ -167,6 +204,17 @@ class LiveCalls {
   void endCall();
   void lendPolls();
   static void onChange(const Change& change, void* calls);
+  // The watch on while anything needs it: the host, the counts, held changes.
+  void updateWatch();
+  bool holdingChanges() const { return speed_.holdsChanges() || pause_.on(); }
+  // Holds the demo at its call: the changes it made since its last one shown as the
+  // speed or the steps say, then held while paused (the staged keys dropped), unless
+  // a step lets it run on.
+  void holdAtCall();
+  // Slowed: how long the demo ran since its last call.
+  Duration ranSinceLastCall(TimePoint now) const { return now - lastCallEnded_; }
+  void showNextHeld(TimePoint now);
+  void callEnds() { lastCallEnded_ = pacing_.now(); }
 
   Machine& machine_;
   LiveHost& host_;
@@ -177,6 +225,15 @@ class LiveCalls {
   Pause pause_;
   DelayDeadline deadline_;
   uint64_t delays_ = 0;
+  Speed speed_;
+  Step step_ = Step::none;
+  HeldChanges held_;
+  ChangePace pace_;
+  bool paceRestarts_ = false;  // the speed changed while changes were held
+  TimePoint lastCallEnded_{};
+  bool hostWatches_ = false;
+  bool counting_ = false;
+  Changes changes_;
   std::string stoppedBy_;  // how the host ended the run, if it did
   bool wentAnotherWay_ = false;
   std::optional<size_t> replayHeld_;

@@ -50,6 +50,9 @@ class TestHost : public LiveHost {
   void tell(const std::string& message) override { told.push_back(message); }
   std::vector<pc::Change> changes;
   void changeMade(const pc::Change& change) override { changes.push_back(change); }
+  // The changes held at a call, as they are shown, with the time.
+  std::vector<std::pair<TimePoint, pc::Change>> shown;
+  void changeShown(const pc::Change& change) override { shown.push_back({now, change}); }
 
  private:
   bool deliver() {
@@ -255,6 +258,137 @@ TEST_F(LiveCallsTest, WatchedTheHostIsHandedEveryChangeToVideoMemoryAndTheDacOne
   calls_.watchChanges(false);
   screen[16100] = 11;
   EXPECT_EQ(host_.changes.size(), 6u);
+}
+
+
+// The demo's own drawing, between its calls: pixels of colour 1, 2, 3... at offsets
+// 0, 1, 2...
+void drawPixels(int count) {
+  const FarPointer screen = farPointer(videoSegment, 0);
+  for (int pixel = 0; pixel < count; ++pixel) screen[uint16_t(pixel)] = uint8_t(pixel + 1);
+}
+
+std::vector<uint8_t> firstPixels(int count) {
+  return std::vector<uint8_t>(pc::videoMemory.begin(), pc::videoMemory.begin() + count);
+}
+
+TEST_F(LiveCallsTest, SlowedEverythingTheDemoDoesTakesAsManyTimesAsLongButItsClockDoesNot) {
+  calls_.setSpeed(*pc::speedNamed("1/4"));
+  calls_.start();
+  calls_.poll();
+  // The demo works for 5 ms, then polls: the poll holds it 15 ms more.
+  host_.now += 5ms;
+  LiveHost::TimePoint before = host_.now;
+  calls_.poll();
+  EXPECT_EQ(host_.now - before, 15ms);
+  // A delay of 10 ms lasts 40.
+  before = host_.now;
+  calls_.delay(10);
+  EXPECT_EQ(host_.now - before, 40ms);
+  EXPECT_EQ(calls_.run().nowUs(), 2u + 10'000u) << "the demo's clock is as at full speed";
+}
+
+TEST_F(LiveCallsTest, AtARateOfChangesTheDemoIsHeldAtItsCallWhileItsChangesAreShownOneByOne) {
+  calls_.start();
+  calls_.setSpeed(*pc::speedNamed("10/s"));
+  drawPixels(3);
+  EXPECT_EQ(firstPixels(3), (std::vector<uint8_t>{1, 2, 3})) << "the demo draws at its own speed";
+  LiveHost::TimePoint began = host_.now;
+  calls_.poll();
+  ASSERT_EQ(host_.shown.size(), 3u);
+  for (size_t index = 0; index < 3; ++index) {
+    EXPECT_EQ(host_.shown[index].first - began, 100ms * index) << index;
+    EXPECT_EQ(host_.shown[index].second, (pc::Change{pc::Change::Kind::video, uint16_t(index), 0, 0, uint8_t(index + 1)}));
+  }
+  EXPECT_EQ(firstPixels(3), (std::vector<uint8_t>{1, 2, 3}));
+  ASSERT_TRUE(calls_.changes().last.has_value());
+  EXPECT_EQ(calls_.changes().last->at, 2u);
+  EXPECT_EQ(calls_.changes().videoWrites, 3u);
+  // The next changes keep the rate: the first 100 ms after the last before.
+  farPointer(videoSegment, 0)[5] = 7;
+  calls_.poll();
+  ASSERT_EQ(host_.shown.size(), 4u);
+  EXPECT_EQ(host_.shown[3].first - began, 300ms);
+}
+
+TEST_F(LiveCallsTest, PausedAStepShowsTheNextSingleChangeAndAStepToTheNextCallTheRest) {
+  calls_.start();
+  calls_.setPaused(true);
+  int rest = 0;
+  std::vector<std::vector<uint8_t>> seen;
+  host_.whilePaused = [&] {
+    seen.push_back(firstPixels(3));
+    switch (rest++) {
+      case 0: calls_.step(LiveCalls::Step::change); break;  // nothing held: the demo runs on
+      case 1: calls_.step(LiveCalls::Step::change); break;
+      case 2: calls_.step(LiveCalls::Step::call); break;
+      default: calls_.setPaused(false);
+    }
+  };
+  calls_.poll();  // held at its first call, then let run by the step
+  EXPECT_EQ(rest, 1);
+  drawPixels(3);
+  calls_.poll();
+  EXPECT_EQ(seen, (std::vector<std::vector<uint8_t>>{
+                      {0, 0, 0},  // paused before the demo drew
+                      {1, 0, 0},  // the step: its first change
+                      {1, 2, 0},  // the next step
+                      {1, 2, 3},  // to the next call
+                  }));
+  EXPECT_FALSE(calls_.paused());
+  EXPECT_EQ(calls_.run().nowUs(), 2u);
+}
+
+TEST_F(LiveCallsTest, AStepRunsTheDemoOnThroughItsDelaysUnwaited) {
+  calls_.start();
+  calls_.setPaused(true);
+  bool stepped = false;
+  host_.whilePaused = [&] {
+    if (!stepped) {
+      stepped = calls_.step(LiveCalls::Step::change);
+    } else {
+      calls_.setPaused(false);
+    }
+  };
+  calls_.poll();
+  LiveHost::TimePoint before = host_.now;
+  calls_.delay(500);
+  EXPECT_EQ(host_.now - before, 0ms);
+  EXPECT_EQ(calls_.run().nowUs(), 1u + 500'000u);
+}
+
+TEST_F(LiveCallsTest, ARunSavedWhileChangesAreHeldEndsWithTheStateTheDemoLeftNotThePictureShown) {
+  calls_.start();
+  calls_.poll();
+  calls_.setPaused(true);
+  drawPixels(2);
+  uint64_t whole = pc::stateHash(pc::machine());
+  std::optional<uint64_t> saved;
+  host_.whilePaused = [&] {
+    EXPECT_EQ(firstPixels(2), (std::vector<uint8_t>{0, 0})) << "held back from the picture";
+    saved = calls_.ending(std::nullopt).stateHash;
+    EXPECT_EQ(firstPixels(2), (std::vector<uint8_t>{0, 0})) << "still held back";
+    calls_.setPaused(false);
+  };
+  calls_.poll();
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(*saved, whole);
+}
+
+TEST_F(LiveCallsTest, MaxIsASpeedOfReplaysOnly) {
+  EXPECT_FALSE(calls_.setSpeed(*pc::speedNamed("max")));
+  EXPECT_EQ(calls_.speed(), pc::Speed::full());
+  std::string error;
+  ASSERT_TRUE(calls_.run().loadReplayText("exact\nwait 2s\nkey a\n", "saved", error)) << error;
+  calls_.start();
+  EXPECT_TRUE(calls_.setSpeed(*pc::speedNamed("max")));
+  LiveHost::TimePoint before = host_.now;
+  calls_.delay(1000);
+  calls_.poll();
+  calls_.waitForKey();
+  EXPECT_EQ(host_.now - before, 0ms) << "neither the delay nor the wait for the key waited";
+  EXPECT_TRUE(pc::machine().keyboard.pending());
+  EXPECT_EQ(calls_.run().nowUs(), 2'000'000u);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ void GamePort::fire() {
     runOutAfter_[2 * stick] = state.attached ? oneShotReads(state.x) : runsForever;
     runOutAfter_[2 * stick + 1] = state.attached ? oneShotReads(state.y) : runsForever;
   }
+  readsBeforeFiring_ += readsSinceFiring_;
   readsSinceFiring_ = 0;
   updateAxisBits();
 }

@@ -60,13 +60,21 @@ class GamePort {
   // The button bits, looked at without reading the port.
   uint8_t buttonBits() const { return buttonBits_; }
 
+  // For an inspector of the machine, looked at without reading the port: the reads of
+  // the port so far, those since it was last fired, and per axis (A X, A Y, B X, B Y)
+  // the reads after a firing for which its bit reads 1 (0 before the first firing,
+  // runsForever for an axis without a stick).
+  static constexpr uint64_t runsForever = UINT64_MAX;
+  uint64_t reads() const { return readsBeforeFiring_ + readsSinceFiring_; }
+  uint64_t readsSinceFiring() const { return readsSinceFiring_; }
+  uint64_t oneShotLength(int axis) const { return runOutAfter_[unsigned(axis) & 3u]; }
+
  private:
   struct StickState {
     bool attached = false;
     double x = 0.5;
     double y = 0.5;
   };
-  static constexpr uint64_t runsForever = UINT64_MAX;
   static int index(Stick stick) { return int(stick); }
   void updateAxisBits();
   // The slow part of a read: an axis ran out, or a press was waiting to be seen.
@@ -81,6 +89,7 @@ class GamePort {
   // first fired, runsForever without a stick.
   std::array<uint64_t, 4> runOutAfter_{};
   uint64_t readsSinceFiring_ = 0;
+  uint64_t readsBeforeFiring_ = 0;  // the reads up to the last firing
   // The next of runOutAfter_ still ahead; 0 while a press waits to be seen, so that the
   // next read takes the slow path.
   uint64_t nextRunOut_ = runsForever;

@@ -1,6 +1,8 @@
 #include "machine/Heap.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace pc {
 
@@ -30,6 +32,14 @@ void Heap::releaseAll() {
   for (auto& [block, size] : blocks_) std::free(block);
   blocks_.clear();
   inUse_ = 0;
+}
+
+std::vector<uint32_t> Heap::blockSizes() const {
+  std::vector<uint32_t> sizes;
+  sizes.reserve(blocks_.size());
+  for (const auto& [block, size] : blocks_) sizes.push_back(size);
+  std::sort(sizes.begin(), sizes.end(), std::greater<>());
+  return sizes;
 }
 
 }  // namespace pc

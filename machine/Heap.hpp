@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace pc {
 
@@ -31,6 +32,8 @@ class Heap {
   uint32_t capacity() const { return capacity_; }
   uint32_t bytesInUse() const { return inUse_; }
   size_t liveBlocks() const { return blocks_.size(); }
+  // The sizes of the blocks in use, the largest first (what they are charged).
+  std::vector<uint32_t> blockSizes() const;
   void releaseAll();
 
   // For fault-injection tests: the n-th allocation from now fails (1: the next one);

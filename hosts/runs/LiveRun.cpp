@@ -16,8 +16,15 @@ bool LiveRun::loadReplayText(const std::string& text, const std::string& name, s
   }
   replay_ = std::move(std::get<Script>(parsed));
   replayPath_ = name;
+  replayLines_ = int(std::count(text.begin(), text.end(), '\n') + (!text.empty() && text.back() != '\n'));
   checks_ = size_t(std::count_if(replay_->commands.begin(), replay_->commands.end(), isCheck));
   return true;
+}
+
+std::optional<LiveRun::ReplayProgress> LiveRun::replayProgress() const {
+  if (!replay_) return std::nullopt;
+  int line = next_ < replay_->commands.size() ? replay_->commands[next_].line : replayLines_;
+  return ReplayProgress{line, replayLines_};
 }
 
 void LiveRun::start() {

@@ -49,6 +49,13 @@ class LiveRun {
   // The replay's `verify` and `picture` lines, all of which a replay that holds has
   // checked.
   size_t checks() const { return checks_; }
+  // How far a replay has come: the line of its next command (the last line once it has
+  // run out) of the lines of the script; nothing without a replay.
+  struct ReplayProgress {
+    int line = 0;
+    int lines = 0;
+  };
+  std::optional<ReplayProgress> replayProgress() const;
   // Whether the replay ran out since the last call (the host then tells the user).
   bool takeReplayEnded() { return std::exchange(replayEnded_, false); }
 
@@ -126,6 +133,7 @@ class LiveRun {
   std::optional<Script> replay_;
   std::array<StickReading, 2> replayedSticks_{};  // the sticks as the replay set them
   std::string replayPath_;
+  int replayLines_ = 0;
   size_t next_ = 0;
   bool replayEnded_ = false;
   bool callMayTakeInput_ = false;

@@ -10,15 +10,32 @@
 //                        nothing for Pause
 //   Ctrl+F6              saves the run so far as a script
 //   Ctrl+F1              shows the hotkeys (the window's title, a terminal's last line)
+//   Ctrl+F3              shows and hides the inspector of the machine
+//   Ctrl+F7, Ctrl+F8     slower, faster (hosts/runs/Speed.hpp)
+//   Ctrl+F9              while paused, the next single change of the screen;
+//                        Ctrl+Shift+F9 every change to the demo's next call
 //   Alt+Enter            full screen (the window)
 
 namespace pc {
 
-enum class Hotkey { none, toggleFullscreen, screenshot, record, saveRun, pause, help };
+enum class Hotkey {
+  none,
+  toggleFullscreen,
+  screenshot,
+  record,
+  saveRun,
+  pause,
+  help,
+  inspector,
+  slower,
+  faster,
+  stepChange,
+  stepToCall
+};
 
 // The hotkeys in a line, as help shows them.
 inline constexpr const char* hotkeySummary =
-    "Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Alt+Enter full screen, "
-    "Ctrl+F1 help";
+    "Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Ctrl+F7/F8 slower/faster, "
+    "Ctrl+F9 step (Shift: to the next call), Ctrl+F3 inspector, Alt+Enter full screen, Ctrl+F1 help";
 
 }  // namespace pc

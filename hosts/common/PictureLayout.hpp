@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace pc {
 
@@ -44,6 +45,16 @@ inline PicturePosition positionOnPicture(const PictureRect& picture, int windowX
     return std::clamp(double(at - start) / (length - 1), 0.0, 1.0);
   };
   return {along(windowX, picture.x, picture.width), along(windowY, picture.y, picture.height)};
+}
+
+// A point of the window as a place on the picture, from 0 up to but not including 1 on
+// each axis (so that times 320 it is a pixel's column); nothing beyond the picture.
+inline std::optional<PicturePosition> placeOnPicture(const PictureRect& picture, int windowX, int windowY) {
+  if (windowX < picture.x || windowY < picture.y || windowX >= picture.x + picture.width ||
+      windowY >= picture.y + picture.height) {
+    return std::nullopt;
+  }
+  return PicturePosition{double(windowX - picture.x) / picture.width, double(windowY - picture.y) / picture.height};
 }
 
 }  // namespace pc

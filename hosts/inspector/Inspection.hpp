@@ -38,6 +38,7 @@ struct Inspection {
     uint16_t y = 0;
     uint16_t offset = 0;  // y*320+x
     uint8_t value = 0;    // the byte: its DAC entry
+    friend bool operator==(const Pixel&, const Pixel&) = default;
   };
   // Under the pointer, in text mode.
   struct Cell {
@@ -45,6 +46,7 @@ struct Inspection {
     uint8_t row = 0;
     uint8_t character = 0;
     uint8_t attribute = 0;
+    friend bool operator==(const Cell&, const Cell&) = default;
   };
   std::optional<Pixel> pixel;
   std::optional<Cell> cell;
@@ -68,6 +70,7 @@ struct Inspection {
     uint32_t capacity = 0;
     uint32_t inUse = 0;
     std::vector<uint32_t> blocks;  // the sizes of the blocks in use, the largest first
+    friend bool operator==(const HeapState&, const HeapState&) = default;
   };
   HeapState nearHeap;
   HeapState farHeap;
@@ -77,6 +80,7 @@ struct Inspection {
   size_t changesHeld = 0;   // at the call the demo is in
   size_t changesShown = 0;  // of those
   std::optional<LiveRun::ReplayProgress> replay;
+  friend bool operator==(const Inspection&, const Inspection&) = default;
 };
 
 // Looks at the machine and the run, once a frame; keeps the DAC as it last saw it, to

@@ -7,7 +7,10 @@
 #include <utility>
 
 #include "hosts/common/Pacing.hpp"
+#include "hosts/inspector/InspectorPicture.hpp"
+#include "hosts/inspector/InspectorText.hpp"
 #include "hosts/window/DisplayWatch.hpp"
+#include "machine/HardwareConstants.hpp"
 #include "machine/Machine.hpp"
 
 namespace pc {
@@ -51,6 +54,8 @@ DesktopDevices::DesktopDevices(Machine& machine, std::string demoName, DisplaySe
   // graphics card, OpenGL would run on the CPU in dozens of threads); the user's
   // environment may say otherwise.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  // The window closed ends the run, not the inspector's window closed last.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_GAMECONTROLLER) == 0) {
     sdlReady_ = true;
     gamepads_ = std::make_unique<Gamepads>();
@@ -62,6 +67,7 @@ DesktopDevices::~DesktopDevices() {
   pc::finishBeforeLosingDisplay(nullptr);
   picture_.reset();
   windowInput_.reset();
+  inspectorWindow_.reset();
   window_.reset();
   gamepads_.reset();
   if (sdlReady_) SDL_Quit();
@@ -94,7 +100,8 @@ int DesktopDevices::framesPerSecond() const {
   return Pacing::defaultFrameRate;
 }
 
-bool DesktopDevices::openWindow(const std::string& title, bool explainFailure) {
+bool DesktopDevices::startVideo(bool explainFailure) {
+  if (videoStarted_) return true;
   if (!sdlReady_) return false;
   // Left to itself, SDL falls back to its offscreen driver when no display answers,
   // and the demo would draw into a window that nobody sees. Only the drivers that show
@@ -115,13 +122,22 @@ bool DesktopDevices::openWindow(const std::string& title, bool explainFailure) {
   // and what must not be lost (a recording, the saved run) is finished first.
   watchX11Display(demoName_, Terminal::giveBackAtOnce);
   pc::finishBeforeLosingDisplay(beforeLosingDisplay_);
+  videoStarted_ = true;
+  return true;
+}
+
+bool DesktopDevices::openWindow(const std::string& title, bool explainFailure) {
+  if (!startVideo(explainFailure)) return false;
   std::string error;
   // Opened with the title it has to have (replaying, recording, ...): a window manager
   // or a test that sees it at once sees no other.
   window_ = Window::open(title, error);
   if (window_ == nullptr) {
     if (explainFailure) std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), error.c_str());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (inspectorWindow_ == nullptr) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      videoStarted_ = false;
+    }
     return false;
   }
   windowInput_->setWindow(window_.get());
@@ -207,12 +223,61 @@ void DesktopDevices::tell(const std::string& line) {
   std::fflush(stderr);
 }
 
+bool DesktopDevices::showInspector(bool on, const std::string& title) {
+  inspectorLine_ = false;
+  inspectorLineShown_.clear();
+  if (windowInput_ != nullptr) windowInput_->setPanel(nullptr);
+  inspectorWindow_.reset();
+  if (!on) return true;
+  // A window of its own wherever a display answers, the terminal's demos too.
+  if (startVideo(false)) {
+    std::string error;
+    inspectorWindow_ = ImageWindow::open(title, InspectorLayout::width, InspectorLayout::height, error);
+    if (inspectorWindow_ != nullptr) {
+      windowInput_->setPanel(inspectorWindow_.get());
+      return true;
+    }
+  }
+  inspectorLine_ = tellsBelowPicture();
+  return inspectorLine_;
+}
+
+void DesktopDevices::showInspection(const Inspection& seen) {
+  if (inspectorWindow_ != nullptr) {
+    drawInspection(seen, inspectorImage_);
+    inspectorWindow_->show(inspectorImage_);
+  } else if (inspectorLine_) {
+    std::string line = inspectorStatusLine(seen, terminal_.size().columns);
+    if (line == inspectorLineShown_) return;
+    inspectorLineShown_ = line;
+    std::string text = toldLine(line, true);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
+}
+
+std::optional<PointerAt> DesktopDevices::pointerAt(const Machine& machine) const {
+  // The window shows mode 13h, and the text screen where no terminal mirrors it.
+  bool graphics = machine.vga.mode == graphicsMode;
+  if (window_ == nullptr || (!graphics && terminal_.canMirror())) return std::nullopt;
+  std::optional<PicturePosition> at = window_->pointerOnPicture();
+  if (!at) return std::nullopt;
+  int columns = graphics ? screenWidth : TextScreen::columns;
+  int rows = graphics ? screenHeight : TextScreen::rows;
+  return PointerAt{int(at->x * columns), int(at->y * rows)};
+}
+
 void DesktopDevices::close() {
   choice_.forget();
   picture_.reset();
-  if (windowInput_ != nullptr) windowInput_->setWindow(nullptr);
+  if (windowInput_ != nullptr) {
+    windowInput_->setWindow(nullptr);
+    windowInput_->setPanel(nullptr);
+  }
+  inspectorWindow_.reset();
   window_.reset();
-  if (sdlReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoStarted_ = false;
   std::fflush(stdout);
   terminal_.end();
   // Told on the terminal given back, where it stays.

@@ -50,9 +50,14 @@ class DesktopDevices : public LiveDevices {
   void toggleFullscreen() override;
   void tell(const std::string& line) override;
   bool tellsBelowPicture() const override;
+  bool showInspector(bool on, const std::string& title) override;
+  void showInspection(const Inspection& seen) override;
+  std::optional<PointerAt> pointerAt(const Machine& machine) const override;
   void close() override;
 
  private:
+  // SDL's video, once: false (told when explainFailure) where no display answers.
+  bool startVideo(bool explainFailure);
   bool openWindow(const std::string& title, bool explainFailure);
   bool openTerminalPicture();
   // The cells of the terminal over which the mouse spans the stick's range.
@@ -72,6 +77,13 @@ class DesktopDevices : public LiveDevices {
   bool noPictureTold_ = false;
   TerminalInput terminalInput_;
   std::unique_ptr<WindowInput> windowInput_;
+  bool videoStarted_ = false;
+  // The inspector: a window of its own where a display answers, else the terminal's
+  // line below the picture.
+  std::unique_ptr<ImageWindow> inspectorWindow_;
+  ScreenImage inspectorImage_;
+  bool inspectorLine_ = false;
+  std::string inspectorLineShown_;
 };
 
 }  // namespace pc

@@ -27,6 +27,14 @@ std::unique_ptr<InteractiveHost> openDesktopHost(Machine& machine, int32_t& lent
       machine, lentPolls, demoName, std::move(command),
       InteractiveHost::RunFiles{variable("PCSIM_SAVE_RUN"), variable("PCSIM_REPLAY")}, std::move(devices));
   desktop.finishBeforeLosingDisplay([raw = host.get()] { return raw->finishBeforeLosingDisplay(); });
+  if (std::string speed = variable("PCSIM_SPEED"); !speed.empty()) {
+    if (auto start = startSpeedNamed(speed)) {
+      host->setStartSpeed(*start);
+    } else {
+      std::fprintf(stderr, "%s: PCSIM_SPEED is \"%s\", not %s: running at full speed\n", demoName.c_str(),
+                   speed.c_str(), startSpeedNames);
+    }
+  }
   return host;
 }
 

@@ -41,6 +41,11 @@ void HotkeyActions::act(Hotkey hotkey) {
       showTitle();
       break;
     case Hotkey::saveRun: saveRunSoFar(); break;
+    case Hotkey::slower: changeSpeed(slowerThan(calls_.speed())); break;
+    case Hotkey::faster: changeSpeed(fasterThan(calls_.speed(), calls_.run().replaying())); break;
+    case Hotkey::stepChange: step(LiveCalls::Step::change); break;
+    case Hotkey::stepToCall: step(LiveCalls::Step::call); break;
+    case Hotkey::inspector: toggleInspector(); break;
     case Hotkey::none: break;
   }
 }
@@ -51,7 +56,11 @@ std::string HotkeyActions::title() const {
   std::string title = demoName_;
   if (calls_.run().replaying()) title += " - replaying " + replayName_;
   if (auto checks = calls_.replayHeld()) title += " - " + replayHeldMessage(*checks);
+  if (calls_.speed() != Speed::full()) title += " - speed " + speedName(calls_.speed());
   if (calls_.paused()) title += " - paused (Pause goes on)";
+  if (const HeldChanges& held = calls_.held(); held.size() > 0 && held.hidden() > 0) {
+    title += " - change " + std::to_string(held.shown()) + " of " + std::to_string(held.size());
+  }
   if (recording_ != nullptr) title += " - recording " + recording_->path().filename().string();
   if (helpShown_) title += std::string(" - ") + hotkeySummary;
   return title;
@@ -126,6 +135,24 @@ void HotkeyActions::lookAtScreen(TimePoint now, bool always) {
   recording_->observe(machine_, uint64_t(std::max<int64_t>(sinceStart.count(), 0)));
   nextRecordingLook_ = now + recordingLookInterval;
   calls_.stopIfSignalled();
+}
+
+void HotkeyActions::changeSpeed(Speed speed) {
+  if (calls_.setSpeed(speed)) tell("speed " + speedName(calls_.speed()) + " (Ctrl+F7 slower, Ctrl+F8 faster)");
+}
+
+void HotkeyActions::step(LiveCalls::Step step) {
+  if (!calls_.step(step)) tell("steps are made while paused: Pause first");
+}
+
+void HotkeyActions::toggleInspector() {
+  bool on = !inspectorShown_;
+  if (!devices_.showInspector(on, demoName_ + " - inspector") && on) {
+    tell("no inspector: neither a display nor a terminal line to show it on");
+    return;
+  }
+  inspectorShown_ = on;
+  calls_.countChanges(on);
 }
 
 void HotkeyActions::saveRunSoFar() {

@@ -15,6 +15,11 @@
 // - Pause pauses and goes on (LiveCalls, Pause.hpp); the title says so.
 // - Ctrl+F1 shows the hotkeys in the title (and on standard error, or the terminal's
 //   line below the picture) until pressed again.
+// - Ctrl+F7 and Ctrl+F8 go slower and faster (hosts/runs/Speed.hpp; max while a run
+//   replays); Ctrl+F9, while paused, makes the next single change of the screen,
+//   Ctrl+Shift+F9 every change to the demo's next call; the title says the speed and,
+//   while changes are held, which of them the picture shows.
+// - Ctrl+F3 shows and hides the inspector (DEMO - inspector).
 // - Alt+Enter toggles full screen.
 
 #include <optional>
@@ -46,6 +51,8 @@ class HotkeyActions {
   // Shows the recorder the screen: always, or when a millisecond has passed since it
   // last looked. An ending signal noted meanwhile stops the run here.
   void lookAtScreen(TimePoint now, bool always);
+  bool inspectorShown() const { return inspectorShown_; }
+
   // Finishes a recording that runs: what became of it (after the demo's name), or
   // nothing when none ran. The title says so unless the display is gone.
   std::string finishRecording(bool showInWindow = true);
@@ -54,6 +61,9 @@ class HotkeyActions {
   void saveScreenshot();
   void toggleRecording();
   void saveRunSoFar();
+  void changeSpeed(Speed speed);
+  void step(LiveCalls::Step step);
+  void toggleInspector();
   // The name a recording still being written keeps, which no other file may take.
   std::string reservedName() const;
 
@@ -63,6 +73,7 @@ class HotkeyActions {
   LiveDevices& devices_;
   std::string replayName_;
   bool helpShown_ = false;
+  bool inspectorShown_ = false;
   std::unique_ptr<Recording> recording_;
   TimePoint recordingStart_{};
   TimePoint nextRecordingLook_{};

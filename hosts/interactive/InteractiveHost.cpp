@@ -55,6 +55,8 @@ void InteractiveHost::start() {
     }
     tell(replayStartsMessage(files_.replay));
   }
+  calls_.setSpeed(startSpeed_.speed);
+  if (startSpeed_.paused) calls_.pauseBeforeFirstChange();
   calls_.start();
 }
 
@@ -122,6 +124,28 @@ void InteractiveHost::attend(TimePoint now, TimePoint deadline, bool inputWaitin
     refreshScreen(now);
     pacing.frameShown(now);
   }
+  inspect(now);
+}
+
+void InteractiveHost::changeShown(const Change&) {
+  demoRanSinceRefresh_ = true;
+  changeShownWhilePaused_ = calls_.paused();
+  // One at a time, slowly or a step at a time: the title says which the picture shows.
+  Speed speed = calls_.speed();
+  if (calls_.paused() || (speed.kind == Speed::Kind::rate && speed.amount <= 10)) actions_.showTitle();
+}
+
+void InteractiveHost::inspect(TimePoint now) {
+  if (!actions_.inspectorShown()) {
+    inspected_.reset();
+    return;
+  }
+  if (now < nextInspection_) return;
+  nextInspection_ = now + std::chrono::microseconds(1'000'000 / std::max(devices_->framesPerSecond(), 1));
+  Inspection seen = inspector_.look(machine_, calls_, devices_->pointerAt(machine_));
+  if (inspected_ && *inspected_ == seen) return;
+  devices_->showInspection(seen);
+  inspected_ = std::move(seen);
 }
 
 void InteractiveHost::restAtPoll(TimePoint now) {
@@ -154,7 +178,10 @@ void InteractiveHost::restWhilePaused() {
   TimePoint now = pacing.now();
   actions_.lookAtScreen(now, false);
   takeInput(now);
-  if (outputNeedsRedraw()) refreshScreen(now);
+  // The picture stands still while paused, but for the changes that steps show.
+  bool stepped = std::exchange(changeShownWhilePaused_, false);
+  if (outputNeedsRedraw() || stepped) refreshScreen(now);
+  inspect(now);
   if (calls_.paused()) sleepUntil(pacing.now() + pausedWake);
 }
 

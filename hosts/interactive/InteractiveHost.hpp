@@ -20,7 +20,11 @@
 //   window, no terminal, standard input at its end), such a wait ends the run with a
 //   message and status 124 instead of lasting forever.
 // - Closing the window ends the run at once with status 0 (the user's choice to end).
-// - The hotkeys do what HotkeyActions says.
+// - The hotkeys do what HotkeyActions says. While the inspector is shown, it is handed
+//   what the inspector sees once a frame, when that has changed (the pointer moved, the
+//   demo made a change), so that at rest it costs a look and no drawing.
+// - PCSIM_SPEED starts the run at a speed (hosts/runs/Speed.hpp), or paused before the
+//   demo's first change of the screen.
 // - PCSIM_SAVE_RUN names a file that the whole run is saved to when it ends, however it
 //   ends (the demo's end, the window closed, an ending signal, a lost display: signals
 //   are then held until it is written, DeferredSignals); PCSIM_REPLAY names a saved run
@@ -34,6 +38,7 @@
 #include "hosts/common/DeferredSignals.hpp"
 #include "hosts/common/ScreenCopy.hpp"
 #include "hosts/interactive/HotkeyActions.hpp"
+#include "hosts/inspector/Inspection.hpp"
 #include "hosts/interactive/LiveDevices.hpp"
 #include "hosts/runs/LiveCalls.hpp"
 #include "platform/Host.hpp"
@@ -60,6 +65,8 @@ class InteractiveHost : public Host, private LiveHost {
                   RunFiles files, std::unique_ptr<LiveDevices> devices);
   ~InteractiveHost() override;
 
+  // The speed the run starts at (PCSIM_SPEED), or paused before the first change.
+  void setStartSpeed(StartSpeed start) { startSpeed_ = start; }
   // Puts a replay's setup into effect, and the input that arrived before the demo.
   void start() override;
   void pollInput() override { calls_.poll(); }
@@ -89,11 +96,14 @@ class InteractiveHost : public Host, private LiveHost {
   void tell(const std::string& message) override { actions_.tell(message); }
   void runChanged() override { actions_.showTitle(); }
   int pendingSignal() override { return DeferredSignals::pending(); }
+  void changeShown(const Change& change) override;
 
   void takeInput(TimePoint now);
   // Joystick A and B, as the devices read them, to the run.
   void applySticks();
   void refreshScreen(TimePoint now);
+  // The inspector shown what it sees, once a frame, while it is shown.
+  void inspect(TimePoint now);
   // Whether the place the screen goes must be drawn again in full.
   bool outputNeedsRedraw();
   // Whether the screen may show something that has not been shown yet.
@@ -114,6 +124,11 @@ class InteractiveHost : public Host, private LiveHost {
   bool demoRanSinceRefresh_ = true;
   std::optional<ScreenCopy> shown_;  // the screen as last shown
   bool runSaved_ = false;
+  bool changeShownWhilePaused_ = false;  // a step showed a change
+  StartSpeed startSpeed_;
+  Inspector inspector_;
+  std::optional<Inspection> inspected_;  // what the inspector last showed
+  TimePoint nextInspection_{};
 };
 
 }  // namespace pc

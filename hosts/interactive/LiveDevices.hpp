@@ -7,12 +7,14 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hosts/common/Hotkey.hpp"
 #include "hosts/common/PictureOutput.hpp"
 #include "hosts/common/StickReading.hpp"
+#include "hosts/inspector/Inspection.hpp"
 
 namespace pc {
 
@@ -56,6 +58,21 @@ class LiveDevices {
   // screen): it is then written from any thread as one write, the cursor kept.
   virtual bool tellsBelowPicture() const = 0;
 
+  // The inspector (Ctrl+F3): shown (a window titled title beside the demo's, or the
+  // terminal's line below the picture) or hidden; false when it cannot be shown. While
+  // shown, it is handed what the inspector sees, once a frame when that has changed.
+  virtual bool showInspector(bool on, const std::string& title) {
+    (void)on;
+    (void)title;
+    return false;
+  }
+  virtual void showInspection(const Inspection& seen) { (void)seen; }
+  // Where the pointer is over the picture, in the units of the mode shown (a pixel, a
+  // text cell); nothing when it is not over it or the devices cannot tell.
+  virtual std::optional<PointerAt> pointerAt(const Machine& machine) const {
+    (void)machine;
+    return std::nullopt;
+  }
   // The run has ended: the window closed, the terminal given back; what was chosen for
   // the terminal, if that is to be told, is told after that.
   virtual void close() = 0;

@@ -65,6 +65,11 @@ bool LiveCalls::setSpeed(Speed speed) {
   return true;
 }
 
+void LiveCalls::pauseBeforeFirstChange() {
+  pauseAtFirstChange_ = true;
+  updateWatch();
+}
+
 bool LiveCalls::step(Step step) {
   if (!pause_.on() || step == Step::none) return false;
   step_ = step;
@@ -173,6 +178,10 @@ void LiveCalls::holdWhilePaused() {
 void LiveCalls::beginCall() {
   countLentPolls();
   stopIfSignalled();
+  if (pauseAtFirstChange_ && !held_.empty()) {
+    pauseAtFirstChange_ = false;
+    setPaused(true);
+  }
   if (!held_.empty() || pause_.on() || speed_.kind == Speed::Kind::slowed) holdAtCall();
   run_.beginCall();
   followReplay();

@@ -162,6 +162,9 @@ class LiveCalls {
   // change up to the demo's next call. False (nothing done) when not paused.
   enum class Step : uint8_t { none, change, call };
   bool step(Step step);
+  // Pauses the run at the first call after which the demo has made a change of the
+  // screen, before the change is shown: PCSIM_SPEED=paused.
+  void pauseBeforeFirstChange();
   // Changes held at the call the demo is in, and how many of them are shown.
   const HeldChanges& held() const { return held_; }
 
@@ -206,7 +209,7 @@ class LiveCalls {
   static void onChange(const Change& change, void* calls);
   // The watch on while anything needs it: the host, the counts, held changes.
   void updateWatch();
-  bool holdingChanges() const { return speed_.holdsChanges() || pause_.on(); }
+  bool holdingChanges() const { return speed_.holdsChanges() || pause_.on() || pauseAtFirstChange_; }
   // Holds the demo at its call: the changes it made since its last one shown as the
   // speed or the steps say, then held while paused (the staged keys dropped), unless
   // a step lets it run on.
@@ -230,6 +233,7 @@ class LiveCalls {
   HeldChanges held_;
   ChangePace pace_;
   bool paceRestarts_ = false;  // the speed changed while changes were held
+  bool pauseAtFirstChange_ = false;
   TimePoint lastCallEnded_{};
   bool hostWatches_ = false;
   bool counting_ = false;

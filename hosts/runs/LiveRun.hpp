@@ -54,6 +54,7 @@ class LiveRun {
   struct ReplayProgress {
     int line = 0;
     int lines = 0;
+    friend bool operator==(const ReplayProgress&, const ReplayProgress&) = default;
   };
   std::optional<ReplayProgress> replayProgress() const;
   // Whether the replay ran out since the last call (the host then tells the user).

@@ -42,6 +42,12 @@ std::optional<Speed> speedNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<StartSpeed> startSpeedNamed(std::string_view name) {
+  if (name == "paused") return StartSpeed{Speed::full(), true};
+  if (auto speed = speedNamed(name)) return StartSpeed{*speed, false};
+  return std::nullopt;
+}
+
 Speed slowerThan(Speed speed) {
   size_t step = stepOf(speed);
   return step + 1 < steps.size() ? steps[step + 1] : speed;

@@ -37,6 +37,16 @@ std::optional<Speed> speedNamed(std::string_view name);
 // The name a speed goes by, as speedNamed reads it.
 std::string speedName(Speed speed);
 
+// How a run starts, as PCSIM_SPEED (and the page's ?speed=) name it: a speed, or
+// paused (at full speed, before the demo's first change of the screen).
+struct StartSpeed {
+  Speed speed;
+  bool paused = false;
+};
+std::optional<StartSpeed> startSpeedNamed(std::string_view name);
+// The names startSpeedNamed reads, for messages: "full, 1/4, ..., paused or max".
+inline constexpr const char* startSpeedNames = "full, 1/4, 1/16, 1/64, 60/s, 10/s, 1/s, paused or max";
+
 // One step slower, or faster (max only where replays may); the speed itself at either
 // end.
 Speed slowerThan(Speed speed);

@@ -127,7 +127,12 @@ Hotkey csiHotkey(std::string_view parameters, char final) {
   if (!ctrl) return Hotkey::none;
   bool shiftOrAlt = (held & 3) != 0;
   if (final == '~' && number == 15) return shiftOrAlt ? Hotkey::record : Hotkey::screenshot;
+  if (final == '~' && number == 20 && held == (4 | 1)) return Hotkey::stepToCall;
   if (shiftOrAlt) return Hotkey::none;
+  if (final == '~' && number == 18) return Hotkey::slower;
+  if (final == '~' && number == 19) return Hotkey::faster;
+  if (final == '~' && number == 20) return Hotkey::stepChange;
+  if ((final == 'R' && number == 1) || (final == '~' && number == 13)) return Hotkey::inspector;
   if (final == '~' && number == 17) return Hotkey::saveRun;
   if ((final == 'P' && number == 1) || (final == '~' && number == 11)) return Hotkey::help;
   if ((final == 'Q' && number == 1) || (final == '~' && number == 12)) return Hotkey::pause;

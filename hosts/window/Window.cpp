@@ -131,6 +131,7 @@ bool Window::handle(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
         mouse_.x = beforeLastMove_.x;
         mouse_.y = beforeLastMove_.y;
+        pointer_.reset();
       }
       return true;
     case SDL_MOUSEMOTION: {
@@ -139,6 +140,7 @@ bool Window::handle(const SDL_Event& event) {
       PicturePosition at = positionOnPicture(pictureRect(), event.motion.x, event.motion.y);
       mouse_.x = at.x;
       mouse_.y = at.y;
+      pointer_ = placeOnPicture(pictureRect(), event.motion.x, event.motion.y);
       return true;
     }
     case SDL_MOUSEBUTTONDOWN:

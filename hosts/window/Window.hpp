@@ -15,6 +15,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "hosts/common/PictureLayout.hpp"
@@ -47,6 +48,8 @@ class Window : public PictureOutput {
   bool handle(const SDL_Event& event);
   // The mouse as joystick A, with the clicks since the last call.
   StickReading takeMouseStick();
+  // Where the pointer is over the picture (placeOnPicture), if it is.
+  std::optional<PicturePosition> pointerOnPicture() const { return pointer_; }
   // The display's refresh rate in frames a second (60 when it does not say).
   int refreshRate() const;
   // The descriptor of the connection to the display, to wait on for its events; -1
@@ -62,6 +65,7 @@ class Window : public PictureOutput {
   PictureRect pictureRect() const;
 
   SDL_Window* window_;
+  std::optional<PicturePosition> pointer_;
   ScreenImage image_;
   PictureScaler scaler_;
   SDL_Surface* drawnSurface_ = nullptr;  // the surface whose bars are drawn

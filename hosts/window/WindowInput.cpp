@@ -20,7 +20,7 @@ void WindowInput::handle(const SDL_Event& event, KeyboardBuffer& keyboard, std::
   switch (event.type) {
     case SDL_QUIT: closed_ = true; break;
     case SDL_KEYDOWN: {
-      if (window_ == nullptr) break;
+      if (window_ == nullptr && panel_ == nullptr) break;
       Hotkey hotkey = hotkeyOf(event.key.keysym);
       if (hotkey == Hotkey::none) {
         if (auto key = keystrokeOfKey(event.key.keysym)) keyboard.push(key->character, key->scanCode);
@@ -34,6 +34,7 @@ void WindowInput::handle(const SDL_Event& event, KeyboardBuffer& keyboard, std::
       for (const Keystroke& key : keystrokesOfText(event.text.text)) keyboard.push(key.character, key.scanCode);
       break;
     case SDL_WINDOWEVENT:
+      if (panel_ != nullptr && panel_->handle(event)) break;
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
       if (window_ != nullptr) window_->handle(event);
       break;

@@ -7,6 +7,7 @@
 
 #include "hosts/common/InputSource.hpp"
 #include "hosts/window/Gamepads.hpp"
+#include "hosts/window/ImageWindow.hpp"
 #include "hosts/window/Window.hpp"
 
 namespace pc {
@@ -16,6 +17,9 @@ class WindowInput : public InputSource {
   explicit WindowInput(Gamepads& gamepads) : gamepads_(gamepads) {}
 
   void setWindow(Window* window) { window_ = window; }
+  // A second window whose own events (closing it) are its own; its keys are the
+  // demo's and the host's as the first window's are.
+  void setPanel(ImageWindow* panel) { panel_ = panel; }
   void take(KeyboardBuffer& keyboard, TimePoint now, std::vector<Hotkey>& hotkeys) override;
   void addWakeDescriptors(std::vector<int>& descriptors) const override;
   // Whether the user closed the window, or another client destroyed it.
@@ -26,6 +30,7 @@ class WindowInput : public InputSource {
 
   Gamepads& gamepads_;
   Window* window_ = nullptr;
+  ImageWindow* panel_ = nullptr;
   bool closed_ = false;
 };
 

@@ -60,6 +60,10 @@ Hotkey hotkeyOf(const SDL_Keysym& key) {
     case SDL_SCANCODE_F6: return shift || alt ? Hotkey::none : Hotkey::saveRun;
     case SDL_SCANCODE_F1: return shift || alt ? Hotkey::none : Hotkey::help;
     case SDL_SCANCODE_F2: return shift || alt ? Hotkey::none : Hotkey::pause;
+    case SDL_SCANCODE_F3: return shift || alt ? Hotkey::none : Hotkey::inspector;
+    case SDL_SCANCODE_F7: return shift || alt ? Hotkey::none : Hotkey::slower;
+    case SDL_SCANCODE_F8: return shift || alt ? Hotkey::none : Hotkey::faster;
+    case SDL_SCANCODE_F9: return alt ? Hotkey::none : shift ? Hotkey::stepToCall : Hotkey::stepChange;
     default: return Hotkey::none;
   }
 }

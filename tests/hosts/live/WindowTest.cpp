@@ -235,9 +235,9 @@ TEST_F(WindowTest, PauseHoldsThePictureUntilPressedAgainAndCtrlF1ShowsTheHotkeys
   ASSERT_TRUE(pctest::eventually([&] {
     return x_
         ->findWindow(
-            "ball - Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Alt+Enter "
-            "full "
-            "screen, Ctrl+F1 help")
+            "ball - Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Ctrl+F7/F8 "
+            "slower/faster, Ctrl+F9 step (Shift: to the next call), Ctrl+F3 inspector, Alt+Enter full screen, Ctrl+F1 "
+            "help")
         .has_value();
   })) << demoErrors("ball");
   x_->pressKeys(*window, {"space"});
@@ -246,7 +246,8 @@ TEST_F(WindowTest, PauseHoldsThePictureUntilPressedAgainAndCtrlF1ShowsTheHotkeys
   EXPECT_EQ(*status, 0);
   EXPECT_EQ(demoErrors("ball"),
             "ball: paused (Pause or Ctrl+F2 goes on)\nball: running again\nball: Ctrl+F5 screenshot, Ctrl+Shift+F5 "
-            "GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Alt+Enter full screen, Ctrl+F1 help\n");
+            "GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Ctrl+F7/F8 slower/faster, Ctrl+F9 step (Shift: to "
+            "the next call), Ctrl+F3 inspector, Alt+Enter full screen, Ctrl+F1 help\n");
 }
 
 // Every ending signal that the process can catch, as the recording's host defers them.

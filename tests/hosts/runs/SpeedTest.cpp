@@ -21,6 +21,18 @@ TEST(SpeedTest, EveryNameReadsBackAsItsSpeedAndNoOtherNameIsOne) {
   }
 }
 
+TEST(SpeedTest, ARunStartsAtASpeedOrPausedAtFullSpeed) {
+  auto paused = pc::startSpeedNamed("paused");
+  ASSERT_TRUE(paused.has_value());
+  EXPECT_TRUE(paused->paused);
+  EXPECT_EQ(paused->speed, Speed::full());
+  auto slowed = pc::startSpeedNamed("1/16");
+  ASSERT_TRUE(slowed.has_value());
+  EXPECT_FALSE(slowed->paused);
+  EXPECT_EQ(pc::speedName(slowed->speed), "1/16");
+  EXPECT_FALSE(pc::startSpeedNamed("slow").has_value());
+}
+
 TEST(SpeedTest, SlowerAndFasterStepThroughTheSpeedsAndStopAtTheEnds) {
   struct Case {
     const char* from;

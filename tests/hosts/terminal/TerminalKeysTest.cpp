@@ -334,6 +334,15 @@ TEST(TerminalKeysTest, TheHostsKeysTypeNothing) {
       {"\x1b[17;5~", {}, {Hotkey::saveRun}},                                     // Ctrl+F6
       {"x\x1b[17;5~\x1b[15;6~", {"x"}, {Hotkey::saveRun, Hotkey::record}},
       {"\x1b[17~", {"f6"}, {}},  // F6
+      {"\x1b[1;5R", {}, {Hotkey::inspector}},    // Ctrl+F3
+      {"\x1b[13;5~", {}, {Hotkey::inspector}},   // Ctrl+F3, VT220 form
+      {"\x1b[18;5~", {}, {Hotkey::slower}},      // Ctrl+F7
+      {"\x1b[19;5~", {}, {Hotkey::faster}},      // Ctrl+F8
+      {"\x1b[20;5~", {}, {Hotkey::stepChange}},  // Ctrl+F9
+      {"\x1b[20;6~", {}, {Hotkey::stepToCall}},  // Ctrl+Shift+F9
+      {"\x1b[20;7~", {"f9"}, {}},                // Ctrl+Alt+F9
+      {"\x1b[18;6~", {"f7"}, {}},                // Ctrl+Shift+F7
+      {"\x1b[20~", {"f9"}, {}},                  // F9
   };
   for (const Case& c : cases) {
     std::string input = c.input;

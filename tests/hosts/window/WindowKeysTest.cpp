@@ -151,6 +151,13 @@ TEST(WindowKeysTest, HotkeysOfTheWindow) {
       {"F6", keysym(SDL_SCANCODE_F6, SDLK_F6), Hotkey::none},
       {"Ctrl+Alt+F6", keysym(SDL_SCANCODE_F6, SDLK_F6, KMOD_LCTRL | KMOD_LALT), Hotkey::none},
       {"Alt+A", keysym(SDL_SCANCODE_A, SDLK_a, KMOD_LALT), Hotkey::none},
+      {"Ctrl+F3", keysym(SDL_SCANCODE_F3, SDLK_F3, KMOD_LCTRL), Hotkey::inspector},
+      {"Ctrl+F7", keysym(SDL_SCANCODE_F7, SDLK_F7, KMOD_LCTRL), Hotkey::slower},
+      {"Ctrl+F8", keysym(SDL_SCANCODE_F8, SDLK_F8, KMOD_RCTRL), Hotkey::faster},
+      {"Ctrl+F9", keysym(SDL_SCANCODE_F9, SDLK_F9, KMOD_LCTRL), Hotkey::stepChange},
+      {"Ctrl+Shift+F9", keysym(SDL_SCANCODE_F9, SDLK_F9, KMOD_LCTRL | KMOD_LSHIFT), Hotkey::stepToCall},
+      {"Ctrl+Alt+F9", keysym(SDL_SCANCODE_F9, SDLK_F9, KMOD_LCTRL | KMOD_LALT), Hotkey::none},
+      {"F9", keysym(SDL_SCANCODE_F9, SDLK_F9), Hotkey::none},
   };
   for (const Case& c : cases) EXPECT_EQ(pc::hotkeyOf(c.key), c.hotkey) << c.what;
 }

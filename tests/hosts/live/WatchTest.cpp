@@ -1,0 +1,169 @@
+// Watching a technique work in the window, through the X server's input: figure started
+// paused before its first change, stepped one pixel at a time (Ctrl+F9) and to its next
+// call (Ctrl+Shift+F9), the inspector (Ctrl+F3) reading the pixel under the pointer,
+// and the run saved meanwhile replayed headless at full speed to the same state.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "hosts/inspector/InspectorPicture.hpp"
+#include "machine/Font.hpp"
+#include "tests/hosts/live/WindowFixture.hpp"
+#include "tests/support/ScriptRun.hpp"
+#include "tests/support/Waiting.hpp"
+
+namespace hosttest {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WatchTest : public WindowFixture {
+ protected:
+  void startDemo(const std::string& name, std::vector<std::pair<std::string, std::string>> variables) {
+    ProcessOptions options;
+    options.arguments = {pctest::demoPath(name).string()};
+    options.setVariables = std::move(variables);
+    options.setVariables.push_back({"DISPLAY", display_->name()});
+    options.unsetVariables = {"PCSIM_SCRIPT", "WAYLAND_DISPLAY"};
+    options.workingFolder = folder_;
+    options.outputFile = folder_ / (name + ".out");
+    options.errorFile = folder_ / (name + ".err");
+    demo_ = std::make_unique<ChildProcess>(options);
+    ASSERT_TRUE(demo_->started());
+  }
+
+  // The picture's 320x200 pixels as the window shows them, each read at its middle
+  // (the window is three times 320 wide and 3.6 times 200 high).
+  std::vector<uint32_t> picturePixels(unsigned long window) {
+    std::optional<WindowPicture> shown = x_->picture(window);
+    if (!shown || shown->width != windowWidth || shown->height != windowHeight) return {};
+    std::vector<uint32_t> pixels(320 * 200);
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) pixels[size_t(y) * 320 + x] = shown->at(x * 3 + 1, int(y * 3.6 + 1.8));
+    }
+    return pixels;
+  }
+};
+
+// The picture with only the first `count` of the final picture's lit pixels lit, in
+// the order a list gives them.
+std::vector<uint32_t> partOf(const std::vector<uint32_t>& final, const std::vector<size_t>& order, size_t count) {
+  std::vector<uint32_t> part(final.size(), 0);
+  for (size_t index = 0; index < count; ++index) part[order[index]] = final[order[index]];
+  return part;
+}
+
+size_t litCount(const std::vector<uint32_t>& pixels) {
+  return size_t(std::count_if(pixels.begin(), pixels.end(), [](uint32_t pixel) { return pixel != 0; }));
+}
+
+// Whether the inspector's picture shows the line among its lines, drawn in the
+// console's font at the window's scale.
+bool showsLine(const WindowPicture& picture, const std::string& line) {
+  using Layout = pc::InspectorLayout;
+  int scale = picture.width / Layout::width;
+  if (scale < 1) return false;
+  uint32_t ink = pc::inspectorText & 0xFFFFFF;
+  for (int slot = 0; slot < Layout::lines; ++slot) {
+    int top = (Layout::linesTop + slot * Layout::lineHeight) * scale;
+    bool same = true;
+    for (size_t at = 0; at < line.size() && same; ++at) {
+      const pc::Glyph& shape = pc::glyph(uint8_t(line[at]));
+      for (int row = 0; row < 8 && same; ++row) {
+        for (int column = 0; column < 8 && same; ++column) {
+          bool set = (shape[size_t(row)] & (0x80 >> column)) != 0;
+          int x = (int(at) * 8 + column) * scale;
+          int y = top + row * scale;
+          if (x >= picture.width || y >= picture.height) return false;
+          same = (picture.at(x, y) == ink) == set;
+        }
+      }
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+TEST_F(WatchTest, FigureIsSteppedOnePixelAtATimeInspectedAndItsSteppedRunReplaysAtFullSpeed) {
+  auto headless = pctest::runDemo("figure", "wait 1ms\nsnap figure\nkey x\n");
+  ASSERT_EQ(headless.exitStatus, 0) << headless.standardError;
+  pctest::Snapshot shot = headless.snapshot("figure");
+  std::vector<uint32_t> final(shot.image.begin(), shot.image.end());
+  size_t pixels = litCount(final);
+  ASSERT_EQ(pixels, 244u) << "figure's four lines";
+
+  startDemo("figure", {{"PCSIM_SPEED", "paused"}, {"PCSIM_SAVE_RUN", "stepped.script"}});
+  const std::string paused = "figure - paused (Pause goes on)";
+  // Held at its first call, with every change it made before hidden.
+  auto window = waitForWindow(paused + " - change 0 of 244");
+  ASSERT_TRUE(window.has_value()) << demoErrors("figure");
+  EXPECT_TRUE(pctest::eventually([&] { return picturePixels(*window) == std::vector<uint32_t>(final.size(), 0); }))
+      << "paused before the first change, the picture is black";
+
+  // Each step lights one more of the figure's pixels; the title counts them.
+  std::vector<size_t> order;
+  for (size_t step = 1; step <= 3; ++step) {
+    x_->pressKeys(*window, {"Control_L", "F9"});
+    std::string title = paused + " - change " + std::to_string(step) + " of " + std::to_string(pixels);
+    ASSERT_TRUE(waitForWindow(title).has_value()) << title << "; " << demoErrors("figure");
+    std::vector<uint32_t> shown;
+    ASSERT_TRUE(pctest::eventually([&] {
+      shown = picturePixels(*window);
+      return litCount(shown) == step;
+    })) << "step " << step;
+    for (size_t at = 0; at < shown.size(); ++at) {
+      if (shown[at] != 0 && std::find(order.begin(), order.end(), at) == order.end()) order.push_back(at);
+    }
+    ASSERT_EQ(order.size(), step);
+    EXPECT_EQ(shown, partOf(final, order, step)) << "each pixel lit as the figure has it";
+  }
+
+  // The inspector, and the pointer over the first pixel drawn.
+  x_->pressKeys(*window, {"Control_L", "F3"});
+  auto inspector = waitForWindow("figure - inspector");
+  ASSERT_TRUE(inspector.has_value()) << demoErrors("figure");
+  int x = int(order[0] % 320);
+  int y = int(order[0] / 320);
+  x_->movePointer(*window, x * 3 + 1, int(y * 3.6 + 1.8));
+  std::ostringstream pointerLine;
+  pointerLine << "pointer x " << x << " y " << y << ": " << y << "*320+" << x << " = " << (y * 320 + x);
+  std::optional<WindowPicture> seen;
+  EXPECT_TRUE(pctest::eventually([&] {
+    seen = x_->picture(*inspector);
+    return seen && showsLine(*seen, pointerLine.str());
+  })) << "the inspector does not show \"" << pointerLine.str() << "\"";
+  uint8_t value = shot.pixel(x, y);
+  const pc::DacEntry& colour = pc::defaultPalette()[value];
+  char byteLine[80];
+  std::snprintf(byteLine, sizeof byteLine, "  byte %u: DAC (%u,%u,%u) = #%06X", value, colour.red, colour.green,
+                colour.blue, unsigned(final[order[0]] & 0xFFFFFF));
+  EXPECT_TRUE(seen && showsLine(*seen, byteLine)) << "the inspector does not show \"" << byteLine << "\"";
+
+  // The inspector hidden again, and to the next call: the whole figure.
+  x_->pressKeys(*window, {"Control_L", "F3"});
+  EXPECT_TRUE(pctest::eventually([&] { return !x_->findWindow("figure - inspector").has_value(); }));
+  x_->pressKeys(*window, {"Control_L", "Shift_L", "F9"});
+  std::vector<uint32_t> whole;
+  EXPECT_TRUE(pctest::eventually([&] {
+    whole = picturePixels(*window);
+    return whole == final;
+  })) << litCount(whole) << " pixels lit; " << demoErrors("figure");
+  x_->pressKeys(*window, {"Pause"});
+  ASSERT_TRUE(waitForWindow("figure").has_value()) << demoErrors("figure");
+  x_->pressKeys(*window, {"space"});
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0) << demoErrors("figure");
+
+  std::ifstream saved(folder_ / "stepped.script");
+  std::stringstream script;
+  script << saved.rdbuf();
+  ASSERT_FALSE(script.str().empty()) << demoErrors("figure");
+  auto replay = pctest::runDemo("figure", script.str());
+  EXPECT_EQ(replay.exitStatus, 0) << replay.standardError << "\n" << script.str();
+}
+
+}  // namespace
+}  // namespace hosttest

@@ -12,6 +12,15 @@
 
 namespace pc {
 
+// The line of the program whose call made a change, where the program's modules tell
+// it (platform/CallSite.hpp): its file from the project's root, and its line; no file
+// for a change made otherwise (a program's own far-pointer write).
+struct ChangeSite {
+  const char* file = nullptr;
+  uint32_t line = 0;
+  friend bool operator==(const ChangeSite&, const ChangeSite&) = default;
+};
+
 struct Change {
   enum class Kind : uint8_t { video, dac };
   Kind kind = Kind::video;
@@ -19,6 +28,7 @@ struct Change {
   uint8_t component = 0;  // dac: 0 red, 1 green, 2 blue
   uint8_t before = 0;
   uint8_t after = 0;
+  ChangeSite site;
   friend bool operator==(const Change&, const Change&) = default;
 };
 
@@ -26,6 +36,7 @@ struct ChangeWatch {
   bool on = false;
   void (*watcher)(const Change& change, void* context) = nullptr;
   void* context = nullptr;
+  ChangeSite site;  // of the module's call in progress, while the watch is on
 };
 
 // The one watch of the process, beside the video window it watches.

@@ -24,7 +24,8 @@ void Dac::writeData(uint8_t value) {
   uint8_t before = *component;
   *component = sixBits;
   if (changeWatch.on && changeWatch.watcher != nullptr) [[unlikely]] {
-    changeWatch.watcher({Change::Kind::dac, writeIndex_, writeComponent_, before, sixBits}, changeWatch.context);
+    changeWatch.watcher({Change::Kind::dac, writeIndex_, writeComponent_, before, sixBits, changeWatch.site},
+                        changeWatch.context);
   }
   if (++writeComponent_ == 3) {
     writeComponent_ = 0;

@@ -1,5 +1,6 @@
 #include "palette/Palette.hpp"
 
+#include "platform/CallSite.hpp"
 #include "platform/Hardware.hpp"
 #include "platform/Memory.hpp"
 
@@ -12,7 +13,8 @@ constexpr int blueByte = 1;
 
 }  // namespace
 
-void setPaletteEntry(int16_t index, DacColor colour) {
+void setPaletteEntry(int16_t index, DacColor colour, std::source_location where) {
+  CallSite site(where);
   disableInterrupts();
   outPort(dacWriteIndexPort, uint8_t(index));
   outPort(dacDataPort, uint8_t(colour >> 24));
@@ -31,8 +33,9 @@ DacColor getPaletteEntry(int16_t index) {
   return red << 24 | green << 16 | blue << 8;
 }
 
-void setPalette(const DacColor* buffer) {
+void setPalette(const DacColor* buffer, std::source_location where) {
   if (buffer == nullptr) return;
+  CallSite site(where);
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buffer);
   disableInterrupts();
   // The DAC steps to the next entry after each blue, so the index is written once.

@@ -7,7 +7,9 @@
 // 65535 are in the window but not shown.
 
 #include <cstdint>
+#include <source_location>
 
+#include "platform/CallSite.hpp"
 #include "platform/FarPointer.hpp"
 #include "platform/Hardware.hpp"  // screenWidth, screenHeight, screenBytes
 
@@ -19,8 +21,11 @@ inline constexpr FarPointer videoBuffer = farPointer(videoSegment, 0);
 int16_t setVideoMode(int16_t mode);
 int16_t getVideoMode();
 
-// Stores the low byte of colour at pixel (x, y); neither coordinate is tested.
-inline void putPixel(int16_t x, int16_t y, int16_t colour) {
+// Stores the low byte of colour at pixel (x, y); neither coordinate is tested. (where:
+// the caller's line, for the inspector; see platform/CallSite.hpp.)
+inline void putPixel(int16_t x, int16_t y, int16_t colour,
+                     std::source_location where = std::source_location::current()) {
+  CallSite site(where);
   videoBuffer[uint16_t(y * screenWidth + x)] = uint8_t(colour);
 }
 

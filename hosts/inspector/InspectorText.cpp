@@ -19,6 +19,8 @@ std::string format(const char* pattern, auto... values) {
   return std::string(text, size_t(std::clamp(length, 0, int(sizeof text) - 1)));
 }
 
+std::string siteText(const ChangeSite& site) { return std::string(site.file) + ":" + std::to_string(site.line); }
+
 std::string seconds(uint64_t us) { return format("%llu.%06llu s", (unsigned long long)(us / 1000000), (unsigned long long)(us % 1000000)); }
 
 std::string colourText(const DacEntry& entry) {
@@ -103,6 +105,15 @@ std::vector<std::string> inspectorLines(const Inspection& seen) {
   lines.push_back(format("writes: video %llu, DAC %llu", (unsigned long long)seen.videoWrites,
                          (unsigned long long)seen.dacWrites));
   lines.push_back("last change: " + (seen.lastChange ? changeText(*seen.lastChange) : std::string("none yet")));
+  if (seen.lastChange && seen.lastChange->site.file != nullptr) {
+    // Cut from the front, if at all: the file's name and the line are what tell.
+    std::string site = siteText(seen.lastChange->site);
+    size_t room = size_t(panelColumns) - 5;
+    if (site.size() > room) site = "..." + site.substr(site.size() - room + 3);
+    lines.push_back("  at " + site);
+  } else {
+    lines.push_back(seen.lastChange ? "  made by the program's own write" : "");
+  }
   if (seen.pixel) {
     lines.push_back(format("pointer x %u y %u: ", seen.pixel->x, seen.pixel->y) + offsetText(seen.pixel->x, seen.pixel->y));
     lines.push_back(format("  byte %u: DAC ", seen.pixel->value) + colourText(seen.dac[seen.pixel->value]));
@@ -182,7 +193,11 @@ std::string inspectionJson(const Inspection& seen) {
     json += format(",\"lastChange\":{\"kind\":\"%s\",\"at\":%u,\"component\":%u,\"before\":%u,\"after\":%u,\"text\":",
                    change.kind == Change::Kind::video ? "video" : "dac", change.at, change.component, change.before,
                    change.after) +
-            jsonString(changeText(change)) + "}";
+            jsonString(changeText(change));
+    if (change.site.file != nullptr) {
+      json += ",\"site\":{\"file\":" + jsonString(change.site.file) + ",\"line\":" + std::to_string(change.site.line) + "}";
+    }
+    json += "}";
   }
   json += format(",\"videoWrites\":%llu,\"dacWrites\":%llu,\"portReads\":%llu,\"polls\":%llu,\"delays\":%llu,\"clockUs\":%llu",
                  (unsigned long long)seen.videoWrites, (unsigned long long)seen.dacWrites,

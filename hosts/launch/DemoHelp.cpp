@@ -49,6 +49,13 @@ Hotkeys, in the window and the terminal:
                    Ctrl+Alt+Shift+F5 where they arrive)
   Ctrl+F6          save the run so far as NAME-N.script
   Pause, Alt+Pause pause and go on (Ctrl+F2 in terminals that send nothing for Pause)
+  Ctrl+F7, Ctrl+F8 slower, faster: full, 1/4, 1/16, 1/64 (everything takes 4, 16,
+                   64 times as long), 60/s, 10/s, 1/s (changes of the screen a
+                   second, each shown on its own); max, faster than full, replays
+  Ctrl+F9          while paused: make the next single change of the screen
+  Ctrl+Shift+F9    while paused: every change up to the demo's next call
+  Ctrl+F3          show or hide the inspector (a window NAME - inspector, or the
+                   terminal's line below the picture)
   Ctrl+F1          show the hotkeys
   Alt+Enter        full screen and back (the window)
 Closing the window ends the demo; in the terminal Ctrl+C ends it too (the window hands
@@ -60,6 +67,9 @@ Environment:
   PCSIM_TERMINAL_FPS=N                           at most N terminal frames a second (30)
   PCSIM_SAVE_RUN=FILE                            save the whole run to FILE at its end
   PCSIM_REPLAY=FILE                              replay a saved run, then hand it over
+  PCSIM_SPEED=SPEED                              start at a speed: full, 1/4, 1/16, 1/64,
+                                                 60/s, 10/s, 1/s, paused (before the
+                                                 first change), max (replays)
   PCSIM_SCRIPT=FILE                              run headless from a script
   PCSIM_OUT=FOLDER                               where a scripted run writes (.)
 )";

@@ -35,7 +35,7 @@ void LiveCalls::countChanges(bool on) {
 void LiveCalls::updateWatch() {
   bool on = hostWatches_ || counting_ || holdingChanges();
   if (on) {
-    changeWatch = ChangeWatch{true, onChange, this};
+    changeWatch = ChangeWatch{true, onChange, this, {}};
   } else if (changeWatch.context == this) {
     changeWatch = ChangeWatch{};
   }

@@ -6,8 +6,10 @@
 
 #include "hosts/common/ScreenImage.hpp"
 #include "hosts/inspector/InspectorText.hpp"
+#include "palette/Palette.hpp"
 #include "platform/FarPointer.hpp"
 #include "tests/support/FreshMachine.hpp"
+#include "video/Video.hpp"
 
 namespace {
 
@@ -50,10 +52,10 @@ TEST(InspectorTextTest, AChangeNamesWhereItWasAndWhatItWasAndBecame) {
     const char* text;
   };
   const Case cases[] = {
-      {{Change::Kind::video, 16100, 0, 0, 2}, "video 16100 (50*320+100 = 16100): 0 -> 2"},
-      {{Change::Kind::video, 64000, 0, 5, 6}, "video 64000: 5 -> 6"},  // past the picture
-      {{Change::Kind::dac, 7, 1, 42, 63}, "DAC 7 green: 42 -> 63"},
-      {{Change::Kind::dac, 255, 2, 0, 1}, "DAC 255 blue: 0 -> 1"},
+      {{Change::Kind::video, 16100, 0, 0, 2, {}}, "video 16100 (50*320+100 = 16100): 0 -> 2"},
+      {{Change::Kind::video, 64000, 0, 5, 6, {}}, "video 64000: 5 -> 6"},  // past the picture
+      {{Change::Kind::dac, 7, 1, 42, 63, {}}, "DAC 7 green: 42 -> 63"},
+      {{Change::Kind::dac, 255, 2, 0, 1, {}}, "DAC 255 blue: 0 -> 1"},
   };
   for (const Case& c : cases) EXPECT_EQ(pc::changeText(c.change), c.text);
 }
@@ -132,6 +134,47 @@ TEST_F(InspectorTest, TheStatusLineKeepsWhatFitsTheWidthAndThePagesDataIsOneObje
   EXPECT_EQ(json.back(), '}');
   EXPECT_NE(json.find("\"speed\":\"full\""), std::string::npos);
   EXPECT_NE(json.find("\"oneShots\":[0,0,0,0]"), std::string::npos) << json.substr(0, 200);
+}
+
+TEST_F(InspectorTest, TheLastChangeNamesTheLineOfTheProgramThatCalledTheModuleAndNoneForItsOwnWrites) {
+  calls_.countChanges(true);
+  struct Case {
+    const char* what;
+    std::function<int()> change;  // makes a change, and gives the line it called from (0: none)
+  };
+  const Case cases[] = {
+      {"putPixel",
+       [] {
+         putPixel(100, 50, 2);
+         return __LINE__ - 1;
+       }},
+      {"setPaletteEntry",
+       [] {
+         setPaletteEntry(7, dacColor(1, 2, 3));
+         return __LINE__ - 1;
+       }},
+      {"a far pointer's own write",
+       [] {
+         farPointer(videoSegment, 0)[5] = 9;
+         return 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    int line = c.change();
+    pc::Inspection seen = inspector_.look(pc::machine(), calls_, std::nullopt);
+    ASSERT_TRUE(seen.lastChange.has_value()) << c.what;
+    const pc::ChangeSite& site = seen.lastChange->site;
+    if (line == 0) {
+      EXPECT_EQ(site.file, nullptr) << c.what;
+      continue;
+    }
+    ASSERT_NE(site.file, nullptr) << c.what;
+    EXPECT_STREQ(site.file, "tests/hosts/inspector/InspectorTest.cpp") << c.what;
+    EXPECT_EQ(site.line, uint32_t(line)) << c.what;
+    std::vector<std::string> lines = pc::inspectorLines(seen);
+    std::string made = "  at tests/hosts/inspector/InspectorTest.cpp:" + std::to_string(line);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), made), lines.end()) << c.what;
+  }
 }
 
 }  // namespace

@@ -248,12 +248,12 @@ TEST_F(LiveCallsTest, WatchedTheHostIsHandedEveryChangeToVideoMemoryAndTheDacOne
   pc::machine().vga.dac.setWriteIndex(7);
   pc::machine().vga.dac.writeData(63);
   pc::machine().vga.dac.writeData(0x41);  // kept as 6 bits
-  EXPECT_EQ(host_.changes, (std::vector<Change>{{Change::Kind::video, 16100, 0, 9, 10},
-                                                {Change::Kind::video, 65534, 0, 0, 4},
-                                                {Change::Kind::video, 65535, 0, 0, 4},
-                                                {Change::Kind::video, 0, 0, 0, 4},
-                                                {Change::Kind::dac, 7, 0, pc::defaultPalette()[7].red, 63},
-                                                {Change::Kind::dac, 7, 1, pc::defaultPalette()[7].green, 1}}));
+  EXPECT_EQ(host_.changes, (std::vector<Change>{{Change::Kind::video, 16100, 0, 9, 10, {}},
+                                                {Change::Kind::video, 65534, 0, 0, 4, {}},
+                                                {Change::Kind::video, 65535, 0, 0, 4, {}},
+                                                {Change::Kind::video, 0, 0, 0, 4, {}},
+                                                {Change::Kind::dac, 7, 0, pc::defaultPalette()[7].red, 63, {}},
+                                                {Change::Kind::dac, 7, 1, pc::defaultPalette()[7].green, 1, {}}}));
   EXPECT_EQ(pc::videoMemory[16100], 10);
   calls_.watchChanges(false);
   screen[16100] = 11;
@@ -298,7 +298,7 @@ TEST_F(LiveCallsTest, AtARateOfChangesTheDemoIsHeldAtItsCallWhileItsChangesAreSh
   ASSERT_EQ(host_.shown.size(), 3u);
   for (size_t index = 0; index < 3; ++index) {
     EXPECT_EQ(host_.shown[index].first - began, 100ms * index) << index;
-    EXPECT_EQ(host_.shown[index].second, (pc::Change{pc::Change::Kind::video, uint16_t(index), 0, 0, uint8_t(index + 1)}));
+    EXPECT_EQ(host_.shown[index].second, (pc::Change{pc::Change::Kind::video, uint16_t(index), 0, 0, uint8_t(index + 1), {}}));
   }
   EXPECT_EQ(firstPixels(3), (std::vector<uint8_t>{1, 2, 3}));
   ASSERT_TRUE(calls_.changes().last.has_value());

@@ -295,7 +295,7 @@ void BrowserHost::pointAt(double targetX, double targetY) {
   pointer_.y = at.y;
 }
 
-std::string BrowserHost::runScript(const std::string& fileName) const {
+std::string BrowserHost::runScript(const std::string& fileName) {
   return calls_.run().log().script(calls_.ending(std::nullopt), fileName);
 }
 

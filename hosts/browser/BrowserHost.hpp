@@ -95,7 +95,7 @@ class BrowserHost : public Host, private LiveHost {
 
   void saveScreenshot() { saveBrowserScreenshot(machine_, demoName_); }
   // The run so far as a script, its replay commands naming fileName.
-  std::string runScript(const std::string& fileName) const;
+  std::string runScript(const std::string& fileName);
 
   // What the page's own controls do (see BrowserMain.cpp), and the host they reach:
   // none before the run starts or after it has ended.

@@ -183,8 +183,10 @@ test('figure started paused is stepped one pixel at a time, each where the inspe
 test('palette stepped to its DAC write shows the entry and its value, as the snapshot of that moment has them',
   async () => {
     const page = await openWatchPage('palette.html');
-    await waitFor(page, () => window.pcsim.polls > 0);
     await page.click('#show-inspector');
+    // Its words stand, and it waits for the key that starts the colours.
+    await waitFor(page, () => window.pcsim.inspection && window.pcsim.inspection.mode === 0x13);
+    await sleep(300);
     await page.focus('#screen');
     await page.keyboard.press('x');
     await waitFor(page, () => window.pcsim.inspection && window.pcsim.inspection.dacWrites >= 6);
@@ -319,7 +321,8 @@ test('a run of palette slowed and stepped replays exactly at full speed, headles
   await page.click('#save-run');
   const saved = await savedScript(page);
   assert.match(saved, /^verify [0-9a-f]{16}$/m);
-  const checks = saved.match(/^verify /gm).length;
+  // Each verify and picture line is a check.
+  const checks = saved.match(/^(verify|picture) /gm).length;
 
   const replayed = replayHeadless('palette', saved);
   assert.equal(replayed.status, 0, replayed.stderr);

@@ -194,19 +194,30 @@ test('palette stepped to its DAC write shows the entry and its value, as the sna
     await waitFor(page, () => window.pcsim.paused === true);
     // The first step may run the demo on to its next write: the DAC's changes stand
     // at the delay after it.
+    // The frame that shows the step marks the entry changed (the next ones no more):
+    // each frame's findings and the entries the panel marks then, kept as they come.
+    await page.evaluate(() => {
+      window.inspectorFrames = [];
+      const show = window.Module.pcsimInspection;
+      window.Module.pcsimInspection = (seen) => {
+        show(seen);
+        const marked = [...document.querySelectorAll('#inspector-dac .changed')].map((cell) => +cell.dataset.entry);
+        window.inspectorFrames.push({ seen, marked });
+      };
+    });
     await page.click('#step');
     await waitFor(page, () => window.pcsim.inspection.changesShown === 1);
-    let seen = await inspection(page);
+    const frame = await page.evaluate(() => window.inspectorFrames.find((frame) => frame.seen.changesShown === 1));
+    let seen = frame.seen;
     assert.equal(seen.lastChange.kind, 'dac');
     const entry = seen.lastChange.at;
     assert.deepEqual(seen.dacChanged, [entry]);
+    assert.deepEqual(frame.marked, [entry]);
     assert.equal(seen.dac[entry][seen.lastChange.component], seen.lastChange.after);
     const component = ['red', 'green', 'blue'][seen.lastChange.component];
     assert.equal(seen.lastChange.text,
       `DAC ${entry} ${component}: ${seen.lastChange.before} -> ${seen.lastChange.after}`);
     assert.equal(await textOf(page, '#inspector-change'), seen.lastChange.text);
-    assert.equal(await page.$eval(`#inspector-dac [data-entry="${entry}"]`, (cell) => cell.classList.contains('changed')),
-      true);
     await ctrlKey(page, 'F9', true);
     await waitFor(page, () => window.pcsim.inspection.changesShown === window.pcsim.inspection.changesHeld);
     await sleep(100);

@@ -50,6 +50,16 @@ screen, a finger on the picture.</li>
 <li>Pause (the button or the Pause key) stops the demo's clock until it is pressed again;
 a hidden page pauses too. Restart starts the demo again at any time.</li>
 <li>Alt+Enter switches to full screen and back; Ctrl+F5 saves a screenshot.</li>
+<li>Slower and Faster (Ctrl+F7, Ctrl+F8) change the speed, from full down to one change of the
+screen a second (a write to video memory or the DAC), to watch a picture being drawn;
+<code>?speed=1/s</code> (or <code>full</code>, <code>1/4</code>, <code>1/16</code>, <code>1/64</code>,
+<code>60/s</code>, <code>10/s</code>, <code>paused</code>) in the address starts at a speed. While
+paused, Step (Ctrl+F9) makes the next single change and Step to next call (Ctrl+Shift+F9) runs
+to the demo's next poll, delay or key read. A replay can also go at max. The demo's own clock
+keeps its pace, so a saved run replays the same at full speed.</li>
+<li>Inspector (Ctrl+F3) shows the machine as it stands: the DAC, the pixel under the pointer
+with its offset worked out, the last change and the counts, the game port's bits, the
+heaps.</li>
 <li>Save run downloads what you did as a script, which replays the same run here (drop
 the file on the picture) or natively; Copy link puts the run into a link that replays
 it.</li>"""
@@ -97,6 +107,13 @@ type="button">Button 1</button><button id="button2" type="button">Button 2</butt
 id="restart" type="button">Restart</button><button id="fullscreen" type="button">Full
 screen</button><button id="screenshot" type="button" disabled>Screenshot</button><button
 id="save-run" type="button">Save run</button><button id="copy-link" type="button">Copy link</button></p>
+<p id="watch-buttons"><button id="slower" type="button" disabled>Slower</button><button id="faster" type="button"
+disabled>Faster</button><button id="step" type="button" disabled>Step</button><button id="step-call" type="button"
+disabled>Step to next call</button><button id="show-inspector" type="button" aria-pressed="false"
+aria-controls="inspector">Inspector</button></p>
+<p id="speed" role="status">Speed: full</p>
+<p id="speed-note" role="status"></p>
+<section id="inspector" aria-label="Inspector" hidden></section>
 <p id="run-note" role="status"></p>
 <p id="arguments"></p>
 </section>
@@ -117,6 +134,7 @@ id="save-run" type="button">Save run</button><button id="copy-link" type="button
 </section>
 <script src="offline.js"></script>
 <script src="runs.js"></script>
+<script src="inspector.js"></script>
 <script src="page.js"></script>
 </body>
 </html>
@@ -299,7 +317,7 @@ def main():
 
     (site / "pictures").mkdir(parents=True, exist_ok=True)
     head = HEAD.format(policy=POLICY)
-    for asset in ("page.js", "offline.js", "runs.js", "style.css"):
+    for asset in ("page.js", "offline.js", "runs.js", "inspector.js", "style.css"):
         shutil.copyfile(HERE / asset, site / asset)
     for size in (192, 512):
         (site / f"icon-{size}.png").write_bytes(icon(size))

@@ -83,6 +83,7 @@
     setRunState(`Ended with exit status ${exitStatus}.`);
     pauseButton.disabled = true;
     document.body.classList.add('ended');
+    window.pcsimWatch.runChanged(false);
   }
 
   function fail(exitStatus, text) {
@@ -156,7 +157,10 @@
       screenshotButton.disabled = false;
     },
     pcsimPictureSized: layOut,
-    pcsimPaused: paused,
+    pcsimPaused(isPaused) {
+      paused(isPaused);
+      window.pcsimWatch.runChanged(isPaused);
+    },
     pcsimToggleFullscreen: toggleFullscreen,
     onAbort(what) {
       if (started) {
@@ -167,6 +171,9 @@
       }
     },
   };
+
+  // Slower, Faster, the steps and the inspector (inspector.js).
+  window.pcsimWatch.attach(window.Module, () => started && window.pcsim.exitStatus === null, say);
 
   // The touch buttons: Key types a key; Button 1 and Button 2 are held while pressed.
   byId('key').addEventListener('click', () => {

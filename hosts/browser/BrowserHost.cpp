@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "hosts/browser/BrowserInput.hpp"
+#include "hosts/browser/BrowserInspector.hpp"
 #include "hosts/browser/BrowserPage.hpp"
 #include "hosts/common/PictureLayout.hpp"
 #include "hosts/common/StateHash.hpp"
@@ -107,6 +108,7 @@ void BrowserHost::start() {
       tell(cannotReplayMessage(error));
     }
   }
+  startAtSpeedOfPage();
   calls_.start();
 }
 
@@ -123,6 +125,7 @@ void BrowserHost::stopRun(int exitStatus) {
 void BrowserHost::runChanged() {
   browser::reportPaused(calls_.paused());
   browser::reportReplaying(calls_.run().replaying());
+  reportSpeed();
 }
 
 void BrowserHost::callBegins(Call) { demoRanSinceFrame_ = true; }
@@ -171,6 +174,8 @@ bool BrowserHost::sleepToDeadline(TimePoint deadline) {
 }
 
 void BrowserHost::restWhilePaused() {
+  // A change a step has shown is drawn in the next frame.
+  requestFrame();
   browser::restGamepads();
   browser::sleep(browser::untilWoken);
   takeInput();
@@ -295,7 +300,7 @@ void BrowserHost::pointAt(double targetX, double targetY) {
   pointer_.y = at.y;
 }
 
-std::string BrowserHost::runScript(const std::string& fileName) const {
+std::string BrowserHost::runScript(const std::string& fileName) {
   return calls_.run().log().script(calls_.ending(std::nullopt), fileName);
 }
 
@@ -323,6 +328,13 @@ int BrowserHost::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* user
     case BrowserHotkey::pause:
       if (!event->repeat) host->setPaused(!host->paused());
       return true;
+    case BrowserHotkey::inspector:
+      if (!event->repeat) browser::toggleInspector();
+      return true;
+    case BrowserHotkey::slower: host->goSlower(); return true;
+    case BrowserHotkey::faster: host->goFaster(); return true;
+    case BrowserHotkey::step: host->step(LiveCalls::Step::change); return true;
+    case BrowserHotkey::stepToCall: host->step(LiveCalls::Step::call); return true;
     case BrowserHotkey::none: break;
   }
   auto keystroke = keystrokeOfBrowserKey(key);

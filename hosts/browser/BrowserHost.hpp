@@ -56,6 +56,7 @@
 #include "hosts/common/ScreenCopy.hpp"
 #include "hosts/common/ScreenImage.hpp"
 #include "hosts/common/StickReading.hpp"
+#include "hosts/inspector/Inspection.hpp"
 #include "hosts/runs/LiveCalls.hpp"
 #include "platform/Host.hpp"
 
@@ -95,7 +96,7 @@ class BrowserHost : public Host, private LiveHost {
 
   void saveScreenshot() { saveBrowserScreenshot(machine_, demoName_); }
   // The run so far as a script, its replay commands naming fileName.
-  std::string runScript(const std::string& fileName) const;
+  std::string runScript(const std::string& fileName);
 
   // What the page's own controls do (see BrowserMain.cpp), and the host they reach:
   // none before the run starts or after it has ended.
@@ -104,6 +105,19 @@ class BrowserHost : public Host, private LiveHost {
   void holdButton(int button, bool held);
   void setPaused(bool paused);
   bool paused() const { return calls_.paused(); }
+
+  // Watching a technique work (BrowserInspector.cpp): the speed the page's address
+  // asks for, taken at the start; Slower and Faster; while paused, the next single
+  // change or every change to the demo's next call; the inspector shown or hidden (the
+  // changes are counted only while it is shown) and what it finds, pointer: the pixel
+  // or text cell under the pointer.
+  void startAtSpeedOfPage();
+  void setSpeed(Speed speed);
+  void goSlower();
+  void goFaster();
+  void step(LiveCalls::Step step);
+  void showInspector(bool shown);
+  void inspect(std::optional<PointerAt> pointer);
 
  private:
   static int onKeyDown(int eventType, const EmscriptenKeyboardEvent* event, void* host);
@@ -122,6 +136,8 @@ class BrowserHost : public Host, private LiveHost {
   void restWhilePaused() override;
   void tell(const std::string& message) override;
   void runChanged() override;
+  // A change held at a call now stands: the next frame shows it.
+  void changeShown(const Change&) override { demoRanSinceFrame_ = true; }
   // The browser build catches no exceptions: the run ends here (finish, the page told
   // the status) and the demo stays held in this call for good.
   [[noreturn]] void stopRun(int exitStatus) override;
@@ -140,6 +156,7 @@ class BrowserHost : public Host, private LiveHost {
   void refreshScreen();
   void pointAt(double targetX, double targetY);
   void publishCounts();
+  void reportSpeed();
 
   Machine& machine_;
   std::string demoName_;
@@ -155,6 +172,7 @@ class BrowserHost : public Host, private LiveHost {
   StickReading pointer_;
   bool pointerButtons_[2] = {false, false};
   bool pageButtons_[2] = {false, false};
+  Inspector inspector_;
 };
 
 }  // namespace pc

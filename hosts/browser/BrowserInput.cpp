@@ -55,6 +55,12 @@ BrowserHotkey browserHotkeyOf(const BrowserKeyEvent& event) {
   if (event.alt && !event.ctrl && event.key == "Enter") return BrowserHotkey::toggleFullscreen;
   if (event.ctrl && !event.alt && event.key == "F5") return BrowserHotkey::screenshot;
   if (event.key == "Pause" && !event.ctrl && !event.alt) return BrowserHotkey::pause;
+  if (event.ctrl && !event.alt && !event.meta) {
+    if (event.key == "F9") return event.shift ? BrowserHotkey::stepToCall : BrowserHotkey::step;
+    if (!event.shift && event.key == "F3") return BrowserHotkey::inspector;
+    if (!event.shift && event.key == "F7") return BrowserHotkey::slower;
+    if (!event.shift && event.key == "F8") return BrowserHotkey::faster;
+  }
   return BrowserHotkey::none;
 }
 

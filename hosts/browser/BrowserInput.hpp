@@ -8,8 +8,11 @@
 // off, its cursor keys, which the browser names as the arrows) become the same
 // keystrokes as in the window, the extended ones two-code keys.
 //
-// Three keys belong to the host and never reach the demo, as in the window: Alt+Enter
-// toggles full screen, Ctrl+F5 saves a screenshot, Pause pauses the demo and goes on.
+// Some keys belong to the host and never reach the demo, as in the window: Alt+Enter
+// toggles full screen, Ctrl+F5 saves a screenshot, Pause pauses the demo and goes on;
+// for watching a technique work, Ctrl+F3 shows and hides the inspector, Ctrl+F7 goes
+// slower and Ctrl+F8 faster, and while paused Ctrl+F9 makes the next single change and
+// Ctrl+Shift+F9 runs to the demo's next call.
 //
 // Some keys stay the browser's and never reach the demo either: Tab and Shift+Tab
 // move the focus off the picture, Alt with a key (Alt+Left goes back), F11 and F12
@@ -31,7 +34,7 @@ struct BrowserKeyEvent {
   bool meta = false;
 };
 
-enum class BrowserHotkey { none, toggleFullscreen, screenshot, pause };
+enum class BrowserHotkey { none, toggleFullscreen, screenshot, pause, inspector, slower, faster, step, stepToCall };
 
 BrowserHotkey browserHotkeyOf(const BrowserKeyEvent& event);
 std::optional<Keystroke> keystrokeOfBrowserKey(const BrowserKeyEvent& event);

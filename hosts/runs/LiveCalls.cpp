@@ -278,6 +278,9 @@ void LiveCalls::delay(uint16_t milliseconds) {
     host_.attend(now, deadline_.at(pause_.total(now)), inputWaiting);
     holdWhilePaused();
     stopIfSignalled();
+    // Paused in a delay begun before, a step runs the demo on too: the rest of the
+    // delay is not waited (a pause would otherwise stretch it for as long as it lasts).
+    if (pause_.on() && step_ != Step::none) break;
     now = pacing_.now();
     TimePoint deadline = deadline_.at(pause_.total(now));
     if (now >= deadline) break;

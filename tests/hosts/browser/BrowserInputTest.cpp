@@ -84,6 +84,27 @@ TEST(BrowserInputTest, AltEnterCtrlF5AndPauseBelongToTheHost) {
   EXPECT_EQ(pc::browserHotkeyOf({"Enter", "Enter", true, true}), BrowserHotkey::none);
 }
 
+TEST(BrowserInputTest, TheKeysForWatchingATechniqueBelongToTheHostWithCtrlOnly) {
+  struct Case {
+    pc::BrowserKeyEvent event;
+    BrowserHotkey hotkey;
+  };
+  const Case cases[] = {
+      {ctrl("F3", "F3"), BrowserHotkey::inspector},
+      {ctrl("F7", "F7"), BrowserHotkey::slower},
+      {ctrl("F8", "F8"), BrowserHotkey::faster},
+      {ctrl("F9", "F9"), BrowserHotkey::step},
+      {{"F9", "F9", true, false, true}, BrowserHotkey::stepToCall},
+      {key("F3", "F3"), BrowserHotkey::none},
+      {key("F9", "F9"), BrowserHotkey::none},
+      {{"F7", "F7", false, false, true}, BrowserHotkey::none},
+      {{"F7", "F7", true, false, true}, BrowserHotkey::none},
+      {{"F9", "F9", true, true}, BrowserHotkey::none},
+      {{"F8", "F8", true, false, false, true}, BrowserHotkey::none},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pc::browserHotkeyOf(c.event), c.hotkey) << c.event.key;
+}
+
 TEST(BrowserInputTest, PadAxesSpanTheStickFromEdgeToEdge) {
   EXPECT_EQ(pc::positionOfPadAxis(-1.0), 0.0);
   EXPECT_EQ(pc::positionOfPadAxis(0.0), 0.5);

@@ -357,6 +357,22 @@ TEST_F(LiveCallsTest, AStepRunsTheDemoOnThroughItsDelaysUnwaited) {
   EXPECT_EQ(calls_.run().nowUs(), 1u + 500'000u);
 }
 
+TEST_F(LiveCallsTest, AStepWhilePausedInADelayBegunBeforeEndsTheDelayThere) {
+  calls_.start();
+  calls_.poll();
+  // Paused 100 ms into a delay of 500 ms and stepped at once; going on 200 ms later
+  // would end the delay 800 ms after it began, had the step not ended it.
+  host_.arrivals.push_back({host_.now + 100ms, [this] {
+                              calls_.setPaused(true);
+                              calls_.step(LiveCalls::Step::change);
+                            }});
+  host_.arrivals.push_back({host_.now + 300ms, [this] { calls_.setPaused(false); }});
+  LiveHost::TimePoint before = host_.now;
+  calls_.delay(500);
+  EXPECT_EQ(host_.now - before, 100ms);
+  EXPECT_EQ(calls_.run().nowUs(), 1u + 500'000u);
+}
+
 TEST_F(LiveCallsTest, ARunSavedWhileChangesAreHeldEndsWithTheStateTheDemoLeftNotThePictureShown) {
   calls_.start();
   calls_.poll();

@@ -67,20 +67,21 @@ void BrowserHost::startAtSpeedOfPage() {
   reportSpeed();
   std::optional<std::string> name = browser::takeStartSpeed();
   if (!name) return;
-  // Paused before the first change: the demo runs to its first call, where what it drew
-  // is held back, and a step shows it one change at a time.
-  if (*name == "paused") {
-    calls_.setPaused(true);
+  // Paused before the first change: the demo runs to the first call after it has drawn,
+  // where what it drew is held back, and a step shows it one change at a time.
+  std::optional<StartSpeed> start = startSpeedNamed(*name);
+  if (start && start->paused) {
+    calls_.pauseBeforeFirstChange();
     return;
   }
-  std::optional<Speed> speed = speedNamed(*name);
+  std::optional<Speed> speed = start ? std::optional<Speed>(start->speed) : std::nullopt;
   if (speed && (speed->kind != Speed::Kind::max || calls_.run().replaying())) {
     calls_.setSpeed(*speed);
     return;
   }
   std::string text = speed ? "max is a speed for replays only (a #run= link or a dropped script): "
                            : "the speed \"" + name->substr(0, 40) +
-                                 "\" is not one of full, 1/4, 1/16, 1/64, 60/s, 10/s, 1/s, paused or max: ";
+                                 "\" is not one of " + startSpeedNames + ": ";
   browser::refuseSpeed((text + "the demo runs at full speed").c_str());
 }
 

@@ -2,13 +2,13 @@
 """Writes the static site of the browser build: index.html, a gallery of the demos,
 and NAME.html for each, with the demo's code (programs/NAME/, highlighted) and its
 lesson (docs/lessons/NAME.md), a page of code for each folder of the library modules
-that the demos use (code-video.html, ...), beside the demos' NAME.js and NAME.wasm, the
-pages' scripts and style, each demo's picture, the web manifest with its icons, and the
-service worker that keeps the whole site for offline use after one visit. It needs
-Debian's python3-pygments and python3-markdown.
+that the demos use (code-video.html, ...), the pages' scripts and style, each demo's picture, the web manifest with its icons, and the
+service worker that keeps the whole site for offline use after one visit. Every page
+runs its demo from the site's one runtime of all the demos, pcsim.js and pcsim.wasm. It
+needs Debian's python3-pygments and python3-markdown.
 
 make-site.py BUILD_FOLDER PICTURE_FOLDER SITE_FOLDER
-  BUILD_FOLDER    the browser build: demos.txt and bin/NAME.js, bin/NAME.wasm
+  BUILD_FOLDER    the browser build: demos.txt and bin/pcsim.js, bin/pcsim.wasm
   PICTURE_FOLDER  the demos' pictures (the README's screenshots)
   SITE_FOLDER     made if missing; its files are written anew
 """
@@ -216,6 +216,9 @@ CARD = """\
 PICTURE = '<img src="pictures/{name}.png" alt="{alt}" width="320" height="240">'
 
 
+# The runtime of every demo (hosts/browser/BrowserDemos.hpp), as the browser build makes it.
+RUNTIME = ("pcsim.js", "pcsim.wasm")
+
 # The fields of an entry of web/demos.json: those every entry has, and those it may have.
 REQUIRED_FIELDS = ("shows", "keys", "sees")
 OPTIONAL_FIELDS = ("picture", "alt", "args")
@@ -382,10 +385,9 @@ def main():
         descriptions[name] = {"shows": f"{name}, a demo of your own.",
                               "keys": f"As its main.cpp says (programs/{name}/).", "sees": ""}
     names = list(descriptions)  # in the README's order, then the demos without an entry
-    for name in names:
-        for suffix in (".js", ".wasm"):
-            if not (build / "bin" / (name + suffix)).is_file():
-                fail(f"{build / 'bin' / (name + suffix)} does not exist: the browser build has not made {name}")
+    for runtime in RUNTIME:
+        if not (build / "bin" / runtime).is_file():
+            fail(f"{build / 'bin' / runtime} does not exist: the browser build has not made the demos' runtime")
 
     # What each page shows: the demo's own files, the module files they include, the
     # lesson; and the files outside programs/ that the code pages show, each with the
@@ -409,6 +411,8 @@ def main():
     head = HEAD.format(policy=POLICY)
     for asset in ("page.js", "offline.js", "runs.js"):
         shutil.copyfile(HERE / asset, site / asset)
+    for runtime in RUNTIME:
+        shutil.copyfile(build / "bin" / runtime, site / runtime)
     (site / "style.css").write_text(read_text(HERE / "style.css") + "\n/* The code's colours (Pygments), "
                                     "written in by make-site.py. */\n" + style_sheet() + "\n")
     for size in (192, 512):
@@ -417,8 +421,6 @@ def main():
     cards = []
     for name in names:
         demo = descriptions[name]
-        for suffix in (".js", ".wasm"):
-            shutil.copyfile(build / "bin" / (name + suffix), site / (name + suffix))
         if "picture" in demo:
             shutil.copyfile(pictures / demo["picture"], site / "pictures" / (name + ".png"))
         text = {key: html.escape(value) for key, value in demo.items()}

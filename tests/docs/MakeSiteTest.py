@@ -18,6 +18,9 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 
+# The one runtime of every demo that the browser build makes.
+RUNTIME = ("pcsim.js", "pcsim.wasm")
+
 ENTRY = {"shows": "Four lines.", "keys": "Any key ends it.", "sees": "Lines."}
 PICTURED = dict(ENTRY, picture="figure.png", alt="Four lines on black.")
 
@@ -41,9 +44,8 @@ class Site:
         self.build = self.folder / "build"
         (self.build / "bin").mkdir(parents=True)
         (self.build / "demos.txt").write_text(" ".join(built) + "\n")
-        for name in built:
-            for suffix in (".js", ".wasm"):
-                (self.build / "bin" / (name + suffix)).write_text("")
+        for runtime in RUNTIME:
+            (self.build / "bin" / runtime).write_text("")
         self.pictures = self.folder / "pictures"
         self.pictures.mkdir()
         for picture in pictures:
@@ -104,8 +106,10 @@ class MakeSite(unittest.TestCase):
         # (what is missing, the file taken away, the line on standard error after the build's folder)
         cases = [
             ("the list of demos", "demos.txt", "/demos.txt: No such file or directory"),
-            ("a demo's WebAssembly", "bin/figure.wasm",
-             "/bin/figure.wasm does not exist: the browser build has not made figure"),
+            ("the runtime's script", "bin/pcsim.js",
+             "/bin/pcsim.js does not exist: the browser build has not made the demos' runtime"),
+            ("the runtime's WebAssembly", "bin/pcsim.wasm",
+             "/bin/pcsim.wasm does not exist: the browser build has not made the demos' runtime"),
         ]
         for what, missing, line in cases:
             with self.subTest(what), tempfile.TemporaryDirectory() as folder:
@@ -228,9 +232,8 @@ def make_project_site(folder):
     build = folder / "build"
     (build / "bin").mkdir(parents=True)
     (build / "demos.txt").write_text(" ".join(DEMOS) + "\n")
-    for name in DEMOS:
-        for suffix in (".js", ".wasm"):
-            (build / "bin" / (name + suffix)).write_text("")
+    for runtime in RUNTIME:
+        (build / "bin" / runtime).write_text("")
     return subprocess.run([sys.executable, str(ROOT / "web" / "make-site.py"), str(build),
                            str(ROOT / "docs" / "screenshots"), str(folder / "site")], capture_output=True, text=True)
 

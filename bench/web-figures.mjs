@@ -189,7 +189,7 @@ let bytes = 0;
 for (const entry of fs.readdirSync(siteFolder, { recursive: true, withFileTypes: true })) {
   if (entry.isFile()) bytes += fs.statSync(path.join(entry.parentPath ?? entry.path, entry.name)).size;
 }
-row('the whole site', `${(bytes / 1e6).toFixed(2)} MB in ${demoCount} demos`, '< 2 MB', bytes < 2e6);
+row('the whole site', `${(bytes / 1e6).toFixed(2)} MB, ${demoCount} demos in one runtime`, '< 1 MB', bytes < 1e6);
 
 const table = [['figure', 'value', 'target', 'holds'], ...rows];
 const widths = [0, 1, 2, 3].map((i) => Math.max(...table.map((r) => r[i].length)));

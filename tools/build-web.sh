@@ -12,7 +12,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DPCSIM_WERROR="${PCSIM_WERROR:-OFF}" >/dev/null
 cmake --build build-web
 rm -rf build-web/site
-python3 web/make-site.py build-web docs/screenshots build-web/site
+bash tools/site-python.sh web/make-site.py build-web docs/screenshots build-web/site
 echo "The site is in build-web/site. Serve it with"
 echo "  python3 -m http.server --bind 127.0.0.1 -d build-web/site"
 echo "and open http://127.0.0.1:8000/"

@@ -13,11 +13,11 @@ browser=()
 case "$choice" in
   run) ;;
   test)
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind xvfb xauth libx11-dev libxtst-dev tmux screen xterm kitty xdotool chafa fonts-dejavu-core libgif-dev gifsicle)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind xvfb xauth libx11-dev libxtst-dev tmux screen xterm kitty xdotool chafa fonts-dejavu-core libgif-dev gifsicle python3-pygments python3-markdown)
     browser=(emscripten chromium firefox-esr)
     ;;
   web)
-    packages=(cmake ninja-build python3)
+    packages=(cmake ninja-build python3 python3-pygments python3-markdown)
     browser=(emscripten)
     ;;
   *)

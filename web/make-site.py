@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Writes the static site of the browser build: index.html, a gallery of the demos,
-and NAME.html for each, beside the demos' NAME.js and NAME.wasm, the pages' scripts and
-style, each demo's picture, the web manifest with its icons, and the service worker
-that keeps the whole site for offline use after one visit.
+and NAME.html for each, with the demo's code (programs/NAME/, highlighted) and its
+lesson (docs/lessons/NAME.md), a page of code for each folder of the library modules
+that the demos use (code-video.html, ...), the pages' scripts and style, each demo's picture, the web manifest with its icons, and the
+service worker that keeps the whole site for offline use after one visit. Every page
+runs its demo from the site's one runtime of all the demos, pcsim.js and pcsim.wasm. It
+needs Debian's python3-pygments and python3-markdown.
 
 make-site.py BUILD_FOLDER PICTURE_FOLDER SITE_FOLDER
-  BUILD_FOLDER    the browser build: demos.txt and bin/NAME.js, bin/NAME.wasm
+  BUILD_FOLDER    the browser build: demos.txt and bin/pcsim.js, bin/pcsim.wasm
   PICTURE_FOLDER  the demos' pictures (the README's screenshots)
   SITE_FOLDER     made if missing; its files are written anew
 """
@@ -20,6 +23,16 @@ import zlib
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+# The checkout whose demos, modules and lessons the pages show.
+ROOT = HERE.parent
+
+try:
+    from lesson_page import lesson_html, lesson_targets
+    from source_pane import code_block, code_page_of, module_files, style_sheet
+except ModuleNotFoundError as missing:
+    package = (missing.name or "").split(".")[0]
+    sys.exit(f"make-site.py: this Python ({sys.executable}) has no module {package}: "
+             f"install Debian's python3-{package} (bash tools/install-packages.sh web)")
 
 # Each page runs only the site's own scripts and WebAssembly: no inline script, no
 # eval, nothing from elsewhere.
@@ -92,7 +105,8 @@ DEMO_PAGE = """\
 </head>
 <body class="demo-page" data-demo="{name}">
 <main class="demo">
-<header><a href="index.html">All demos</a><h1><code>{name}</code></h1></header>
+<header><a href="index.html">All demos</a><h1><code>{name}</code></h1>
+<nav class="parts" aria-label="On this page"><a href="#source">Code</a><a href="#lesson">Lesson</a></nav></header>
 <div id="stage">
 <canvas id="screen" width="320" height="200" tabindex="0" aria-label="The screen of {name}"
 aria-describedby="sees"></canvas>
@@ -118,6 +132,8 @@ aria-controls="inspector">Inspector</button></p>
 <p id="arguments"></p>
 </section>
 </main>
+{source}
+{lesson}
 <section class="about">
 <p class="lead">{shows}</p>
 <h2>What you see</h2>
@@ -136,6 +152,50 @@ aria-controls="inspector">Inspector</button></p>
 <script src="runs.js"></script>
 <script src="inspector.js"></script>
 <script src="page.js"></script>
+</body>
+</html>
+"""
+
+# The demo's code pane: its own files, whole, and links to the library code it calls.
+SOURCE = """\
+<section id="source" aria-labelledby="source-title">
+<h2 id="source-title">The code</h2>
+<p class="files"><code>programs/{name}/</code>: {files}</p>
+{modules}{blocks}
+</section>"""
+
+MODULES = """<p class="modules">The library code it calls: {links}</p>
+"""
+
+FILE = """\
+<section class="file" id="{path}">
+<h3><code>{title}</code></h3>
+{block}
+</section>"""
+
+LESSON = """\
+<section id="lesson" aria-label="Lesson">
+{body}
+</section>"""
+
+NO_LESSON = """\
+<h2>Lesson</h2>
+<p>No lesson yet: <code>docs/lessons/{name}.md</code> is shown here once it is written.</p>"""
+
+# The page of the code of one folder outside programs/ (a library module's), every
+# file of it that a demo uses or a lesson points at.
+CODE_PAGE = """\
+<!doctype html>
+<html lang="en">
+<head>
+{head}
+<title>{folder}/: the code</title>
+</head>
+<body class="code-page">
+<header><a href="index.html">All demos</a><h1><code>{folder}/</code></h1></header>
+<p class="lead">Used by {users}.</p>
+{blocks}
+<script src="offline.js"></script>
 </body>
 </html>
 """
@@ -173,6 +233,9 @@ CARD = """\
 
 PICTURE = '<img src="pictures/{name}.png" alt="{alt}" width="320" height="240">'
 
+
+# The runtime of every demo (hosts/browser/BrowserDemos.hpp), as the browser build makes it.
+RUNTIME = ("pcsim.js", "pcsim.wasm")
 
 # The fields of an entry of web/demos.json: those every entry has, and those it may have.
 REQUIRED_FIELDS = ("shows", "keys", "sees")
@@ -292,6 +355,36 @@ MANIFEST = {
 }
 
 
+def own_files(name):
+    """The files of programs/NAME/ as paths from the project's root: main.cpp first, its
+    CMakeLists.txt last, the others by name between them."""
+    folder = ROOT / "programs" / name
+    if not folder.is_dir():
+        fail(f"{folder} does not exist: the sources of {name} are not in this checkout")
+    paths = [path.relative_to(ROOT).as_posix() for path in folder.rglob("*") if path.is_file()]
+    return sorted(paths, key=lambda path: (not path.endswith("/main.cpp"), path.endswith("/CMakeLists.txt"), path))
+
+
+def file_section(path, title):
+    return FILE.format(path=html.escape(path), title=html.escape(title),
+                       block=code_block(path, (ROOT / path).read_bytes().decode("utf-8")))
+
+
+def source_pane(name, files, modules):
+    prefix = f"programs/{name}/"
+    links = " ".join(f'<a href="#{html.escape(path)}">{html.escape(path[len(prefix):])}</a>' for path in files)
+    module_links = ", ".join(f'<a href="{code_page_of(path)}#{html.escape(path)}">{html.escape(path)}</a>'
+                             for path in modules)
+    return SOURCE.format(name=name, files=links, modules=MODULES.format(links=module_links) if modules else "",
+                         blocks="\n".join(file_section(path, path[len(prefix):]) for path in files))
+
+
+def lesson_of(name):
+    """The text of docs/lessons/NAME.md, or None when the demo has none."""
+    path = ROOT / "docs" / "lessons" / (name + ".md")
+    return read_text(path) if path.is_file() else None
+
+
 def main():
     if len(sys.argv) != 4:
         fail("usage: make-site.py BUILD_FOLDER PICTURE_FOLDER SITE_FOLDER")
@@ -310,32 +403,65 @@ def main():
         descriptions[name] = {"shows": f"{name}, a demo of your own.",
                               "keys": f"As its main.cpp says (programs/{name}/).", "sees": ""}
     names = list(descriptions)  # in the README's order, then the demos without an entry
+    for runtime in RUNTIME:
+        if not (build / "bin" / runtime).is_file():
+            fail(f"{build / 'bin' / runtime} does not exist: the browser build has not made the demos' runtime")
+
+    # What each page shows: the demo's own files, the module files they include, the
+    # lesson; and the files outside programs/ that the code pages show, each with the
+    # demos that use it.
+    own = {name: own_files(name) for name in names}
+    modules = {name: module_files(ROOT, [(ROOT / path).read_text() for path in own[name]]) for name in names}
+    lessons = {name: lesson_of(name) for name in names}
+    users = {}
     for name in names:
-        for suffix in (".js", ".wasm"):
-            if not (build / "bin" / (name + suffix)).is_file():
-                fail(f"{build / 'bin' / (name + suffix)} does not exist: the browser build has not made {name}")
+        linked = [path for path in lesson_targets(lessons[name] or "")
+                  if not path.startswith(("programs/", "docs/")) and (ROOT / path).is_file()]
+        for path in modules[name] + linked:
+            users.setdefault(path, [])
+            if name not in users[path]:
+                users[path].append(name)
+    for name in names:
+        if lessons[name] is None:
+            print(f"make-site.py: {name} has no lesson docs/lessons/{name}.md: its page says so", file=sys.stderr)
 
     (site / "pictures").mkdir(parents=True, exist_ok=True)
     head = HEAD.format(policy=POLICY)
-    for asset in ("page.js", "offline.js", "runs.js", "inspector.js", "style.css"):
+    for asset in ("page.js", "offline.js", "runs.js", "inspector.js"):
         shutil.copyfile(HERE / asset, site / asset)
+    for runtime in RUNTIME:
+        shutil.copyfile(build / "bin" / runtime, site / runtime)
+    (site / "style.css").write_text(read_text(HERE / "style.css") + "\n/* The code's colours (Pygments), "
+                                    "written in by make-site.py. */\n" + style_sheet() + "\n")
     for size in (192, 512):
         (site / f"icon-{size}.png").write_bytes(icon(size))
     (site / "manifest.webmanifest").write_text(json.dumps(MANIFEST, indent=1) + "\n")
     cards = []
     for name in names:
         demo = descriptions[name]
-        for suffix in (".js", ".wasm"):
-            shutil.copyfile(build / "bin" / (name + suffix), site / (name + suffix))
         if "picture" in demo:
             shutil.copyfile(pictures / demo["picture"], site / "pictures" / (name + ".png"))
         text = {key: html.escape(value) for key, value in demo.items()}
         arguments = ARGUMENTS.format(name=name, args=text["args"]) if "args" in demo else ""
+        lesson = (lesson_html(lessons[name], name, names, users) if lessons[name] is not None
+                  else NO_LESSON.format(name=name))
         page = DEMO_PAGE.format(head=head, name=name, shows=text["shows"], keys=text["keys"], sees=text["sees"],
-                                arguments=arguments, controls=CONTROLS, glossary=GLOSSARY)
+                                arguments=arguments, controls=CONTROLS, glossary=GLOSSARY,
+                                source=source_pane(name, own[name], modules[name]), lesson=LESSON.format(body=lesson))
         (site / (name + ".html")).write_text(page)
         picture = PICTURE.format(name=name, alt=text.get("alt", "")) if "picture" in demo else ""
         cards.append(CARD.format(name=name, shows=text["shows"], picture=picture))
+    pages = {}
+    for path in sorted(users):
+        pages.setdefault(code_page_of(path), []).append(path)
+    for page, paths in pages.items():
+        readers = []
+        for path in paths:
+            readers += [name for name in users[path] if name not in readers]
+        links = ", ".join(f'<a href="{name}.html#source">{name}</a>' for name in readers)
+        (site / page).write_text(CODE_PAGE.format(head=head, folder=html.escape(paths[0].rsplit("/", 1)[0]),
+                                                  users=links,
+                                                  blocks="\n".join(file_section(path, path) for path in paths)))
     (site / "index.html").write_text(GALLERY.format(head=head, programs=programs_showing(len(names)),
                                                     cards="\n".join(cards)))
 

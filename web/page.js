@@ -1,5 +1,6 @@
-// The page of one demo: runs NAME.js (the demo built to WebAssembly) at once with the
-// arguments of the address (NAME.html?args=1), sizes the picture, wires the page's
+// The page of one demo: runs the demo at once from pcsim.js, the site's one runtime of
+// every demo (built to WebAssembly, pcsim.wasm), with the arguments of the address
+// (NAME.html?args=1), sizes the picture, wires the page's
 // controls to the demo, and shows the end. window.pcsim.exitStatus is null while the
 // demo runs and its exit status once it has ended; when the page cannot run the demo
 // it is one of the statuses below, and the picture's place says why. The status beside
@@ -7,6 +8,8 @@
 (function () {
   'use strict';
   const name = document.body.dataset.demo;
+  // The runtime of every demo, which runs the one that the program's name names.
+  const runtime = 'pcsim';
   const byId = (id) => document.getElementById(id);
   const canvas = byId('screen');
   const stage = byId('stage');
@@ -21,7 +24,7 @@
     argumentsTooLong: 2, // the arguments do not fit a PC's command line
     stopped: 134, // the demo stopped on an error while it ran (as an abort)
     fromDisk: 200, // the page was opened from the disk (file://)
-    notLoaded: 201, // NAME.js or NAME.wasm could not be loaded or is broken
+    notLoaded: 201, // pcsim.js or pcsim.wasm could not be loaded or is broken
     noWebAssembly: 202, // the browser runs no WebAssembly
   };
   // A PC's command line holds 127 characters, the program's name and a space included
@@ -166,7 +169,7 @@
       if (started) {
         fail(refused.stopped, `${name} stopped on an error (${what}). Restart runs it again.`);
       } else {
-        fail(refused.notLoaded, `${name}.wasm, the demo's program, could not be loaded or is broken. ` +
+        fail(refused.notLoaded, `${runtime}.wasm, the demos' program, could not be loaded or is broken. ` +
           'Restart tries again.');
       }
     },
@@ -235,7 +238,7 @@
   window.addEventListener('unhandledrejection', (event) => {
     const what = event.reason && event.reason.message ? event.reason.message : String(event.reason);
     if (started) fail(refused.stopped, `${name} stopped on an error (${what}). Restart runs it again.`);
-    else fail(refused.notLoaded, `${name}.wasm, the demo's program, could not be loaded or is broken.`);
+    else fail(refused.notLoaded, `${runtime}.wasm, the demos' program, could not be loaded or is broken.`);
   });
 
   const argsText = new URLSearchParams(location.search).get('args') || '';
@@ -262,8 +265,8 @@
   window.Module.arguments = args;
   canvas.focus({ preventScroll: true });
   const script = document.createElement('script');
-  script.src = name + '.js';
-  script.onerror = () => fail(refused.notLoaded, `${script.src.split('/').pop()}, the demo's program, ` +
+  script.src = runtime + '.js';
+  script.onerror = () => fail(refused.notLoaded, `${script.src.split('/').pop()}, the demos' program, ` +
     'could not be loaded: the file is missing or the server did not answer. Restart tries again.');
   // A run to replay (runs.js) is read before the demo starts.
   window.pcsimRuns.prepare(window.Module, tellReplay).then((handed) => {

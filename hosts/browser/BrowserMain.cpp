@@ -1,11 +1,14 @@
-// The process's main() in the browser build: the demo runs on the browser host, its
-// command line the page's arguments, and its exit status goes to the page.
+// The process's main() in the browser build: the demo that the page names (its name is
+// the program's, argv[0]) runs on the browser host, its command line the page's
+// arguments, and its exit status goes to the page.
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "hosts/browser/BrowserDemos.hpp"
 #include "hosts/browser/BrowserHost.hpp"
 #include "hosts/common/RunDemo.hpp"
 #include "machine/Machine.hpp"
@@ -13,6 +16,15 @@
 namespace {
 
 std::string runningDemo = "demo";
+
+// The status of a page whose demo the runtime does not hold (docs/browser.md).
+constexpr int noSuchDemoStatus = 203;
+
+// What runs in place of a demo that the runtime does not hold: a line on it.
+int noSuchDemo(int, char*[]) {
+  std::fprintf(stderr, "%s: the site's runtime holds no demo of this name\n", runningDemo.c_str());
+  return noSuchDemoStatus;
+}
 
 }  // namespace
 
@@ -42,6 +54,7 @@ int main(int argc, char* argv[]) {
   // A saved run names the native program of a checkout's build, where it replays.
   std::vector<std::string> command(argv, argv + argc);
   if (!command.empty()) command[0] = "build/bin/" + runningDemo;
+  pc::DemoEntry entry = pc::browserDemoNamed(runningDemo);
   pc::BrowserHost host(pc::machine(), runningDemo, command);
-  return pc::runDemo(host, argc, argv);
+  return pc::runDemo(host, entry != nullptr ? entry : noSuchDemo, argc, argv);
 }

@@ -1,15 +1,13 @@
 #include "hosts/common/RunDemo.hpp"
 
-#include "platform/Program.hpp"
-
 namespace pc {
 
-int runDemo(Host& host, int argc, char* argv[]) {
+int runDemo(Host& host, DemoEntry entry, int argc, char* argv[]) {
   setHost(&host);
   int status;
   try {
     host.start();
-    status = demoMain(argc, argv);
+    status = entry(argc, argv);
   } catch (const RunStopped& stopped) {
     status = stopped.exitStatus;
   }

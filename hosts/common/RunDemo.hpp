@@ -5,13 +5,21 @@
 #include <string>
 
 #include "platform/Host.hpp"
+#include "platform/Program.hpp"
 
 namespace pc {
 
-// Installs host, starts it, calls demoMain with the command line and finishes the host
+// A demo's entry point: demoMain, or in the browser's one runtime of all the demos the
+// entry of the demo that the page names (hosts/browser/BrowserDemos.hpp).
+using DemoEntry = int (*)(int argc, char* argv[]);
+
+// Installs host, starts it, calls entry with the command line and finishes the host
 // with the demo's status, or with the status of a RunStopped that the host threw to end
 // the run early. Returns the process's exit status (Host::finish).
-int runDemo(Host& host, int argc, char* argv[]);
+int runDemo(Host& host, DemoEntry entry, int argc, char* argv[]);
+
+// The same for the program's own demo, its demoMain.
+inline int runDemo(Host& host, int argc, char* argv[]) { return runDemo(host, demoMain, argc, argv); }
 
 // The demo's name: the file name of the program in argv[0], "demo" without one.
 std::string demoNameOf(int argc, char* argv[]);

@@ -22,12 +22,12 @@ test('the manifest names the gallery as the app to install, with icons of 192 an
   assert.deepEqual(manifest.icons.map((icon) => icon.sizes), ['192x192', '512x512']);
 });
 
-test('the whole site is under 2 MB', () => {
+test('the whole site is under 1 MB', () => {
   let bytes = 0;
   for (const entry of fs.readdirSync(siteFolder, { recursive: true, withFileTypes: true })) {
     if (entry.isFile()) bytes += fs.statSync(path.join(entry.parentPath ?? entry.path, entry.name)).size;
   }
-  assert.ok(bytes < 2e6, `${bytes} bytes`);
+  assert.ok(bytes < 1e6, `${bytes} bytes`);
 });
 
 test('after one visit of the gallery, every demo runs with the server gone', async () => {

@@ -155,8 +155,8 @@ const failures = [
     what: 'arguments longer than a PC\'s command line',
     address: () => 'joymon.html?args=' + '1 '.repeat(150000), status: 2, words: /arguments are too long: 299999 characters/,
   },
-  { what: 'a missing NAME.js', address: () => 'figure.html', missing: ['figure.js'], status: 201, words: /figure\.js.*could not be loaded/ },
-  { what: 'a missing NAME.wasm', address: () => 'figure.html', missing: ['figure.wasm'], status: 201, words: /figure\.wasm.*could not be loaded/ },
+  { what: 'a missing runtime script', address: () => 'figure.html', missing: ['pcsim.js'], status: 201, words: /pcsim\.js.*could not be loaded/ },
+  { what: 'a missing runtime WebAssembly', address: () => 'figure.html', missing: ['pcsim.wasm'], status: 201, words: /pcsim\.wasm.*could not be loaded/ },
   { what: 'a page opened from the disk', file: true, status: 200, words: /serve this folder.*--bind 127\.0\.0\.1/i },
 ];
 

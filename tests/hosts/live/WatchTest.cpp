@@ -1,12 +1,14 @@
 // Watching a technique work in the window, through the X server's input: figure started
 // paused before its first change, stepped one pixel at a time (Ctrl+F9) and to its next
 // call (Ctrl+Shift+F9), the inspector (Ctrl+F3) reading the pixel under the pointer,
-// and the run saved meanwhile replayed headless at full speed to the same state.
+// and the run saved meanwhile replayed headless at full speed to the same state;
+// figure slowed to ten changes a second; palette stepped to its DAC write.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "hosts/inspector/InspectorPicture.hpp"
 #include "machine/Font.hpp"
@@ -163,6 +165,67 @@ TEST_F(WatchTest, FigureIsSteppedOnePixelAtATimeInspectedAndItsSteppedRunReplays
   ASSERT_FALSE(script.str().empty()) << demoErrors("figure");
   auto replay = pctest::runDemo("figure", script.str());
   EXPECT_EQ(replay.exitStatus, 0) << replay.standardError << "\n" << script.str();
+}
+
+TEST_F(WatchTest, SlowedToTenChangesASecondFigureShowsItsPixelsOneByOne) {
+  auto headless = pctest::runDemo("figure", "wait 1ms\nsnap figure\nkey x\n");
+  ASSERT_EQ(headless.exitStatus, 0) << headless.standardError;
+  pctest::Snapshot shot = headless.snapshot("figure");
+  std::vector<uint32_t> final(shot.image.begin(), shot.image.end());
+
+  startDemo("figure", {{"PCSIM_SPEED", "10/s"}});
+  for (size_t shown : {1u, 2u, 3u}) {
+    std::string title = "figure - speed 10/s - change " + std::to_string(shown) + " of 244";
+    auto window = waitForWindow(title);
+    ASSERT_TRUE(window.has_value()) << title << "; " << demoErrors("figure");
+    std::vector<uint32_t> picture = picturePixels(*window);
+    // The title is set as the change is made, the picture a frame later.
+    EXPECT_TRUE(pctest::eventually([&] {
+      picture = picturePixels(*window);
+      return litCount(picture) >= shown;
+    }));
+    EXPECT_LE(litCount(picture), shown + 1) << "at most the next change since the title";
+    for (size_t at = 0; at < picture.size(); ++at) {
+      if (picture[at] != 0) {
+        EXPECT_EQ(picture[at], final[at]) << "pixel " << at;
+      }
+    }
+  }
+  auto window = x_->findWindow("figure - speed 10/s - change 3 of 244");
+  if (!window) window = x_->findWindow("figure - speed 10/s - change 4 of 244");
+  ASSERT_TRUE(window.has_value());
+  // Back to full speed: the rest at once.
+  for (int step = 0; step < 7; ++step) x_->pressKeys(*window, {"Control_L", "F8"});
+  EXPECT_TRUE(pctest::eventually([&] { return picturePixels(*window) == final; })) << demoErrors("figure");
+  x_->pressKeys(*window, {"space"});
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0) << demoErrors("figure");
+}
+
+TEST_F(WatchTest, PalettesDacWriteIsSteppedAndTheInspectorNamesTheEntryTheValueAndTheLine) {
+  startDemo("palette", {});
+  auto window = waitForWindow("palette");
+  ASSERT_TRUE(window.has_value()) << demoErrors("palette");
+  x_->pressKeys(*window, {"space"});  // the cycling starts
+  std::this_thread::sleep_for(300ms);
+  x_->pressKeys(*window, {"Pause"});
+  ASSERT_TRUE(waitForWindow("palette - paused (Pause goes on)").has_value()) << demoErrors("palette");
+  x_->pressKeys(*window, {"Control_L", "F3"});
+  auto inspector = waitForWindow("palette - inspector");
+  ASSERT_TRUE(inspector.has_value()) << demoErrors("palette");
+  // The demo is held in its delay; a step runs it to its next DAC write.
+  x_->pressKeys(*window, {"Control_L", "F9"});
+  std::optional<WindowPicture> seen;
+  EXPECT_TRUE(pctest::eventually([&] {
+    seen = x_->picture(*inspector);
+    return seen && showsLine(*seen, "last change: DAC 7 ") && showsLine(*seen, "  at programs/palette/main.cpp:45");
+  })) << "the inspector does not show the DAC write of programs/palette/main.cpp:45; " << demoErrors("palette");
+  x_->pressKeys(*window, {"Pause"});
+  x_->pressKeys(*window, {"space"});
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0) << demoErrors("palette");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ constexpr int blueByte = 1;
 
 }  // namespace
 
-void setPaletteEntry(int16_t index, DacColor colour, std::source_location where) {
+void setPaletteEntry(int16_t index, DacColor colour, CallerLine where) {
   CallSite site(where);
   disableInterrupts();
   outPort(dacWriteIndexPort, uint8_t(index));
@@ -33,7 +33,7 @@ DacColor getPaletteEntry(int16_t index) {
   return red << 24 | green << 16 | blue << 8;
 }
 
-void setPalette(const DacColor* buffer, std::source_location where) {
+void setPalette(const DacColor* buffer, CallerLine where) {
   if (buffer == nullptr) return;
   CallSite site(where);
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buffer);

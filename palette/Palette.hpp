@@ -9,7 +9,8 @@
 // of its own: the DAC is the state.
 
 #include <cstdint>
-#include <source_location>
+
+#include "platform/CallSite.hpp"
 
 // One DAC entry: red in bits 24-31, green in bits 16-23, blue in bits 8-15, each a 6-bit
 // intensity 0 to 63. Bits 0-7 are ignored by the set operations and 0 from the gets.
@@ -28,12 +29,12 @@ inline constexpr DacColor dacColor(uint8_t red, uint8_t green, uint8_t blue) {
 
 // Only the low 8 bits of an index reach the DAC: 256 is entry 0, -1 entry 255. (where,
 // here and in setPalette: the caller's line, for the inspector; platform/CallSite.hpp.)
-void setPaletteEntry(int16_t index, DacColor colour, std::source_location where = std::source_location::current());
+void setPaletteEntry(int16_t index, DacColor colour, CallerLine where = callerLine());
 DacColor getPaletteEntry(int16_t index);
 
 // Loads all 256 entries from the buffer with one index write and 768 data writes. A
 // null buffer does nothing: no port is touched and the interrupt flag is left alone.
-void setPalette(const DacColor* buffer, std::source_location where = std::source_location::current());
+void setPalette(const DacColor* buffer, CallerLine where = callerLine());
 
 // Fills the buffer with all 256 entries with one index write and 768 data reads, and
 // returns it. Given null, it allocates the buffer from the near heap; the caller owns

@@ -3,19 +3,29 @@
 // (putPixel, the palette's set operations): while the routine runs, the change watch
 // knows it (machine/ChangeWatch.hpp), so that an inspector can tell which line of the
 // program made a change. A routine takes it as a last parameter that its caller leaves
-// out, `std::source_location where = std::source_location::current()`, which the
-// compiler fills in with the caller's file and line. While nothing watches, it costs
-// the test of one flag.
+// out, `CallerLine where = callerLine()`, which the compiler fills in with the caller's
+// file and line (as std::source_location does, which not every library of the builds
+// has). While nothing watches, it costs the test of one flag.
 
-#include <source_location>
+#include <cstdint>
 
 #include "machine/ChangeWatch.hpp"
 
+struct CallerLine {
+  const char* file;
+  uint32_t line;
+};
+
+// Called in a default argument, the file and line of the call that leaves it out.
+constexpr CallerLine callerLine(const char* file = __builtin_FILE(), uint32_t line = __builtin_LINE()) {
+  return {file, line};
+}
+
 class CallSite {
  public:
-  explicit CallSite(const std::source_location& where) {
+  explicit CallSite(CallerLine where) {
     if (pc::changeWatch.on) [[unlikely]] {
-      pc::changeWatch.site = {where.file_name(), where.line()};
+      pc::changeWatch.site = {where.file, where.line};
     }
   }
   ~CallSite() {

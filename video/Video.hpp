@@ -7,7 +7,6 @@
 // 65535 are in the window but not shown.
 
 #include <cstdint>
-#include <source_location>
 
 #include "platform/CallSite.hpp"
 #include "platform/FarPointer.hpp"
@@ -23,8 +22,7 @@ int16_t getVideoMode();
 
 // Stores the low byte of colour at pixel (x, y); neither coordinate is tested. (where:
 // the caller's line, for the inspector; see platform/CallSite.hpp.)
-inline void putPixel(int16_t x, int16_t y, int16_t colour,
-                     std::source_location where = std::source_location::current()) {
+inline void putPixel(int16_t x, int16_t y, int16_t colour, CallerLine where = callerLine()) {
   CallSite site(where);
   videoBuffer[uint16_t(y * screenWidth + x)] = uint8_t(colour);
 }

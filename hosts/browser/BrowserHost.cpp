@@ -329,7 +329,8 @@ int BrowserHost::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* user
   if (!keystroke || host->paused()) return false;
   host->calls_.run().keys().push(keystroke->character, keystroke->scanCode);
   browser::wakeSleep();
-  return !browserKeepsKey(key);
+  // The key is the demo's alone.
+  return true;
 }
 
 int BrowserHost::onMouse(int eventType, const EmscriptenMouseEvent* event, void* userData) {

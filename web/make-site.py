@@ -29,8 +29,10 @@ POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src '
 
 HEAD = """\
 <meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
+<meta name="viewport" content="width=device-width, initial-scale=1, viewport-fit=cover">
 <meta http-equiv="Content-Security-Policy" content="{policy}">
+<meta name="description" content="{description}">
+<meta name="color-scheme" content="dark">
 <meta name="theme-color" content="#1b1d22">
 <link rel="icon" href="icon-192.png">
 <link rel="manifest" href="manifest.webmanifest">
@@ -39,8 +41,11 @@ HEAD = """\
 CONTROLS = """\
 <li>Click the picture to give it the keys. They reach the demo as the PC's keyboard gives
 them; the arrows, Home, End, PgUp, PgDn, Ins, Del, F1 to F10 and the keypad's Enter are
-two-code keys. Tab and Shift+Tab move on from the picture, and the browser keeps its own
-keys: Alt with a key, F11, F12, Ctrl+Tab.</li>
+two-code keys, and Ctrl with a letter gives its control code (so Ctrl+L goes to the demo,
+not to the address bar). Tab and Shift+Tab move on from the picture, and the browser keeps
+its own keys, which never reach the demo: Ctrl+Shift with a letter, Ctrl+W, Ctrl+T, Ctrl+N,
+Ctrl with a digit or a sign (the zoom), Cmd with a key, Alt with a key, F11, F12,
+Ctrl+Tab.</li>
 <li>On a touch screen (and until a keyboard is used), the Key button types a key (Enter),
 and Button 1 and Button 2 are joystick A's buttons.</li>
 <li>Joystick A is the first gamepad and joystick B the second (left stick; the South and
@@ -82,7 +87,7 @@ DEMO_PAGE = """\
 </head>
 <body class="demo-page" data-demo="{name}">
 <main class="demo">
-<header><a href="index.html">All demos</a><h1><code>{name}</code></h1></header>
+<header><nav aria-label="Site"><a href="index.html">All demos</a></nav><h1><code>{name}</code></h1></header>
 <div id="stage">
 <canvas id="screen" width="320" height="200" tabindex="0" aria-label="The screen of {name}"
 aria-describedby="sees"></canvas>
@@ -90,7 +95,6 @@ aria-describedby="sees"></canvas>
 </div>
 <section id="controls" aria-label="Controls">
 <p id="status" role="status" aria-live="polite">Loading&hellip;</p>
-<p id="hint">{keys}<span class="touch-hint"> The Key button is a key.</span></p>
 <p id="touch-buttons"><button id="key" type="button">Key</button><button id="button1"
 type="button">Button 1</button><button id="button2" type="button">Button 2</button></p>
 <p id="page-buttons"><button id="pause" type="button" aria-pressed="false">Pause</button><button
@@ -99,9 +103,10 @@ screen</button><button id="screenshot" type="button" disabled>Screenshot</button
 id="save-run" type="button">Save run</button><button id="copy-link" type="button">Copy link</button></p>
 <p id="run-note" role="status"></p>
 <p id="arguments"></p>
+<p id="hint">{keys}<span class="touch-hint"> The Key button is a key.</span></p>
 </section>
 </main>
-<section class="about">
+<section class="about" aria-label="About {name}">
 <p class="lead">{shows}</p>
 <h2>What you see</h2>
 <p id="sees">{sees}</p>
@@ -136,15 +141,20 @@ GALLERY = """\
 <title>PC game-programming demos</title>
 </head>
 <body>
+<header>
 <h1>PC game-programming demos</h1>
 <p class="lead">{programs} one classic technique of PC game programming
 on the VGA's 320x200, 256-colour mode 13h and the analogue game port, running on an emulated
 PC in the browser. Choose one to run it. Once this page has been opened, every demo also
 runs offline.</p>
+</header>
+<main>
 <ul class="gallery">
 {cards}
 </ul>
+</main>
 <script src="offline.js"></script>
+<script src="gallery.js"></script>
 </body>
 </html>
 """
@@ -153,7 +163,7 @@ CARD = """\
 <li><a href="{name}.html">{picture}
 <h2>{name}</h2><p>{shows}</p></a></li>"""
 
-PICTURE = '<img src="pictures/{name}.png" alt="{alt}" width="320" height="240">'
+PICTURE = '<img src="pictures/{name}.png" alt="{alt}" width="{width}" height="{height}">'
 
 
 # The fields of an entry of web/demos.json: those every entry has, and those it may have.
@@ -232,6 +242,17 @@ def read_descriptions(text, pictures):
     return descriptions
 
 
+def thumbnail(name, picture, alt):
+    """A card's picture at 4:3, in its own pixels' width (gallery.js then shows it at a
+    whole multiple of that width in the screen's pixels where the card has room)."""
+    with picture.open("rb") as file:
+        header = file.read(24)
+    if header[:8] != b"\x89PNG\r\n\x1a\n" or header[12:16] != b"IHDR":
+        fail(f"{picture} is not a PNG file")
+    width = struct.unpack(">I", header[16:20])[0]
+    return PICTURE.format(name=name, alt=alt, width=width, height=width * 3 // 4)
+
+
 def png(width, height, pixel):
     """A PNG file of width x height 8-bit RGB pixels, pixel(x, y) giving (r, g, b)."""
     rows = b"".join(b"\0" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
@@ -298,8 +319,7 @@ def main():
                 fail(f"{build / 'bin' / (name + suffix)} does not exist: the browser build has not made {name}")
 
     (site / "pictures").mkdir(parents=True, exist_ok=True)
-    head = HEAD.format(policy=POLICY)
-    for asset in ("page.js", "offline.js", "runs.js", "style.css"):
+    for asset in ("page.js", "offline.js", "runs.js", "gallery.js", "style.css"):
         shutil.copyfile(HERE / asset, site / asset)
     for size in (192, 512):
         (site / f"icon-{size}.png").write_bytes(icon(size))
@@ -313,11 +333,13 @@ def main():
             shutil.copyfile(pictures / demo["picture"], site / "pictures" / (name + ".png"))
         text = {key: html.escape(value) for key, value in demo.items()}
         arguments = ARGUMENTS.format(name=name, args=text["args"]) if "args" in demo else ""
+        head = HEAD.format(policy=POLICY, description=text["shows"])
         page = DEMO_PAGE.format(head=head, name=name, shows=text["shows"], keys=text["keys"], sees=text["sees"],
                                 arguments=arguments, controls=CONTROLS, glossary=GLOSSARY)
         (site / (name + ".html")).write_text(page)
-        picture = PICTURE.format(name=name, alt=text.get("alt", "")) if "picture" in demo else ""
+        picture = thumbnail(name, pictures / demo["picture"], text["alt"]) if "picture" in demo else ""
         cards.append(CARD.format(name=name, shows=text["shows"], picture=picture))
+    head = HEAD.format(policy=POLICY, description=html.escape(MANIFEST["description"]))
     (site / "index.html").write_text(GALLERY.format(head=head, programs=programs_showing(len(names)),
                                                     cards="\n".join(cards)))
 

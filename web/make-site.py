@@ -54,7 +54,9 @@ on the picture is joystick A, its left and right buttons are buttons 1 and 2; on
 screen, a finger on the picture.</li>
 <li>Pause (the button or the Pause key) stops the demo's clock until it is pressed again;
 a hidden page pauses too. Restart starts the demo again at any time.</li>
-<li>Alt+Enter switches to full screen and back; Ctrl+F5 saves a screenshot.</li>
+<li>Alt+Enter switches to full screen and back; Ctrl+F5 saves a screenshot. Record GIF
+(or Ctrl+Shift+F5) records what the picture shows until it is pressed again, then
+downloads the GIF; a run saved meanwhile replays natively to the same GIF.</li>
 <li>Save run downloads what you did as a script, which replays the same run here (drop
 the file on the picture) or natively; Copy link puts the run into a link that replays
 it.</li>"""
@@ -100,6 +102,7 @@ type="button">Button 1</button><button id="button2" type="button">Button 2</butt
 <p id="page-buttons"><button id="pause" type="button" aria-pressed="false">Pause</button><button
 id="restart" type="button">Restart</button><button id="fullscreen" type="button">Full
 screen</button><button id="screenshot" type="button" disabled>Screenshot</button><button
+id="record-gif" type="button" aria-pressed="false" disabled>Record GIF</button><button
 id="save-run" type="button">Save run</button><button id="copy-link" type="button">Copy link</button></p>
 <p id="run-note" role="status"></p>
 <p id="arguments"></p>
@@ -123,6 +126,7 @@ id="save-run" type="button">Save run</button><button id="copy-link" type="button
 <script src="offline.js"></script>
 <script src="runs.js"></script>
 <script src="page.js"></script>
+<script src="recording.js"></script>
 </body>
 </html>
 """
@@ -239,18 +243,86 @@ def read_descriptions(text, pictures):
             if not picture.is_file():
                 fail(f"{where}: {name}'s picture {picture} does not exist "
                      f"(bash tools/make-screenshots.sh {name} makes it)")
+            if picture_width(picture) is None:
+                fail(f"{where}: {name}'s picture {picture} is not a PNG file")
     return descriptions
+
+
+def picture_width(picture):
+    """The width of a PNG file from its header; None for a file that is not one."""
+    with picture.open("rb") as file:
+        header = file.read(24)
+    if header[:8] != b"\x89PNG\r\n\x1a\n" or header[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">I", header[16:20])[0]
 
 
 def thumbnail(name, picture, alt):
     """A card's picture at 4:3, in its own pixels' width (gallery.js then shows it at a
     whole multiple of that width in the screen's pixels where the card has room)."""
-    with picture.open("rb") as file:
-        header = file.read(24)
-    if header[:8] != b"\x89PNG\r\n\x1a\n" or header[12:16] != b"IHDR":
-        fail(f"{picture} is not a PNG file")
-    width = struct.unpack(">I", header[16:20])[0]
+    width = picture_width(picture)
     return PICTURE.format(name=name, alt=alt, width=width, height=width * 3 // 4)
+
+
+def rgb_rows(data):
+    """The rows of an 8-bit RGB PNG, not interlaced (what the screenshots are), as bytes
+    of r, g, b; None for any other form."""
+    at, chunks, header = 8, [], None
+    while at + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        at += 12 + length
+    if header is None or header[2:] != (8, 2, 0, 0, 0):
+        return None
+    width, height = header[:2]
+    raw, stride, rows = zlib.decompress(b"".join(chunks)), width * 3, []
+    above = bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - 3] if x >= 3 else 0
+            corner = above[x - 3] if x >= 3 else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 255
+            elif kind == 2:
+                line[x] = (line[x] + above[x]) & 255
+            elif kind == 3:
+                line[x] = (line[x] + ((left + above[x]) >> 1)) & 255
+            elif kind == 4:
+                guess = left + above[x] - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - above[x]), 1, above[x]),
+                           (abs(guess - corner), 2, corner))
+                line[x] = (line[x] + near[2]) & 255
+        rows.append(bytes(line))
+        above = line
+    return width, height, rows
+
+
+def compact_picture(data):
+    """A screenshot as the site serves it: the same pixels as a PNG of palette indices
+    where it has at most 256 colours (a PC picture always has), which takes about half
+    the bytes; else as it is."""
+    read = rgb_rows(data)
+    if read is None:
+        return data
+    width, height, rows = read
+    colours = sorted({row[x:x + 3] for row in rows for x in range(0, width * 3, 3)})
+    if len(colours) > 256:
+        return data
+    index = {colour: i for i, colour in enumerate(colours)}
+    pixels = b"".join(b"\0" + bytes(index[row[x:x + 3]] for x in range(0, width * 3, 3)) for row in rows)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0)
+    compact = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", b"".join(colours)) +
+               chunk(b"IDAT", zlib.compress(pixels, 9)) + chunk(b"IEND", b""))
+    return compact if len(compact) < len(data) else data
 
 
 def png(width, height, pixel):
@@ -318,9 +390,15 @@ def main():
             if not (build / "bin" / (name + suffix)).is_file():
                 fail(f"{build / 'bin' / (name + suffix)} does not exist: the browser build has not made {name}")
 
+    # Record GIF's encoder, one for every page.
+    encoder = build / "bin" / "gif-encoder.wasm"
+    if not encoder.is_file():
+        fail(f"{encoder} does not exist: the browser build has not made the GIF encoder")
+
     (site / "pictures").mkdir(parents=True, exist_ok=True)
-    for asset in ("page.js", "offline.js", "runs.js", "gallery.js", "style.css"):
+    for asset in ("page.js", "offline.js", "runs.js", "gallery.js", "recording.js", "style.css"):
         shutil.copyfile(HERE / asset, site / asset)
+    shutil.copyfile(encoder, site / "gif-encoder.wasm")
     for size in (192, 512):
         (site / f"icon-{size}.png").write_bytes(icon(size))
     (site / "manifest.webmanifest").write_text(json.dumps(MANIFEST, indent=1) + "\n")
@@ -330,7 +408,8 @@ def main():
         for suffix in (".js", ".wasm"):
             shutil.copyfile(build / "bin" / (name + suffix), site / (name + suffix))
         if "picture" in demo:
-            shutil.copyfile(pictures / demo["picture"], site / "pictures" / (name + ".png"))
+            picture = compact_picture((pictures / demo["picture"]).read_bytes())
+            (site / "pictures" / (name + ".png")).write_bytes(picture)
         text = {key: html.escape(value) for key, value in demo.items()}
         arguments = ARGUMENTS.format(name=name, args=text["args"]) if "args" in demo else ""
         head = HEAD.format(policy=POLICY, description=text["shows"])

@@ -46,12 +46,18 @@
 //   page's Key button types Enter. Joystick A is the first gamepad, or without one the
 //   pointer on the canvas (mouse or touch; the left and right buttons, or the page's
 //   Button 1 and Button 2, are its buttons 1 and 2); joystick B is the second gamepad.
+// - Record GIF (and Ctrl+Shift+F5) starts and stops a recording of the screen
+//   (BrowserRecording.hpp) at the demo's next call, which the run's log keeps as
+//   `record NAME-N 640x480` and `stop`; the GIF is offered for download as NAME-N.gif
+//   when it stops or the run ends.
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/browser/BrowserRecording.hpp"
 #include "hosts/common/Pacing.hpp"
 #include "hosts/common/ScreenCopy.hpp"
 #include "hosts/common/ScreenImage.hpp"
@@ -104,6 +110,8 @@ class BrowserHost : public Host, private LiveHost {
   void holdButton(int button, bool held);
   void setPaused(bool paused);
   bool paused() const { return calls_.paused(); }
+  // Starts a recording at the demo's next call, or stops the one that runs.
+  void toggleRecording();
 
  private:
   static int onKeyDown(int eventType, const EmscriptenKeyboardEvent* event, void* host);
@@ -122,10 +130,16 @@ class BrowserHost : public Host, private LiveHost {
   void restWhilePaused() override;
   void tell(const std::string& message) override;
   void runChanged() override;
+  uint64_t nextCallDueUs() const override { return recording_ ? recording_->nextLookUs() : UINT64_MAX; }
   // The browser build catches no exceptions: the run ends here (finish, the page told
   // the status) and the demo stays held in this call for good.
   [[noreturn]] void stopRun(int exitStatus) override;
 
+  // At each call of the demo: the recording looks at the screen as it is due, then a
+  // recording asked for starts or stops.
+  void recordAtCall();
+  // Ends the recording at the time of the call and offers its file.
+  void finishRecording();
   // Gives the browser its turn if one is due, then takes in the gamepads.
   void yieldIfDue(Clock::time_point now);
   // Gives the browser its turn and comes back as soon as it is done.
@@ -155,6 +169,10 @@ class BrowserHost : public Host, private LiveHost {
   StickReading pointer_;
   bool pointerButtons_[2] = {false, false};
   bool pageButtons_[2] = {false, false};
+  std::unique_ptr<BrowserRecording> recording_;
+  bool recordingToggled_ = false;  // asked for since the last call
+  Call call_ = Call::poll;         // the call in progress
+  bool callBegun_ = false;         // and whether the host has not attended it yet
 };
 
 }  // namespace pc

@@ -63,7 +63,8 @@ bool belongsToBrowser(const BrowserKeyEvent& event) {
 
 BrowserHotkey browserHotkeyOf(const BrowserKeyEvent& event) {
   if (event.alt && !event.ctrl && event.key == "Enter") return BrowserHotkey::toggleFullscreen;
-  if (event.ctrl && !event.alt && event.key == "F5") return BrowserHotkey::screenshot;
+  if (event.ctrl && event.key == "F5")
+    return event.shift || event.alt ? BrowserHotkey::record : BrowserHotkey::screenshot;
   if (event.key == "Pause" && !event.ctrl && !event.alt) return BrowserHotkey::pause;
   return BrowserHotkey::none;
 }

@@ -12,8 +12,9 @@
 // page prevents its default: an arrow does not scroll, F5 does not reload, Ctrl+L does
 // not go to the address bar), and a key that the browser keeps never reaches the demo.
 //
-// Three keys belong to the host and never reach the demo, as in the window: Alt+Enter
-// toggles full screen, Ctrl+F5 saves a screenshot, Pause pauses the demo and goes on.
+// Four keys belong to the host and never reach the demo, as in the window: Alt+Enter
+// toggles full screen, Ctrl+F5 saves a screenshot, Ctrl+Shift+F5 (or Ctrl+Alt+F5, where
+// it arrives, or Ctrl+Alt+Shift+F5) starts and stops a recording, Pause pauses the demo and goes on.
 //
 // Ctrl with a letter reaches the demo as its control code (Ctrl+A is 1, ... Ctrl+Z 26)
 // where a PC program gets one from the BIOS: Ctrl with a letter and no other modifier.
@@ -41,7 +42,7 @@ struct BrowserKeyEvent {
   bool meta = false;
 };
 
-enum class BrowserHotkey { none, toggleFullscreen, screenshot, pause };
+enum class BrowserHotkey { none, toggleFullscreen, screenshot, record, pause };
 
 BrowserHotkey browserHotkeyOf(const BrowserKeyEvent& event);
 // The keystroke that the key gives the demo; none for a key that the browser keeps.

@@ -14,7 +14,7 @@ const run = siteInBrowser();
 
 // The controls every page shows until a key is typed.
 const controlNames = ['All demos', 'Key', 'Button 1', 'Button 2', 'Pause', 'Restart', 'Full screen', 'Screenshot',
-  'Save run', 'Copy link'];
+  'Save run', 'Copy link', 'Record GIF'];
 
 // The boxes of the picture, its stage, the controls' column and every control shown,
 // in the page's pixels.

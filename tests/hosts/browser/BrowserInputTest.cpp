@@ -82,14 +82,16 @@ TEST(BrowserInputTest, KeysBecomeThePcsKeystrokesAsInTheWindow) {
   }
 }
 
-TEST(BrowserInputTest, AltEnterCtrlF5AndPauseBelongToTheHost) {
+TEST(BrowserInputTest, AltEnterCtrlF5CtrlShiftF5AndPauseBelongToTheHost) {
   EXPECT_EQ(pc::browserHotkeyOf(key("Pause", "Pause")), BrowserHotkey::pause);
   EXPECT_EQ(pc::browserHotkeyOf({"Pause", "Pause", false, false, true}), BrowserHotkey::pause);
   EXPECT_EQ(pc::browserHotkeyOf(ctrl("Pause", "Pause")), BrowserHotkey::none);
   EXPECT_EQ(pc::browserHotkeyOf({"Enter", "Enter", false, true}), BrowserHotkey::toggleFullscreen);
   EXPECT_EQ(pc::browserHotkeyOf({"Enter", "NumpadEnter", false, true}), BrowserHotkey::toggleFullscreen);
   EXPECT_EQ(pc::browserHotkeyOf(ctrl("F5", "F5")), BrowserHotkey::screenshot);
-  EXPECT_EQ(pc::browserHotkeyOf({"F5", "F5", true, true}), BrowserHotkey::none);
+  EXPECT_EQ(pc::browserHotkeyOf({"F5", "F5", true, false, true}), BrowserHotkey::record);
+  EXPECT_EQ(pc::browserHotkeyOf({"F5", "F5", true, true}), BrowserHotkey::record);
+  EXPECT_EQ(pc::browserHotkeyOf({"F5", "F5", true, true, true}), BrowserHotkey::record);
   EXPECT_EQ(pc::browserHotkeyOf({"Enter", "Enter", true, true}), BrowserHotkey::none);
 }
 

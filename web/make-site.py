@@ -42,8 +42,10 @@ POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src '
 
 HEAD = """\
 <meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
+<meta name="viewport" content="width=device-width, initial-scale=1, viewport-fit=cover">
 <meta http-equiv="Content-Security-Policy" content="{policy}">
+<meta name="description" content="{description}">
+<meta name="color-scheme" content="dark">
 <meta name="theme-color" content="#1b1d22">
 <link rel="icon" href="icon-192.png">
 <link rel="manifest" href="manifest.webmanifest">
@@ -52,8 +54,11 @@ HEAD = """\
 CONTROLS = """\
 <li>Click the picture to give it the keys. They reach the demo as the PC's keyboard gives
 them; the arrows, Home, End, PgUp, PgDn, Ins, Del, F1 to F10 and the keypad's Enter are
-two-code keys. Tab and Shift+Tab move on from the picture, and the browser keeps its own
-keys: Alt with a key, F11, F12, Ctrl+Tab.</li>
+two-code keys, and Ctrl with a letter gives its control code (so Ctrl+L goes to the demo,
+not to the address bar). Tab and Shift+Tab move on from the picture, and the browser keeps
+its own keys, which never reach the demo: Ctrl+Shift with a letter, Ctrl+W, Ctrl+T, Ctrl+N,
+Ctrl with a digit or a sign (the zoom), Cmd with a key, Alt with a key, F11, F12,
+Ctrl+Tab.</li>
 <li>On a touch screen (and until a keyboard is used), the Key button types a key (Enter),
 and Button 1 and Button 2 are joystick A's buttons.</li>
 <li>Joystick A is the first gamepad and joystick B the second (left stick; the South and
@@ -62,7 +67,9 @@ on the picture is joystick A, its left and right buttons are buttons 1 and 2; on
 screen, a finger on the picture.</li>
 <li>Pause (the button or the Pause key) stops the demo's clock until it is pressed again;
 a hidden page pauses too. Restart starts the demo again at any time.</li>
-<li>Alt+Enter switches to full screen and back; Ctrl+F5 saves a screenshot.</li>
+<li>Alt+Enter switches to full screen and back; Ctrl+F5 saves a screenshot. Record GIF
+(or Ctrl+Shift+F5) records what the picture shows until it is pressed again, then
+downloads the GIF; a run saved meanwhile replays natively to the same GIF.</li>
 <li>Slower and Faster (Ctrl+F7, Ctrl+F8) change the speed, from full down to one change of the
 screen a second (a write to video memory or the DAC), to watch a picture being drawn;
 <code>?speed=1/s</code> (or <code>full</code>, <code>1/4</code>, <code>1/16</code>, <code>1/64</code>,
@@ -105,7 +112,7 @@ DEMO_PAGE = """\
 </head>
 <body class="demo-page" data-demo="{name}">
 <main class="demo">
-<header><a href="index.html">All demos</a><h1><code>{name}</code></h1>
+<header><nav aria-label="Site"><a href="index.html">All demos</a></nav><h1><code>{name}</code></h1>
 <nav class="parts" aria-label="On this page"><a href="#source">Code</a><a href="#lesson">Lesson</a></nav></header>
 <div id="stage">
 <canvas id="screen" width="320" height="200" tabindex="0" aria-label="The screen of {name}"
@@ -114,12 +121,12 @@ aria-describedby="sees"></canvas>
 </div>
 <section id="controls" aria-label="Controls">
 <p id="status" role="status" aria-live="polite">Loading&hellip;</p>
-<p id="hint">{keys}<span class="touch-hint"> The Key button is a key.</span></p>
 <p id="touch-buttons"><button id="key" type="button">Key</button><button id="button1"
 type="button">Button 1</button><button id="button2" type="button">Button 2</button></p>
 <p id="page-buttons"><button id="pause" type="button" aria-pressed="false">Pause</button><button
 id="restart" type="button">Restart</button><button id="fullscreen" type="button">Full
 screen</button><button id="screenshot" type="button" disabled>Screenshot</button><button
+id="record-gif" type="button" aria-pressed="false" disabled>Record GIF</button><button
 id="save-run" type="button">Save run</button><button id="copy-link" type="button">Copy link</button></p>
 <p id="watch-buttons"><button id="slower" type="button" disabled>Slower</button><button id="faster" type="button"
 disabled>Faster</button><button id="step" type="button" disabled>Step</button><button id="step-call" type="button"
@@ -130,11 +137,12 @@ aria-controls="inspector">Inspector</button></p>
 <section id="inspector" aria-label="Inspector" hidden></section>
 <p id="run-note" role="status"></p>
 <p id="arguments"></p>
+<p id="hint">{keys}<span class="touch-hint"> The Key button is a key.</span></p>
 </section>
 </main>
 {source}
 {lesson}
-<section class="about">
+<section class="about" aria-label="About {name}">
 <p class="lead">{shows}</p>
 <h2>What you see</h2>
 <p id="sees">{sees}</p>
@@ -152,6 +160,7 @@ aria-controls="inspector">Inspector</button></p>
 <script src="runs.js"></script>
 <script src="inspector.js"></script>
 <script src="page.js"></script>
+<script src="recording.js"></script>
 </body>
 </html>
 """
@@ -214,15 +223,20 @@ GALLERY = """\
 <title>PC game-programming demos</title>
 </head>
 <body>
+<header>
 <h1>PC game-programming demos</h1>
 <p class="lead">{programs} one classic technique of PC game programming
 on the VGA's 320x200, 256-colour mode 13h and the analogue game port, running on an emulated
 PC in the browser. Choose one to run it. Once this page has been opened, every demo also
 runs offline.</p>
+</header>
+<main>
 <ul class="gallery">
 {cards}
 </ul>
+</main>
 <script src="offline.js"></script>
+<script src="gallery.js"></script>
 </body>
 </html>
 """
@@ -231,7 +245,7 @@ CARD = """\
 <li><a href="{name}.html">{picture}
 <h2>{name}</h2><p>{shows}</p></a></li>"""
 
-PICTURE = '<img src="pictures/{name}.png" alt="{alt}" width="320" height="240">'
+PICTURE = '<img src="pictures/{name}.png" alt="{alt}" width="{width}" height="{height}">'
 
 
 # The runtime of every demo (hosts/browser/BrowserDemos.hpp), as the browser build makes it.
@@ -310,7 +324,86 @@ def read_descriptions(text, pictures):
             if not picture.is_file():
                 fail(f"{where}: {name}'s picture {picture} does not exist "
                      f"(bash tools/make-screenshots.sh {name} makes it)")
+            if picture_width(picture) is None:
+                fail(f"{where}: {name}'s picture {picture} is not a PNG file")
     return descriptions
+
+
+def picture_width(picture):
+    """The width of a PNG file from its header; None for a file that is not one."""
+    with picture.open("rb") as file:
+        header = file.read(24)
+    if header[:8] != b"\x89PNG\r\n\x1a\n" or header[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">I", header[16:20])[0]
+
+
+def thumbnail(name, picture, alt):
+    """A card's picture at 4:3, in its own pixels' width (gallery.js then shows it at a
+    whole multiple of that width in the screen's pixels where the card has room)."""
+    width = picture_width(picture)
+    return PICTURE.format(name=name, alt=alt, width=width, height=width * 3 // 4)
+
+
+def rgb_rows(data):
+    """The rows of an 8-bit RGB PNG, not interlaced (what the screenshots are), as bytes
+    of r, g, b; None for any other form."""
+    at, chunks, header = 8, [], None
+    while at + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        at += 12 + length
+    if header is None or header[2:] != (8, 2, 0, 0, 0):
+        return None
+    width, height = header[:2]
+    raw, stride, rows = zlib.decompress(b"".join(chunks)), width * 3, []
+    above = bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - 3] if x >= 3 else 0
+            corner = above[x - 3] if x >= 3 else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 255
+            elif kind == 2:
+                line[x] = (line[x] + above[x]) & 255
+            elif kind == 3:
+                line[x] = (line[x] + ((left + above[x]) >> 1)) & 255
+            elif kind == 4:
+                guess = left + above[x] - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - above[x]), 1, above[x]),
+                           (abs(guess - corner), 2, corner))
+                line[x] = (line[x] + near[2]) & 255
+        rows.append(bytes(line))
+        above = line
+    return width, height, rows
+
+
+def compact_picture(data):
+    """A screenshot as the site serves it: the same pixels as a PNG of palette indices
+    where it has at most 256 colours (a PC picture always has), which takes about half
+    the bytes; else as it is."""
+    read = rgb_rows(data)
+    if read is None:
+        return data
+    width, height, rows = read
+    colours = sorted({row[x:x + 3] for row in rows for x in range(0, width * 3, 3)})
+    if len(colours) > 256:
+        return data
+    index = {colour: i for i, colour in enumerate(colours)}
+    pixels = b"".join(b"\0" + bytes(index[row[x:x + 3]] for x in range(0, width * 3, 3)) for row in rows)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0)
+    compact = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", b"".join(colours)) +
+               chunk(b"IDAT", zlib.compress(pixels, 9)) + chunk(b"IEND", b""))
+    return compact if len(compact) < len(data) else data
 
 
 def png(width, height, pixel):
@@ -425,12 +518,17 @@ def main():
         if lessons[name] is None:
             print(f"make-site.py: {name} has no lesson docs/lessons/{name}.md: its page says so", file=sys.stderr)
 
+    # Record GIF's encoder, one for every page.
+    encoder = build / "bin" / "gif-encoder.wasm"
+    if not encoder.is_file():
+        fail(f"{encoder} does not exist: the browser build has not made the GIF encoder")
+
     (site / "pictures").mkdir(parents=True, exist_ok=True)
-    head = HEAD.format(policy=POLICY)
-    for asset in ("page.js", "offline.js", "runs.js", "inspector.js"):
+    for asset in ("page.js", "offline.js", "runs.js", "inspector.js", "gallery.js", "recording.js"):
         shutil.copyfile(HERE / asset, site / asset)
     for runtime in RUNTIME:
         shutil.copyfile(build / "bin" / runtime, site / runtime)
+    shutil.copyfile(encoder, site / "gif-encoder.wasm")
     (site / "style.css").write_text(read_text(HERE / "style.css") + "\n/* The code's colours (Pygments), "
                                     "written in by make-site.py. */\n" + style_sheet() + "\n")
     for size in (192, 512):
@@ -440,16 +538,18 @@ def main():
     for name in names:
         demo = descriptions[name]
         if "picture" in demo:
-            shutil.copyfile(pictures / demo["picture"], site / "pictures" / (name + ".png"))
+            picture = compact_picture((pictures / demo["picture"]).read_bytes())
+            (site / "pictures" / (name + ".png")).write_bytes(picture)
         text = {key: html.escape(value) for key, value in demo.items()}
         arguments = ARGUMENTS.format(name=name, args=text["args"]) if "args" in demo else ""
         lesson = (lesson_html(lessons[name], name, names, users) if lessons[name] is not None
                   else NO_LESSON.format(name=name))
+        head = HEAD.format(policy=POLICY, description=text["shows"])
         page = DEMO_PAGE.format(head=head, name=name, shows=text["shows"], keys=text["keys"], sees=text["sees"],
                                 arguments=arguments, controls=CONTROLS, glossary=GLOSSARY,
                                 source=source_pane(name, own[name], modules[name]), lesson=LESSON.format(body=lesson))
         (site / (name + ".html")).write_text(page)
-        picture = PICTURE.format(name=name, alt=text.get("alt", "")) if "picture" in demo else ""
+        picture = thumbnail(name, pictures / demo["picture"], text["alt"]) if "picture" in demo else ""
         cards.append(CARD.format(name=name, shows=text["shows"], picture=picture))
     pages = {}
     for path in sorted(users):
@@ -459,9 +559,12 @@ def main():
         for path in paths:
             readers += [name for name in users[path] if name not in readers]
         links = ", ".join(f'<a href="{name}.html#source">{name}</a>' for name in readers)
-        (site / page).write_text(CODE_PAGE.format(head=head, folder=html.escape(paths[0].rsplit("/", 1)[0]),
+        folder = paths[0].rsplit("/", 1)[0]
+        head = HEAD.format(policy=POLICY, description=html.escape(f"The code in {folder}/ that {', '.join(readers)} use."))
+        (site / page).write_text(CODE_PAGE.format(head=head, folder=html.escape(folder),
                                                   users=links,
                                                   blocks="\n".join(file_section(path, path) for path in paths)))
+    head = HEAD.format(policy=POLICY, description=html.escape(MANIFEST["description"]))
     (site / "index.html").write_text(GALLERY.format(head=head, programs=programs_showing(len(names)),
                                                     cards="\n".join(cards)))
 

@@ -97,16 +97,27 @@
 
   // The picture as large as the stage holds at 4:3, its width a whole multiple of the
   // mode's width (320 in mode 13h, 640 in text mode) in the screen's own pixels where
-  // the stage allows, so that every pixel of the PC is as wide as the next.
+  // the stage allows, so that every pixel of the PC is as wide as the next; else the
+  // largest 4:3 size there is. The room is the stage as the page lays it out (after a
+  // scrollbar, the safe areas, at the zoom's devicePixelRatio), and beside the controls
+  // also what their column can give up down to its least width: the picture then takes
+  // its width from the controls (--picture-width, style.css) where that buys a multiple,
+  // and never for a picture that is no multiple.
+  const main = stage.parentElement;
+  const controls = byId('controls');
   function layOut() {
     const ratio = window.devicePixelRatio || 1;
     const space = stage.getBoundingClientRect();
-    const room = Math.floor(Math.min(space.width * ratio, (space.height * ratio * 4) / 3));
+    const beside = controls.getBoundingClientRect();
+    const spare = beside.left >= space.right
+      ? Math.max(0, beside.width - (parseFloat(getComputedStyle(controls).minWidth) || 0)) : 0;
+    const roomWith = (extra) => Math.floor(Math.min((space.width + extra) * ratio, (space.height * ratio * 4) / 3));
     const modeWidth = canvas.width;
-    const times = Math.floor(room / modeWidth);
-    const width = times >= 1 ? times * modeWidth : Math.max(4, Math.floor(room / 4) * 4);
+    const times = Math.floor(roomWith(spare) / modeWidth);
+    const width = times >= 1 ? times * modeWidth : Math.max(4, Math.floor(roomWith(0) / 4) * 4);
     canvas.style.width = `${width / ratio}px`;
     canvas.style.height = `${(width * 3) / 4 / ratio}px`;
+    main.style.setProperty('--picture-width', `${width / ratio}px`);
   }
 
   function setPaused(paused) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "hosts/browser/BrowserInput.hpp"
 #include "hosts/browser/BrowserInspector.hpp"
@@ -128,9 +129,51 @@ void BrowserHost::runChanged() {
   reportSpeed();
 }
 
-void BrowserHost::callBegins(Call) { demoRanSinceFrame_ = true; }
+void BrowserHost::callBegins(Call call) {
+  demoRanSinceFrame_ = true;
+  call_ = call;
+  callBegun_ = true;
+}
 
-void BrowserHost::attend(TimePoint now, TimePoint, bool) { yieldIfDue(now); }
+void BrowserHost::attend(TimePoint now, TimePoint, bool) {
+  recordAtCall();
+  yieldIfDue(now);
+}
+
+void BrowserHost::recordAtCall() {
+  bool begins = std::exchange(callBegun_, false) && call_ != Call::poll;
+  uint64_t nowUs = calls_.run().nowUs();
+  // As a scripted run records: the look first, then the recording's start or stop.
+  if (recording_) recording_->lookAtCall(machine_, nowUs, begins);
+  if (!std::exchange(recordingToggled_, false)) return;
+  if (recording_) {
+    calls_.run().log().stopRecording(nowUs);
+    finishRecording();
+    return;
+  }
+  std::string stem = demoName_ + "-" + std::to_string(screenshotCount + 1);
+  recording_ = BrowserRecording::start(machine_, nowUs, stem + ".gif");
+  if (!recording_) {
+    tell("no recording: the page's GIF encoder (gif-encoder.wasm) is not loaded");
+    return;
+  }
+  ++screenshotCount;
+  calls_.run().log().record(nowUs, stem, BrowserRecording::size.width, BrowserRecording::size.height);
+  browser::reportRecording(recording_->fileName().c_str());
+}
+
+void BrowserHost::finishRecording() {
+  bool encoded = recording_->finish(calls_.run().nowUs());
+  std::string fileName = recording_->fileName();
+  recording_.reset();
+  browser::reportRecording(nullptr);
+  if (!encoded) tell("no recording: " + fileName + " could not be encoded");
+}
+
+void BrowserHost::toggleRecording() {
+  recordingToggled_ = true;
+  browser::wakeSleep();
+}
 
 void BrowserHost::restAtPoll(TimePoint now) {
   // A screen that changed since the last frame is work, not waiting.
@@ -184,6 +227,8 @@ void BrowserHost::restWhilePaused() {
 
 int BrowserHost::finish(int exitStatus) {
   exitStatus = calls_.finish(exitStatus);
+  // As a scripted run ends a recording still open: at the end, after no further look.
+  if (recording_) finishRecording();
   endedRun = EndedRun{calls_.run().log(), calls_.ending(exitStatus)};
   browser::reportReplaying(false);
   demoRanSinceFrame_ = true;
@@ -325,6 +370,9 @@ int BrowserHost::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* user
     case BrowserHotkey::screenshot:
       if (!event->repeat) host->saveScreenshot();
       return true;
+    case BrowserHotkey::record:
+      if (!event->repeat) host->toggleRecording();
+      return true;
     case BrowserHotkey::pause:
       if (!event->repeat) host->setPaused(!host->paused());
       return true;
@@ -341,7 +389,8 @@ int BrowserHost::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* user
   if (!keystroke || host->paused()) return false;
   host->calls_.run().keys().push(keystroke->character, keystroke->scanCode);
   browser::wakeSleep();
-  return !browserKeepsKey(key);
+  // The key is the demo's alone.
+  return true;
 }
 
 int BrowserHost::onMouse(int eventType, const EmscriptenMouseEvent* event, void* userData) {

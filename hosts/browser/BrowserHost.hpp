@@ -46,12 +46,18 @@
 //   page's Key button types Enter. Joystick A is the first gamepad, or without one the
 //   pointer on the canvas (mouse or touch; the left and right buttons, or the page's
 //   Button 1 and Button 2, are its buttons 1 and 2); joystick B is the second gamepad.
+// - Record GIF (and Ctrl+Shift+F5) starts and stops a recording of the screen
+//   (BrowserRecording.hpp) at the demo's next call, which the run's log keeps as
+//   `record NAME-N 640x480` and `stop`; the GIF is offered for download as NAME-N.gif
+//   when it stops or the run ends.
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/browser/BrowserRecording.hpp"
 #include "hosts/common/Pacing.hpp"
 #include "hosts/common/ScreenCopy.hpp"
 #include "hosts/common/ScreenImage.hpp"
@@ -105,6 +111,8 @@ class BrowserHost : public Host, private LiveHost {
   void holdButton(int button, bool held);
   void setPaused(bool paused);
   bool paused() const { return calls_.paused(); }
+  // Starts a recording at the demo's next call, or stops the one that runs.
+  void toggleRecording();
 
   // Watching a technique work (BrowserInspector.cpp): the speed the page's address
   // asks for, taken at the start; Slower and Faster; while paused, the next single
@@ -138,10 +146,16 @@ class BrowserHost : public Host, private LiveHost {
   void runChanged() override;
   // A change held at a call now stands: the next frame shows it.
   void changeShown(const Change&) override { demoRanSinceFrame_ = true; }
+  uint64_t nextCallDueUs() const override { return recording_ ? recording_->nextLookUs() : UINT64_MAX; }
   // The browser build catches no exceptions: the run ends here (finish, the page told
   // the status) and the demo stays held in this call for good.
   [[noreturn]] void stopRun(int exitStatus) override;
 
+  // At each call of the demo: the recording looks at the screen as it is due, then a
+  // recording asked for starts or stops.
+  void recordAtCall();
+  // Ends the recording at the time of the call and offers its file.
+  void finishRecording();
   // Gives the browser its turn if one is due, then takes in the gamepads.
   void yieldIfDue(Clock::time_point now);
   // Gives the browser its turn and comes back as soon as it is done.
@@ -173,6 +187,10 @@ class BrowserHost : public Host, private LiveHost {
   bool pointerButtons_[2] = {false, false};
   bool pageButtons_[2] = {false, false};
   Inspector inspector_;
+  std::unique_ptr<BrowserRecording> recording_;
+  bool recordingToggled_ = false;  // asked for since the last call
+  Call call_ = Call::poll;         // the call in progress
+  bool callBegun_ = false;         // and whether the host has not attended it yet
 };
 
 }  // namespace pc

@@ -42,18 +42,29 @@ std::optional<char> asciiLetter(std::string_view key) {
 
 }  // namespace
 
+// The letters whose Ctrl the browsers keep from every page: closing and opening tabs
+// and windows, quitting.
+constexpr std::string_view lettersOfTheBrowser = "wtnq";
+
 // Keys whose use in the browser a page cannot give a demo without taking it from the
-// user: moving the focus, going back, full screen, the developer tools, the tabs.
+// user: moving the focus, going back, full screen, the developer tools, the tabs and
+// windows.
 bool belongsToBrowser(const BrowserKeyEvent& event) {
   if (event.meta) return true;
   if (event.alt && !event.ctrl) return true;
   if (event.key == "Tab" || event.key == "F11" || event.key == "F12") return true;
-  return event.ctrl && (event.key == "PageUp" || event.key == "PageDown");
+  if (event.ctrl && !event.alt) {
+    if (event.key == "PageUp" || event.key == "PageDown") return true;
+    if (auto letter = asciiLetter(event.key))
+      return event.shift || lettersOfTheBrowser.find(*letter) != std::string_view::npos;
+  }
+  return false;
 }
 
 BrowserHotkey browserHotkeyOf(const BrowserKeyEvent& event) {
   if (event.alt && !event.ctrl && event.key == "Enter") return BrowserHotkey::toggleFullscreen;
-  if (event.ctrl && !event.alt && event.key == "F5") return BrowserHotkey::screenshot;
+  if (event.ctrl && event.key == "F5")
+    return event.shift || event.alt ? BrowserHotkey::record : BrowserHotkey::screenshot;
   if (event.key == "Pause" && !event.ctrl && !event.alt) return BrowserHotkey::pause;
   if (event.ctrl && !event.alt && !event.meta) {
     if (event.key == "F9") return event.shift ? BrowserHotkey::stepToCall : BrowserHotkey::step;
@@ -82,10 +93,6 @@ std::optional<Keystroke> keystrokeOfBrowserKey(const BrowserKeyEvent& event) {
   std::vector<Keystroke> keys = keystrokesOfText(event.key);
   if (keys.size() != 1) return std::nullopt;
   return keys.front();
-}
-
-bool browserKeepsKey(const BrowserKeyEvent& event) {
-  return (event.ctrl || event.meta) && !event.alt && asciiLetter(event.key).has_value();
 }
 
 double positionOfPadAxis(double value) { return std::clamp((value + 1) / 2, 0.0, 1.0); }

@@ -44,6 +44,11 @@ EMSCRIPTEN_KEEPALIVE void pcsimHoldButton(int button, int held) {
 EMSCRIPTEN_KEEPALIVE void pcsimSetPaused(int paused) {
   if (pc::BrowserHost* host = pc::BrowserHost::active()) host->setPaused(paused != 0);
 }
+
+// Record GIF: starts or stops a recording at the demo's next call.
+EMSCRIPTEN_KEEPALIVE void pcsimToggleRecording() {
+  if (pc::BrowserHost* host = pc::BrowserHost::active()) host->toggleRecording();
+}
 }
 
 // The page's "Save run" and "Copy link" buttons: the run's script goes to the page.

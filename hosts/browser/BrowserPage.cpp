@@ -76,6 +76,37 @@ EM_JS(void, pcsimOfferPicture, (const uint32_t* rgba, int width, int height, con
   }, 'image/png');
 });
 
+EM_JS(int, pcsimStartGif, (int width, int height, double startUs, size_t screenBytes), {
+  const gif = window.pcsimGifEncoder;
+  if (!gif || gif.pcsimGifScreenBytes() !== screenBytes) return 0;
+  gif.pcsimGifStart(width, height, startUs);
+  return 1;
+});
+
+EM_JS(void, pcsimAddGifFrame, (const void* screen, size_t screenBytes, double startUs), {
+  const gif = window.pcsimGifEncoder;
+  new Uint8Array(gif.memory.buffer, gif.pcsimGifScreen(), screenBytes).set(HEAPU8.subarray(screen, screen + screenBytes));
+  gif.pcsimGifAdd(startUs);
+});
+
+EM_JS(int, pcsimFinishGif, (double endUs, const char* fileName), {
+  const gif = window.pcsimGifEncoder;
+  if (!gif.pcsimGifFinish(endUs)) return 0;
+  const name = UTF8ToString(fileName);
+  const bytes = new Uint8Array(gif.memory.buffer, gif.pcsimGifBytes(), gif.pcsimGifSize()).slice();
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/gif' }));
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  if (Module.pcsimOffered) Module.pcsimOffered(name);
+  return 1;
+});
+
+EM_JS(void, pcsimReportRecording, (const char* fileName), {
+  if (Module.pcsimRecording) Module.pcsimRecording(fileName ? UTF8ToString(fileName) : null);
+});
+
 EM_JS(void, pcsimToggleFullscreen, (), {
   if (Module.pcsimToggleFullscreen) Module.pcsimToggleFullscreen();
 });
@@ -129,6 +160,14 @@ void showPicture(const uint32_t* rgba, int width, int height) { pcsimShowPicture
 void offerPicture(const uint32_t* rgba, int width, int height, const char* fileName) {
   pcsimOfferPicture(rgba, width, height, fileName);
 }
+bool startGif(int width, int height, uint64_t startUs, size_t screenBytes) {
+  return pcsimStartGif(width, height, double(startUs), screenBytes) != 0;
+}
+void addGifFrame(const void* screen, size_t screenBytes, uint64_t startUs) {
+  pcsimAddGifFrame(screen, screenBytes, double(startUs));
+}
+bool finishGif(uint64_t endUs, const char* fileName) { return pcsimFinishGif(double(endUs), fileName) != 0; }
+void reportRecording(const char* fileName) { pcsimReportRecording(fileName); }
 void toggleFullscreen() { pcsimToggleFullscreen(); }
 void reportEnd(int exitStatus) { pcsimReportEnd(exitStatus); }
 void reportPaused(bool paused) { pcsimReportPaused(paused ? 1 : 0); }

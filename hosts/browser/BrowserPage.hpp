@@ -3,9 +3,11 @@
 // only). The page's own scripts (web/page.js, web/runs.js) may define the hooks on
 // `Module` that these call: pcsimToggleFullscreen(), pcsimEnded(status),
 // pcsimPaused(paused), pcsimFirstPicture(), pcsimPictureSized(width, height),
-// pcsimCounts(polls, delays), pcsimReplaying(flag), pcsimRun(text, fileName); without
+// pcsimCounts(polls, delays), pcsimReplaying(flag), pcsimRun(text, fileName),
+// pcsimRecording(fileName or null), pcsimOffered(fileName); without
 // them the calls do nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +38,16 @@ void restGamepads();
 void showPicture(const uint32_t* rgba, int width, int height);
 // Offers width x height RGBA pixels as a PNG file of the given name for download.
 void offerPicture(const uint32_t* rgba, int width, int height, const char* fileName);
+// The page's GIF encoder (gif-encoder.wasm, loaded by web/recording.js): a recording
+// starts at startUs (false when the encoder is not loaded, or takes screens of another
+// size than screenBytes), takes each frame's screen (a ScreenCopy) from its start, and
+// ends at endUs, its file offered for download (false when the encoder failed).
+bool startGif(int width, int height, uint64_t startUs, size_t screenBytes);
+void addGifFrame(const void* screen, size_t screenBytes, uint64_t startUs);
+bool finishGif(uint64_t endUs, const char* fileName);
+// A recording into the file of that name runs (Module.pcsimRecording(name)), or none
+// runs (nullptr: Module.pcsimRecording(null)).
+void reportRecording(const char* fileName);
 
 void toggleFullscreen();
 // The demo has ended with the status.

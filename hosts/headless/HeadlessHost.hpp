@@ -40,7 +40,7 @@ class HeadlessHost : public Host {
   // Once the script has run out, the real clock is read every so many microseconds of
   // virtual time (a thousand polls), so a busy demo pays for it almost nothing.
   static constexpr uint64_t realTimeCheckUs = 1000;
-  static constexpr uint64_t recordingPollUs = 1000;
+  static constexpr uint64_t recordingPollUs = ScreenRecorder::virtualLookIntervalUs;
   // The status of a run whose snapshot or recording could not be written.
   static constexpr int filesNotWrittenStatus = 2;
 

@@ -34,6 +34,9 @@ class FrameSink {
 class ScreenRecorder {
  public:
   static constexpr uint64_t shortestFrameUs = 20'000;
+  // On a virtual clock (a scripted run, the page), how often the host looks at the
+  // screen while the demo polls: at the first poll this long after the last look.
+  static constexpr uint64_t virtualLookIntervalUs = 1000;
 
   // Offers the first frame. If the sink refuses even that, it is offered again at the
   // next moment. Frames start at least frameIntervalUs apart (shortestFrameUs or more).

@@ -215,7 +215,9 @@ void LiveCalls::lendPolls() {
   // Only while no key waits: a lent poll finds none (platform/Keyboard.hpp); and none
   // while input waits to be handed over at the next call.
   uint64_t stride = machine_.keyboard.pending() || run_.inputStaged() ? 0 : uint64_t(pacing_.pollStride() - 1);
-  lentPolls_ = pollsLentAtCall_ = int32_t(std::min(stride, run_.pollsBeforeNextCommand()));
+  uint64_t dueUs = host_.nextCallDueUs();
+  uint64_t beforeHostsCall = dueUs > run_.nowUs() ? dueUs - run_.nowUs() : 0;
+  lentPolls_ = pollsLentAtCall_ = int32_t(std::min({stride, run_.pollsBeforeNextCommand(), beforeHostsCall}));
 }
 
 void LiveCalls::poll() {

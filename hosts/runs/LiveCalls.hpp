@@ -93,6 +93,10 @@ class LiveHost {
   virtual void runChanged() {}
   // An ending signal noted since the run started, or 0.
   virtual int pendingSignal() { return 0; }
+  // The virtual time by which the host must meet a call of the demo (a recording's
+  // next look at the screen, on the headless host's rules): no polls are lent past it.
+  // UINT64_MAX for none.
+  virtual uint64_t nextCallDueUs() const { return UINT64_MAX; }
   // The demo has just made this change, while the changes are watched
   // (LiveCalls::watchChanges). The page's host may not wait here: its build takes the
   // change watch's writer for one that never waits (hosts/browser/CMakeLists.txt).

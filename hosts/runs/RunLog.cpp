@@ -68,6 +68,12 @@ RunLog::RunLog(std::vector<std::string> command) : command_(std::move(command)) 
 
 void RunLog::key(uint64_t clockUs, Keystroke key) { add(clockUs, keyLine(key)); }
 
+void RunLog::record(uint64_t clockUs, const std::string& name, int width, int height) {
+  add(clockUs, recordLine(name, width, height));
+}
+
+void RunLog::stopRecording(uint64_t clockUs) { add(clockUs, stopLine()); }
+
 RunLog::Reported RunLog::reportedOf(const StickReading& reading) {
   Reported reported;
   if (!reading.attached) return reported;

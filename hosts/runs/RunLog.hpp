@@ -43,6 +43,10 @@ class RunLog {
   // A reading to hand to the machine as the stick; what to hand it (applyStickReading):
   // the reading with its position as the script reads it back.
   StickReading stick(uint64_t clockUs, Stick stick, const StickReading& reading);
+  // A recording of the screen that the host started or stopped at this moment (the
+  // page's Record GIF): the replay records the same GIF, NAME.gif at width x height.
+  void record(uint64_t clockUs, const std::string& name, int width, int height);
+  void stopRecording(uint64_t clockUs);
   size_t inputLines() const { return lines_.size(); }
 
   // How the script ends: the moment, the state's hash (hosts/common/StateHash.hpp) then,

@@ -58,6 +58,12 @@ std::string buttonLine(Stick stick, int button, bool held) {
 
 std::string waitLine(uint64_t us) { return withName(ScriptCommand::wait, scriptDuration(us)); }
 
+std::string recordLine(const std::string& name, int width, int height) {
+  return withName(ScriptCommand::record, name + " " + std::to_string(width) + "x" + std::to_string(height));
+}
+
+std::string stopLine() { return std::string(nameOf(ScriptCommand::stop)); }
+
 std::string verifyLine(uint64_t stateHash) { return withName(ScriptCommand::verify, stateHashText(stateHash)); }
 
 std::string pictureLine(uint64_t pictureHash) { return withName(ScriptCommand::picture, stateHashText(pictureHash)); }

@@ -74,6 +74,9 @@ std::string stickNoneLine(Stick stick);
 // button: 1 or 2 of the stick.
 std::string buttonLine(Stick stick, int button, bool held);
 std::string waitLine(uint64_t us);
+// A recording of the screen into NAME.gif at width x height, and its end.
+std::string recordLine(const std::string& name, int width, int height);
+std::string stopLine();
 std::string verifyLine(uint64_t stateHash);
 std::string pictureLine(uint64_t pictureHash);
 std::string endLine(int exitStatus);

@@ -18,7 +18,7 @@ set(allowed_hosts/window hosts/common platform machine)
 set(allowed_hosts/interactive hosts/window hosts/terminal hosts/inspector hosts/runs hosts/recording hosts/common platform machine)
 set(allowed_hosts/launch hosts/headless hosts/interactive hosts/runs hosts/recording hosts/common platform machine)
 set(allowed_hosts/inspector hosts/runs hosts/common platform machine)
-set(allowed_hosts/browser hosts/inspector hosts/runs hosts/common platform machine)
+set(allowed_hosts/browser hosts/inspector hosts/runs hosts/recording hosts/common platform machine)
 
 # The layer of a path from the root: hosts/NAME for a host's folder, programs for every
 # demo's, else its first folder.

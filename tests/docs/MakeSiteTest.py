@@ -10,10 +10,12 @@ that the site has."""
 import html.parser
 import json
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -23,6 +25,23 @@ RUNTIME = ("pcsim.js", "pcsim.wasm")
 
 ENTRY = {"shows": "Four lines.", "keys": "Any key ends it.", "sees": "Lines."}
 PICTURED = dict(ENTRY, picture="figure.png", alt="Four lines on black.")
+
+
+def black_png(width, height):
+    """A PNG file of width x height black RGB pixels, as the screenshots are."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    rows = (b"\0" + bytes(width * 3)) * height
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def fake_build(build, demos):
+    """A browser build of empty files: the demos' runtime and the GIF encoder."""
+    (build / "bin").mkdir(parents=True)
+    (build / "demos.txt").write_text(" ".join(demos) + "\n")
+    for runtime in RUNTIME + ("gif-encoder.wasm",):
+        (build / "bin" / runtime).write_text("")
 
 
 class Site:
@@ -42,14 +61,11 @@ class Site:
                 (self.folder / "programs" / name / "main.cpp").write_text("int demoMain(int, char*[]) { return 0; }\n")
         (self.folder / "web" / "demos.json").write_text(descriptions)
         self.build = self.folder / "build"
-        (self.build / "bin").mkdir(parents=True)
-        (self.build / "demos.txt").write_text(" ".join(built) + "\n")
-        for runtime in RUNTIME:
-            (self.build / "bin" / runtime).write_text("")
+        fake_build(self.build, built)
         self.pictures = self.folder / "pictures"
         self.pictures.mkdir()
         for picture in pictures:
-            (self.pictures / picture).write_bytes(b"\x89PNG\r\n\x1a\n")
+            (self.pictures / picture).write_bytes(black_png(320, 200))
         self.site = self.folder / "site"
 
     def make(self):
@@ -102,6 +118,28 @@ class MakeSite(unittest.TestCase):
             self.assertEqual(result.returncode, 1)
             self.assertFalse(site.site.exists(), "a site was written")
 
+    def testAPictureThatIsNotAPngIsNamed(self):
+        with tempfile.TemporaryDirectory() as folder:
+            site = Site(folder, described(figure=PICTURED))
+            (site.pictures / "figure.png").write_bytes(b"GIF89a")
+            result = site.make()
+            self.assertEqual(result.stderr, f"make-site.py: web/demos.json: figure's picture {site.pictures}/figure.png "
+                             "is not a PNG file\n")
+            self.assertEqual(result.returncode, 1)
+            self.assertFalse(site.site.exists(), "a site was written")
+
+    def testTheGallerysPicturesKeepTheirPixelsInFewerBytes(self):
+        with tempfile.TemporaryDirectory() as folder:
+            site = Site(folder, described(figure=PICTURED))
+            result = site.make()
+            self.assertEqual(result.returncode, 0, result.stderr)
+            written = (site.site / "pictures" / "figure.png").read_bytes()
+            self.assertLess(len(written), len(black_png(320, 200)))
+            self.assertEqual(written[25], 3, "palette indices")
+            self.assertIn(b"PLTE\0\0\0", written, "one colour, black")
+            self.assertIn('<img src="pictures/figure.png" alt="Four lines on black." width="320" height="240">',
+                          (site.site / "index.html").read_text())
+
     def testABuildThatIsNotThereOrNotWholeIsNamed(self):
         # (what is missing, the file taken away, the line on standard error after the build's folder)
         cases = [
@@ -110,6 +148,8 @@ class MakeSite(unittest.TestCase):
              "/bin/pcsim.js does not exist: the browser build has not made the demos' runtime"),
             ("the runtime's WebAssembly", "bin/pcsim.wasm",
              "/bin/pcsim.wasm does not exist: the browser build has not made the demos' runtime"),
+            ("the GIF encoder", "bin/gif-encoder.wasm",
+             "/bin/gif-encoder.wasm does not exist: the browser build has not made the GIF encoder"),
         ]
         for what, missing, line in cases:
             with self.subTest(what), tempfile.TemporaryDirectory() as folder:
@@ -230,10 +270,7 @@ DEMOS = sorted(path.parent.name for path in (ROOT / "programs").glob("*/CMakeLis
 def make_project_site(folder):
     """The site of the project's own demos, pages and lessons, on a build of empty files."""
     build = folder / "build"
-    (build / "bin").mkdir(parents=True)
-    (build / "demos.txt").write_text(" ".join(DEMOS) + "\n")
-    for runtime in RUNTIME:
-        (build / "bin" / runtime).write_text("")
+    fake_build(build, DEMOS)
     return subprocess.run([sys.executable, str(ROOT / "web" / "make-site.py"), str(build),
                            str(ROOT / "docs" / "screenshots"), str(folder / "site")], capture_output=True, text=True)
 

@@ -58,6 +58,34 @@ test('the browser keeps Alt with a key, F11, F12 and Ctrl+Tab; the demo gets the
   await page.done();
 });
 
+// Presses the key with the modifiers held.
+async function chord(page, key, ...modifiers) {
+  for (const modifier of modifiers) await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  for (const modifier of modifiers.reverse()) await page.keyboard.up(modifier);
+}
+
+test('Ctrl with a letter is the demo\'s alone; Ctrl+Shift with a letter, with a digit, the zoom stay the browser\'s', async () => {
+  const page = await openPage(run.browser, run.site, 'figure.html', { init: noteKeys });
+  await waitFor(page, () => window.pcsim.polls > 0);
+  await page.focus('#screen');
+  const browserKeys = [['L', 'Control', 'Shift'], ['1', 'Control'], ['-', 'Control'], ['=', 'Control'],
+    ['l', 'Meta']];
+  for (const [key, ...modifiers] of browserKeys) await chord(page, key, ...modifiers);
+  await page.focus('#screen');
+  const modifiers = ['Control', 'Shift', 'Meta'];
+  const kept = await page.evaluate((modifiers) => window.keysKept.filter(([key]) => !modifiers.includes(key)),
+    modifiers);
+  assert.deepEqual(kept, browserKeys.map(([key]) => [key, false]), 'the browser does what they do');
+  // figure ends on any key it gets.
+  assert.equal(await page.evaluate(() => window.pcsim.exitStatus), null, 'figure had none of them');
+  // Ctrl+L ends figure and does not go to the address bar as well.
+  await chord(page, 'l', 'Control');
+  assert.equal(await waitForExit(page), 0);
+  assert.deepEqual(await page.evaluate(() => window.keysKept.at(-1)), ['l', true]);
+  await page.done();
+});
+
 // The demo's delays so far, once the page has drawn the given number of frames more.
 const delaysAfterFrames = (page, frames) => page.evaluate((frames) => new Promise((resolve) => {
   const next = (left) => (left === 0 ? resolve(window.pcsim.delays) : requestAnimationFrame(() => next(left - 1)));
@@ -96,7 +124,7 @@ test('the buttons are named for readers, the picture is described and the PC\'s 
   const names = await page.$$eval('main.demo button', (buttons) =>
     buttons.map((button) => (button.getAttribute('aria-label') || button.textContent).replace(/\s+/g, ' ').trim()));
   assert.deepEqual(names, ['Key', 'Button 1', 'Button 2', 'Pause', 'Restart', 'Full screen', 'Screenshot',
-    'Save run', 'Copy link']);
+    'Record GIF', 'Save run', 'Copy link']);
   const described = await page.$eval('#screen', (canvas) => document.getElementById(canvas.getAttribute('aria-describedby')).textContent);
   assert.match(described, /Hello Palette World/);
   const words = await page.$$eval('.glossary dt', (terms) => terms.map((term) => term.textContent));

@@ -86,6 +86,9 @@ function browserPath() {
   throw new Error(`${names[0]} is not on the PATH (or name it in PCSIM_${browserName.toUpperCase()})`);
 }
 
+// Both browsers show classic scrollbars, which take room beside the page as on most
+// desktops, where the page must lay itself out around them (puppeteer hides them in
+// chromium by default, and Firefox on Linux overlays them).
 export async function launchBrowser() {
   if (browserName === 'firefox') {
     // No connections to the browser maker's services: the tests run offline.
@@ -100,6 +103,7 @@ export async function launchBrowser() {
         'datareporting.policy.dataSubmissionEnabled': false,
         'toolkit.telemetry.enabled': false,
         'network.captive-portal-service.enabled': false,
+        'widget.gtk.overlay-scrollbars.enabled': false,
       },
     });
   }
@@ -107,6 +111,7 @@ export async function launchBrowser() {
     browser: 'chrome',
     executablePath: browserPath(),
     headless: true,
+    ignoreDefaultArgs: ['--hide-scrollbars'],
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
   });
@@ -127,28 +132,45 @@ export function siteInBrowser() {
   return run;
 }
 
-// The window sizes a demo page must fit: phones upright and sideways, a tablet both
-// ways, two desktops.
+// The window sizes a demo page must fit, in the page's pixels: phones upright and
+// sideways, a tablet both ways, a small window, two desktops, and a desktop of
+// 1280x800 at 200% zoom (640x400 with two of the screen's pixels to one of the page's).
+// ratio is the devicePixelRatio (1 unless given).
 export const windowSizes = [
-  { width: 390, height: 844, touch: true },
-  { width: 844, height: 390, touch: true },
+  { width: 390, height: 844, touch: true, ratio: 3 },
+  { width: 844, height: 390, touch: true, ratio: 3 },
   { width: 768, height: 1024, touch: true },
   { width: 1024, height: 768, touch: true },
+  { width: 640, height: 400, touch: false },
   { width: 1280, height: 800, touch: false },
   { width: 1920, height: 1080, touch: false },
+  { width: 640, height: 400, touch: false, ratio: 2 },
 ];
+
+// The name of a window size in messages: "844x390 (touch, 3x)".
+export function sizeName({ width, height, touch, ratio = 1 }) {
+  const notes = [touch ? 'touch' : '', ratio !== 1 ? `${ratio}x` : ''].filter((note) => note !== '');
+  return `${width}x${height}` + (notes.length > 0 ? ` (${notes.join(', ')})` : '');
+}
+
+// The demos of the site, in the gallery's order, each with the width of the mode it
+// starts in (320 in mode 13h, 640 in text mode).
+export const demoModes = [['figure', 320], ['primdirect', 320], ['primitives', 320], ['ball', 320],
+  ['clipball', 320], ['palette', 320], ['joymon', 640], ['joysketch', 320], ['portbits', 640], ['joysnap', 640],
+  ['joypots', 640]];
 
 // A page of the site in a context of its own (its own storage and service workers),
 // with its script errors collected in page.errors; close it with page.done().
-// Options: width and height of the window, touch (a touch screen), init (a function
-// run in the page before its own scripts), downloads (the folder where the browser
-// saves the files that the page offers; without it, none are saved).
+// Options: width and height of the window, touch (a touch screen), ratio (the
+// devicePixelRatio), init (a function run in the page before its own scripts),
+// downloads (the folder where the browser saves the files that the page offers;
+// without it, none are saved).
 export async function openPage(browser, site, address,
-  { width = 1400, height = 900, touch = false, init, downloads } = {}) {
+  { width = 1400, height = 900, touch = false, ratio = 1, init, downloads } = {}) {
   const context = await browser.createBrowserContext(
     downloads ? { downloadBehavior: { policy: 'allow', downloadPath: downloads } } : {});
   const page = await context.newPage();
-  await page.setViewport({ width, height, hasTouch: touch, isMobile: touch });
+  await page.setViewport({ width, height, hasTouch: touch, isMobile: touch, deviceScaleFactor: ratio });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   if (init) await page.evaluateOnNewDocument(init);

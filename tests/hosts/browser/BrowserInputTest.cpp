@@ -15,7 +15,6 @@ struct KeyCase {
   const char* what;
   BrowserKeyEvent event;
   std::optional<Keystroke> keystroke;
-  bool browserKeeps = false;
 };
 
 Keystroke extended(uint8_t scanCode) { return {0, scanCode}; }
@@ -44,10 +43,22 @@ TEST(BrowserInputTest, KeysBecomeThePcsKeystrokesAsInTheWindow) {
       {"F5", key("F5", "F5"), extended(0x3F)},
       {"F10", key("F10", "F10"), extended(0x44)},
       {"Ctrl+Down", ctrl("ArrowDown", "ArrowDown"), extended(0x50)},
-      {"Ctrl+A", ctrl("a", "KeyA"), Keystroke{0x01, 0x1E}, true},
-      {"Ctrl+Shift+C", {"C", "KeyC", true, false, true}, Keystroke{0x03, 0x2E}, true},
-      {"Ctrl+1 types nothing", ctrl("1", "Digit1"), std::nullopt},
-      {"Cmd+a belongs to the browser", {"a", "KeyA", false, false, false, true}, std::nullopt, true},
+      {"Ctrl+A", ctrl("a", "KeyA"), Keystroke{0x01, 0x1E}},
+      {"Ctrl+Z", ctrl("z", "KeyZ"), Keystroke{0x1A, 0x2C}},
+      {"Ctrl+L is the demo's, not the address bar's", ctrl("l", "KeyL"), Keystroke{0x0C, 0x26}},
+      {"Ctrl+R is the demo's, not a reload", ctrl("r", "KeyR"), Keystroke{0x12, 0x13}},
+      {"Ctrl+A with Caps Lock on", ctrl("A", "KeyA"), Keystroke{0x01, 0x1E}},
+      {"Ctrl+Shift+C opens the developer tools", {"C", "KeyC", true, false, true}, std::nullopt},
+      {"Ctrl+Shift+T brings a tab back", {"T", "KeyT", true, false, true}, std::nullopt},
+      {"Ctrl+W closes the tab", ctrl("w", "KeyW"), std::nullopt},
+      {"Ctrl+T opens a tab", ctrl("t", "KeyT"), std::nullopt},
+      {"Ctrl+N opens a window", ctrl("n", "KeyN"), std::nullopt},
+      {"Ctrl+Q quits", ctrl("q", "KeyQ"), std::nullopt},
+      {"Ctrl+1 goes to the first tab", ctrl("1", "Digit1"), std::nullopt},
+      {"Ctrl+minus zooms out", ctrl("-", "Minus"), std::nullopt},
+      {"Ctrl+plus zooms in", {"+", "Equal", true, false, true}, std::nullopt},
+      {"Cmd+a belongs to the browser", {"a", "KeyA", false, false, false, true}, std::nullopt},
+      {"Cmd+l belongs to the browser", {"l", "KeyL", false, false, false, true}, std::nullopt},
       {"Tab moves the focus", key("Tab", "Tab"), std::nullopt},
       {"Shift+Tab moves it back", {"Tab", "Tab", false, false, true}, std::nullopt},
       {"Alt+Left goes back", {"ArrowLeft", "ArrowLeft", false, true}, std::nullopt},
@@ -56,7 +67,6 @@ TEST(BrowserInputTest, KeysBecomeThePcsKeystrokesAsInTheWindow) {
       {"F12 opens the developer tools", key("F12", "F12"), std::nullopt},
       {"Ctrl+Tab changes the tab", ctrl("Tab", "Tab"), std::nullopt},
       {"Ctrl+PgDn changes the tab", ctrl("PageDown", "PageDown"), std::nullopt},
-      {"Ctrl+L types its control code and goes to the address", ctrl("l", "KeyL"), Keystroke{0x0C, 0x26}, true},
       {"Pause alone types nothing", key("Pause", "Pause"), std::nullopt},
       {"Shift alone", key("Shift", "ShiftLeft"), std::nullopt},
       {"a dead key", key("Dead", "BracketLeft"), std::nullopt},
@@ -66,21 +76,22 @@ TEST(BrowserInputTest, KeysBecomeThePcsKeystrokesAsInTheWindow) {
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(pc::keystrokeOfBrowserKey(c.event), c.keystroke);
-    EXPECT_EQ(pc::browserKeepsKey(c.event), c.browserKeeps);
     if (c.event.key != "Pause") {
       EXPECT_EQ(pc::browserHotkeyOf(c.event), BrowserHotkey::none);
     }
   }
 }
 
-TEST(BrowserInputTest, AltEnterCtrlF5AndPauseBelongToTheHost) {
+TEST(BrowserInputTest, AltEnterCtrlF5CtrlShiftF5AndPauseBelongToTheHost) {
   EXPECT_EQ(pc::browserHotkeyOf(key("Pause", "Pause")), BrowserHotkey::pause);
   EXPECT_EQ(pc::browserHotkeyOf({"Pause", "Pause", false, false, true}), BrowserHotkey::pause);
   EXPECT_EQ(pc::browserHotkeyOf(ctrl("Pause", "Pause")), BrowserHotkey::none);
   EXPECT_EQ(pc::browserHotkeyOf({"Enter", "Enter", false, true}), BrowserHotkey::toggleFullscreen);
   EXPECT_EQ(pc::browserHotkeyOf({"Enter", "NumpadEnter", false, true}), BrowserHotkey::toggleFullscreen);
   EXPECT_EQ(pc::browserHotkeyOf(ctrl("F5", "F5")), BrowserHotkey::screenshot);
-  EXPECT_EQ(pc::browserHotkeyOf({"F5", "F5", true, true}), BrowserHotkey::none);
+  EXPECT_EQ(pc::browserHotkeyOf({"F5", "F5", true, false, true}), BrowserHotkey::record);
+  EXPECT_EQ(pc::browserHotkeyOf({"F5", "F5", true, true}), BrowserHotkey::record);
+  EXPECT_EQ(pc::browserHotkeyOf({"F5", "F5", true, true, true}), BrowserHotkey::record);
   EXPECT_EQ(pc::browserHotkeyOf({"Enter", "Enter", true, true}), BrowserHotkey::none);
 }
 

@@ -53,6 +53,8 @@ class TestHost : public LiveHost {
   // The changes held at a call, as they are shown, with the time.
   std::vector<std::pair<TimePoint, pc::Change>> shown;
   void changeShown(const pc::Change& change) override { shown.push_back({now, change}); }
+  uint64_t callDueUs = UINT64_MAX;
+  uint64_t nextCallDueUs() const override { return callDueUs; }
 
  private:
   bool deliver() {
@@ -103,6 +105,27 @@ TEST_F(LiveCallsTest, APauseHoldsTheDemoAfterTheLentPollsAreCountedSoARunSavedMe
   calls_.poll();
   EXPECT_EQ(savedAtUs, 1u + uint64_t(lent));
   EXPECT_EQ(calls_.run().nowUs(), 2u + uint64_t(lent));
+}
+
+TEST_F(LiveCallsTest, NoPollsAreLentPastTheTimeTheHostMustMeetACall) {
+  calls_.start();
+  // The stride of lent polls grows as the demo keeps polling.
+  for (int polls = 0; polls < 1000 && lentPolls_ <= 10; ++polls) {
+    spendLentPolls();
+    calls_.poll();
+  }
+  ASSERT_GT(lentPolls_, 10) << "a poll lends the next ones";
+  // The host must look at the screen 5 us after the next call, at a call of its own:
+  // the next call (counting those lent) lends the 4 polls between, then the call meets
+  // the time due.
+  host_.callDueUs = calls_.run().nowUs() + uint64_t(lentPolls_) + 5;
+  spendLentPolls();
+  calls_.poll();
+  EXPECT_EQ(lentPolls_, 4) << "the polls after this one up to the time due";
+  spendLentPolls();
+  calls_.poll();
+  EXPECT_EQ(calls_.run().nowUs(), host_.callDueUs + 1) << "the call met the time due, then moved the clock";
+  EXPECT_EQ(lentPolls_, 0) << "a time due past lends nothing";
 }
 
 TEST_F(LiveCallsTest, KeysTypedWhilePausedAreNotTheDemos) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "hosts/common/Decimal.hpp"
+#include "hosts/recording/ScreenRecorder.hpp"
 #include "hosts/runs/RunLog.hpp"
 #include "hosts/runs/Script.hpp"
 #include "hosts/runs/ScriptCommands.hpp"
@@ -110,6 +111,29 @@ TEST(RunLogTest, TheScriptReadsBackToTheSameInputAtTheSameTimes) {
   EXPECT_EQ(pc::oneShotReads(moved.x), pc::oneShotReads(0.999));
   EXPECT_EQ(pc::biosPositionY(moved.y), pc::biosPositionY(0.0004));
   EXPECT_EQ(std::get<pc::VerifyCommand>(script.commands[4].action).stateHash, 5u);
+}
+
+// The page's Record GIF: its start and stop are lines of the run, which a headless
+// replay records again.
+TEST(RunLogTest, ARecordingStartedAndStoppedIsWrittenAndReadsBackAtItsTimes) {
+  RunLog log({"ball"});
+  log.key(10, Keystroke{'s', 0x1F});
+  log.record(1010, "ball-1", 640, 480);
+  log.stopRecording(501'010);
+  std::string text = log.script({600'000, 5, 0, false, ""}, "ball-2.script");
+  EXPECT_NE(text.find("key s\nwait 1ms\nrecord ball-1 640x480\nwait 500ms\nstop\n"), std::string::npos) << text;
+  auto parsed = pc::parseScript(text);
+  ASSERT_TRUE(std::holds_alternative<pc::Script>(parsed)) << std::get<pc::ScriptError>(parsed).message;
+  const pc::Script& script = std::get<pc::Script>(parsed);
+  ASSERT_EQ(script.commands.size(), 4u);
+  auto record = std::get<pc::RecordCommand>(script.commands[1].action);
+  EXPECT_EQ(script.commands[1].timeUs, 1010u);
+  EXPECT_EQ(record.name, "ball-1");
+  EXPECT_EQ(record.width, 640);
+  EXPECT_EQ(record.height, 480);
+  EXPECT_EQ(record.frameIntervalUs, pc::ScreenRecorder::shortestFrameUs);
+  EXPECT_TRUE(std::holds_alternative<pc::StopCommand>(script.commands[2].action));
+  EXPECT_EQ(script.commands[2].timeUs, 501'010u);
 }
 
 // A program started under a name with a line break or other control bytes in it

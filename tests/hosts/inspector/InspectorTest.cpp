@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "hosts/common/ScreenImage.hpp"
+#include "hosts/inspector/InspectorPicture.hpp"
 #include "hosts/inspector/InspectorText.hpp"
 #include "palette/Palette.hpp"
 #include "platform/FarPointer.hpp"
@@ -174,6 +175,50 @@ TEST_F(InspectorTest, TheLastChangeNamesTheLineOfTheProgramThatCalledTheModuleAn
     std::vector<std::string> lines = pc::inspectorLines(seen);
     std::string made = "  at tests/hosts/inspector/InspectorTest.cpp:" + std::to_string(line);
     EXPECT_NE(std::find(lines.begin(), lines.end(), made), lines.end()) << c.what;
+  }
+}
+
+TEST(InspectorPictureTest, TheDacGridFramesWhatChangedAndThePointersEntryAndTheStripShowsEachOneShot) {
+  using Layout = pc::InspectorLayout;
+  pc::Inspection seen;
+  seen.dac[5] = {63, 0, 0};
+  seen.dacChanged[5] = true;
+  seen.pixel = pc::Inspection::Pixel{1, 0, 1, 17};
+  seen.readsSinceFiring = 250;
+  seen.oneShots = {500, 1000, pc::GamePort::runsForever, 0};
+  pc::ScreenImage image;
+  pc::drawInspection(seen, image);
+  ASSERT_EQ(image.width, Layout::width);
+  ASSERT_EQ(image.height, Layout::height);
+  auto at = [&](int x, int y) { return image.pixels[size_t(y) * size_t(image.width) + size_t(x)]; };
+  auto cell = [&](int entry) { return std::pair{Layout::dacLeft + (entry % 16) * Layout::dacCell, (entry / 16) * Layout::dacCell}; };
+  // Entry 5 in its colour inside a white frame; entry 17 (the pointer's) framed yellow;
+  // entry 4 unframed.
+  auto [x5, y5] = cell(5);
+  EXPECT_EQ(at(x5 + 8, y5 + 8), pc::colourOf({63, 0, 0}));
+  EXPECT_EQ(at(x5, y5 + 8), pc::inspectorChangedMark);
+  auto [x17, y17] = cell(17);
+  EXPECT_EQ(at(x17 + 8, y17), pc::inspectorPointerMark);
+  auto [x4, y4] = cell(4);
+  EXPECT_EQ(at(x4, y4 + 8), pc::inspectorBackground);
+  // The strip spans the longest one-shot, 1000 reads: A X is high for its first half
+  // and low after, A Y high all along, B X (no stick) high all along, B Y low from
+  // the start; the reads so far are a tick a quarter along.
+  int left = Layout::stripLabel;
+  int length = Layout::width - Layout::stripLabel - 4;
+  struct Row {
+    int axis;
+    int highUntil;  // the strip's x up to which the bit reads 1
+  };
+  for (Row row : {Row{0, length / 2}, Row{1, length}, Row{2, length}, Row{3, 0}}) {
+    int top = Layout::stripTop + row.axis * Layout::stripRow;
+    for (int x : {left + 1, left + length / 4 + 2, left + length / 2 - 1, left + length / 2 + 1, left + length - 1}) {
+      if (x == left + length / 4) continue;
+      bool high = x - left < row.highUntil;
+      EXPECT_EQ(at(x, top + 2) == pc::inspectorText, high) << "axis " << row.axis << " at " << x - left;
+      EXPECT_EQ(at(x, top + Layout::stripRow - 3) == pc::inspectorText, !high) << "axis " << row.axis << " at " << x - left;
+    }
+    EXPECT_EQ(at(left + length / 4, top), pc::inspectorPointerMark) << "axis " << row.axis;
   }
 }
 

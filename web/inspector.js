@@ -60,6 +60,9 @@
       return body;
     };
     parts.run = section('inspector-run', 'Run');
+    parts.pointer = section('inspector-pointer', 'Under the pointer');
+    parts.change = section('inspector-change', 'Last change');
+    parts.counts = section('inspector-counts', 'Counts');
     const dacPart = element('div', 'inspector-part');
     dacPart.append(element('h2', null, 'DAC (changed since the last frame: outlined)'));
     const grid = element('div', 'dac-grid');
@@ -72,9 +75,6 @@
     }
     dacPart.append(grid);
     panel.append(dacPart);
-    parts.pointer = section('inspector-pointer', 'Under the pointer');
-    parts.change = section('inspector-change', 'Last change');
-    parts.counts = section('inspector-counts', 'Counts');
     parts.port = section('inspector-port', 'Game port 201h');
     const chart = document.createElement('canvas');
     chart.id = 'inspector-port-chart';
@@ -160,9 +160,12 @@
     for (let entry = 0; entry < 256; ++entry) {
       const cell = dacCells[entry];
       const colour = rgbOf(seen.dac[entry]);
-      if (cell.style.backgroundColor !== colour) cell.style.backgroundColor = colour;
+      if (cell.dataset.colour !== colour) {
+        cell.dataset.colour = colour;
+        cell.style.backgroundColor = colour;
+        cell.title = `${entry}: ${seen.dac[entry].join(' ')}`;
+      }
       cell.classList.toggle('changed', changed.has(entry));
-      cell.title = `${entry}: ${seen.dac[entry].join(' ')}`;
     }
     parts.pointer.textContent = pointerText(seen);
     parts.change.textContent = seen.lastChange ? seen.lastChange.text : 'none yet';

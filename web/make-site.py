@@ -131,8 +131,7 @@ id="save-run" type="button">Save run</button><button id="copy-link" type="button
 <p id="watch-buttons"><button id="slower" type="button" disabled>Slower</button><button id="faster" type="button"
 disabled>Faster</button><button id="step" type="button" disabled>Step</button><button id="step-call" type="button"
 disabled>Step to next call</button><button id="show-inspector" type="button" aria-pressed="false"
-aria-controls="inspector">Inspector</button></p>
-<p id="speed" role="status">Speed: full</p>
+aria-controls="inspector">Inspector</button><span id="speed" role="status">Speed: full</span></p>
 <p id="speed-note" role="status"></p>
 <section id="inspector" aria-label="Inspector" hidden></section>
 <p id="run-note" role="status"></p>

@@ -42,6 +42,10 @@
 //   dropped file) is replayed first, at the live pace (a demo that polls spins
 //   meanwhile, and a wait for a key sleeps a wait's step at most); then the demo is the
 //   user's.
+// - Watching a technique work (BrowserInspector.cpp): slowed or paused, the changes the
+//   demo made since its last call are held at the call and shown one at a time
+//   (LiveCalls.hpp), each drawn in the next animation frame; the page's inspector asks
+//   for the machine's state once a frame while it is shown.
 // - Keys go to the machine's keyboard buffer as they are pressed on the canvas; the
 //   page's Key button types Enter. Joystick A is the first gamepad, or without one the
 //   pointer on the canvas (mouse or touch; the left and right buttons, or the page's

@@ -94,7 +94,11 @@ void BrowserHost::goSlower() { setSpeed(slowerThan(calls_.speed())); }
 void BrowserHost::goFaster() { setSpeed(fasterThan(calls_.speed(), calls_.run().replaying())); }
 
 void BrowserHost::step(LiveCalls::Step step) {
-  if (calls_.step(step)) browser::wakeSleep();
+  if (!calls_.step(step)) return;
+  // A demo stepped on is working, not waiting at its poll, however long it was paused:
+  // else its next poll could sleep until input, with the step not yet made.
+  calls_.pacing().screenChanged(calls_.pacing().now());
+  browser::wakeSleep();
 }
 
 void BrowserHost::showInspector(bool shown) { calls_.countChanges(shown); }

@@ -124,7 +124,7 @@ test('the buttons are named for readers, the picture is described and the PC\'s 
   const names = await page.$$eval('main.demo button', (buttons) =>
     buttons.map((button) => (button.getAttribute('aria-label') || button.textContent).replace(/\s+/g, ' ').trim()));
   assert.deepEqual(names, ['Key', 'Button 1', 'Button 2', 'Pause', 'Restart', 'Full screen', 'Screenshot',
-    'Record GIF', 'Save run', 'Copy link']);
+    'Record GIF', 'Save run', 'Copy link', 'Slower', 'Faster', 'Step', 'Step to next call', 'Inspector']);
   const described = await page.$eval('#screen', (canvas) => document.getElementById(canvas.getAttribute('aria-describedby')).textContent);
   assert.match(described, /Hello Palette World/);
   const words = await page.$$eval('.glossary dt', (terms) => terms.map((term) => term.textContent));

@@ -377,3 +377,38 @@ test('a replay goes faster than full, at max, and is told in the inspector line 
   assert.ok(Date.now() - started < 2500, `${Date.now() - started} ms`);
   assert.deepEqual(fresh.errors, []);
 });
+
+test('portbits: the text cell under the pointer, and the button bits of 201h follow the pointer as joystick A', async () => {
+  const snapshot = headlessSnapshot('portbits', 'wait 500ms\nsnap shown\n', 'shown');
+  const row = snapshot.text.split('\n').findIndex((line) => line.includes('Port 201h'));
+  const column = snapshot.text.split('\n')[row].indexOf('P');
+  const page = await openWatchPage('portbits.html');
+  await waitFor(page, () => document.getElementById('screen').width === 640);
+  await page.click('#show-inspector');
+  const box = await boxOf(page, '#screen');
+  const cellAt = (column, row) => [box.x + ((column + 0.5) * box.width) / 80, box.y + ((row + 0.5) * box.height) / 25];
+  await page.mouse.move(...cellAt(column, row));
+  await waitFor(page, (column, row) => {
+    const cell = window.pcsim.inspection && window.pcsim.inspection.cell;
+    return cell && cell.column === column && cell.row === row;
+  }, 5000, column, row);
+  const seen = await inspection(page);
+  assert.equal(seen.pixel, undefined);
+  assert.equal(seen.cell.character, 'P'.charCodeAt(0));
+  await waitFor(page, (text) => document.getElementById('inspector-pointer').textContent === text, 5000,
+    `row ${row}, column ${column}: character 80 'P', attribute ${seen.cell.attribute}`);
+
+  // portbits reads the port without firing it: the one-shots stand at 0, and the button
+  // bits follow joystick A's, the pointer's: the left button is A1, bit 4.
+  const buttonsText = (bits) => new RegExp(`^reads since firing \\d+; one-shots: A X 0, A Y 0, B X 0, B Y 0; ` +
+    `buttons \\(bits 4-7\\) ${bits}$`);
+  await waitFor(page, () => window.pcsim.inspection.portReads > 1000);
+  assert.match(await textOf(page, '#inspector-port'), buttonsText('1111'));
+  await page.mouse.down();
+  await waitFor(page, () => window.pcsim.inspection.buttonBits === 0xE0);
+  await waitFor(page, () => document.getElementById('inspector-port').textContent.endsWith('0111'));
+  assert.match(await textOf(page, '#inspector-port'), buttonsText('0111'));
+  await page.mouse.up();
+  await waitFor(page, () => window.pcsim.inspection.buttonBits === 0xF0);
+  assert.deepEqual(page.errors, []);
+});

@@ -87,6 +87,23 @@ Comparison presentationShare() {
           ""};
 }
 
+// The share of one core that the inspector takes at 60 frames a second while what it
+// shows changes every frame.
+Comparison inspectorShare() {
+  auto measure = [](const Measurements& runs) -> std::optional<Figure> {
+    auto frameNs = runs.cpuNsPerItem("inspectFrame");
+    if (!frameNs) return std::nullopt;
+    double budgetNs = nsPerSecond / framesPerSecond;
+    return Figure{*frameNs, budgetNs, *frameNs / budgetNs};
+  };
+  return {"inspector at 60 fps: a look and its picture, share of a core (per frame)",
+          {"inspectFrame"},
+          measure,
+          0.05,
+          Shown::share,
+          ""};
+}
+
 // delayMs(10) a hundred times: the wall time against one second.
 Comparison delayWallTime() {
   auto measure = [](const Measurements& runs) -> std::optional<Figure> {
@@ -261,6 +278,7 @@ const std::vector<Comparison>& comparisons() {
       ratio("frame + DAC to 32-bit colour vs 256-entry table loop (per frame)", "renderFrame", "tableLookupFrame", 1.5,
             "frames"),
       presentationShare(),
+      inspectorShare(),
       delayWallTime(),
       delayCpuShare(),
       scriptedRun(),

@@ -54,7 +54,14 @@ void HotkeyActions::tell(const std::string& message) { devices_.tell(demoName_ +
 
 std::string HotkeyActions::title() const {
   std::string title = demoName_;
-  if (calls_.run().replaying()) title += " - replaying " + replayName_;
+  if (calls_.run().replaying()) {
+    title += " - replaying " + replayName_;
+    // Watched slowly or a step at a time, the replay's progress too.
+    auto progress = calls_.run().replayProgress();
+    if (progress && (calls_.paused() || calls_.speed() != Speed::full())) {
+      title += " (line " + std::to_string(progress->line) + " of " + std::to_string(progress->lines) + ")";
+    }
+  }
   if (auto checks = calls_.replayHeld()) title += " - " + replayHeldMessage(*checks);
   if (calls_.speed() != Speed::full()) title += " - speed " + speedName(calls_.speed());
   if (calls_.paused()) title += " - paused (Pause goes on)";

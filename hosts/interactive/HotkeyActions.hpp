@@ -18,7 +18,8 @@
 // - Ctrl+F7 and Ctrl+F8 go slower and faster (hosts/runs/Speed.hpp; max while a run
 //   replays); Ctrl+F9, while paused, makes the next single change of the screen,
 //   Ctrl+Shift+F9 every change to the demo's next call; the title says the speed and,
-//   while changes are held, which of them the picture shows.
+//   while changes are held, which of them the picture shows; a replay watched slowly
+//   or paused, the line of the saved run it has come to.
 // - Ctrl+F3 shows and hides the inspector (DEMO - inspector).
 // - Alt+Enter toggles full screen.
 

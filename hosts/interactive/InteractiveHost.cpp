@@ -125,6 +125,15 @@ void InteractiveHost::attend(TimePoint now, TimePoint deadline, bool inputWaitin
     pacing.frameShown(now);
   }
   inspect(now);
+  // A replay watched slowly: the title follows its lines.
+  if (calls_.run().replaying() && (calls_.paused() || calls_.speed() != Speed::full())) {
+    auto progress = calls_.run().replayProgress();
+    int line = progress ? progress->line : 0;
+    if (line != titledReplayLine_) {
+      titledReplayLine_ = line;
+      actions_.showTitle();
+    }
+  }
 }
 
 void InteractiveHost::changeShown(const Change&) {

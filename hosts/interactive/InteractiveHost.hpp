@@ -125,6 +125,7 @@ class InteractiveHost : public Host, private LiveHost {
   std::optional<ScreenCopy> shown_;  // the screen as last shown
   bool runSaved_ = false;
   bool changeShownWhilePaused_ = false;  // a step showed a change
+  int titledReplayLine_ = 0;             // the replay's line the title says
   StartSpeed startSpeed_;
   Inspector inspector_;
   std::optional<Inspection> inspected_;  // what the inspector last showed

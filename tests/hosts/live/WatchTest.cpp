@@ -228,5 +228,26 @@ TEST_F(WatchTest, PalettesDacWriteIsSteppedAndTheInspectorNamesTheEntryTheValueA
   EXPECT_EQ(*status, 0) << demoErrors("palette");
 }
 
+TEST_F(WatchTest, AReplayAtMaxWaitsForNeitherItsDelaysNorItsKeysAndSaysHowFarItHasCome) {
+  // Half a minute of waiting for a key, then the key: at max, at once.
+  {
+    std::ofstream script(folder_ / "slow.script");
+    script << "exact\nwait 30s\nkey x\n";
+  }
+  startDemo("figure", {{"PCSIM_REPLAY", "slow.script"}, {"PCSIM_SPEED", "max"}});
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value()) << "the replay waited; " << demoErrors("figure");
+  EXPECT_EQ(*status, 0) << demoErrors("figure");
+  EXPECT_EQ(demoErrors("figure"),
+            "figure: replaying slow.script (then the demo is yours)\nfigure: the replay held all 0 checks\n"
+            "figure: the replay has ended: the demo is yours\n");
+
+  // Paused, its title says the line it has come to.
+  startDemo("figure", {{"PCSIM_REPLAY", "slow.script"}, {"PCSIM_SPEED", "paused"}});
+  ASSERT_TRUE(waitForWindow("figure - replaying slow.script (line 3 of 3) - paused (Pause goes on) - change 0 of 244")
+                  .has_value())
+      << demoErrors("figure");
+}
+
 }  // namespace
 }  // namespace hosttest

@@ -221,7 +221,9 @@ TEST_F(WatchTest, PalettesDacWriteIsSteppedAndTheInspectorNamesTheEntryTheValueA
     seen = x_->picture(*inspector);
     return seen && showsLine(*seen, "last change: DAC 7 ") && showsLine(*seen, "  at programs/palette/main.cpp:45");
   })) << "the inspector does not show the DAC write of programs/palette/main.cpp:45; " << demoErrors("palette");
+  // Going on, then the key that ends it (a key typed while paused is not the demo's).
   x_->pressKeys(*window, {"Pause"});
+  ASSERT_TRUE(waitForWindow("palette").has_value()) << demoErrors("palette");
   x_->pressKeys(*window, {"space"});
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status.has_value());

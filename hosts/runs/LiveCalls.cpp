@@ -92,10 +92,13 @@ void LiveCalls::holdAtCall() {
   }
   Duration pausedBefore = pause_.total(now);
   size_t paceFrom = 0;  // the changes shown when the pace began
+  // Changes held while paused, which a host may be showing the count of.
+  bool heldWhilePaused = false;
   for (;;) {
     stopIfSignalled();
     now = pacing_.now();
     if (pause_.on()) {
+      heldWhilePaused = heldWhilePaused || !held_.empty();
       if (step_ == Step::change && held_.hidden() > 0) {
         step_ = Step::none;
         showNextHeld(now);
@@ -137,6 +140,7 @@ void LiveCalls::holdAtCall() {
   }
   held_.clear();
   paceRestarts_ = false;
+  if (heldWhilePaused) host_.runChanged();
 }
 
 void LiveCalls::start() {

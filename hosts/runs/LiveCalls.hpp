@@ -15,7 +15,8 @@
 //   one plays the demo spins. Then the input staged is handed over (a demo handed
 //   input counts as working), the poll moves the clock by 1 us, and the next polls are
 //   lent to keyPending (platform/Host.hpp): none while a key waits or input is staged,
-//   and none past the replay's next command, which must meet a call at its time.
+//   and none past the replay's next command, which must meet a call at its time, nor
+//   past the time the host must meet one (LiveHost::nextCallDueUs).
 // - A wait for a key follows readKey's poll, which was the call: the host rests until
 //   input arrives, which reaches the demo at the virtual time waited, the time paused
 //   not counted; a replay runs its commands meanwhile as their times come.

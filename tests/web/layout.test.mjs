@@ -128,10 +128,10 @@ test('the picture takes the whole multiple that the page has room for beside a s
 test('the picture and the controls keep out of a phone\'s safe areas', async (t) => {
   const size = { width: 844, height: 390, touch: true, ratio: 3 };
   const page = await openPage(run.browser, run.site, null, size);
-  let session;
+  let devtools;
   try {
-    session = await page.createCDPSession();
-    await session.send('Emulation.setSafeAreaInsetsOverride', { insets: { left: 47, right: 47, bottom: 21 } });
+    devtools = await page.createCDPSession();
+    await devtools.send('Emulation.setSafeAreaInsetsOverride', { insets: { left: 47, right: 47, bottom: 21 } });
   } catch {
     t.skip('the browser cannot pretend safe areas');
     await page.done();

@@ -1,9 +1,9 @@
 // Record GIF in the page: the browser downloads NAME-N.gif, the same bytes as the native
 // recording of the same run. The run saved with "Save run" after a recording holds its
 // `record` and `stop`, and replayed headless natively it writes its GIF, which must be
-// the page's byte for byte: a run keyed live in ball (mode 13h), a saved native run of
-// joymon (text mode) replayed by link with a recording during the replay, and one
-// still recording when the demo ends.
+// the page's byte for byte: a run keyed live in ball (mode 13h), primdirect drawing
+// between its polls, a saved native run of joymon (text mode) replayed by link with a
+// recording during the replay, and one still recording when the demo ends.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -106,6 +106,24 @@ test('a GIF recorded in ball is downloaded as ball-1.gif, byte for byte the nati
   assert.match(script, /^record ball-1 640x480$/m);
   assert.match(script, /^stop$/m);
   assert.equal(firstDifferentByte(gif, gifOfHeadlessReplay('ball', script, 'ball-1.gif')), null);
+  assert.deepEqual(page.errors, []);
+});
+
+// primdirect draws between its keyboard polls, spinning on them: the recording's looks
+// must meet the same polls as the headless recording's.
+test('a GIF of primdirect drawing between its polls is the native recording of the run', async () => {
+  const page = await openRecordingPage('primdirect.html');
+  await waitFor(page, () => window.pcsim.polls > 1000);
+  await clickRecord(page);
+  await waitFor(page, () => window.pcsim.recording === 'primdirect-1.gif');
+  const polls = await page.evaluate(() => window.pcsim.polls);
+  await waitFor(page, (polls) => window.pcsim.polls > polls + 200000, 10000, polls);
+  await clickRecord(page);
+  const gif = await downloaded(page, 'primdirect-1.gif');
+  await page.click('#save-run');
+  const script = (await downloaded(page, 'primdirect-2.script')).toString();
+  assert.match(script, /^record primdirect-1 640x480$/m);
+  assert.equal(firstDifferentByte(gif, gifOfHeadlessReplay('primdirect', script, 'primdirect-1.gif')), null);
   assert.deepEqual(page.errors, []);
 });
 

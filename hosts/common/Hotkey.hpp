@@ -11,10 +11,12 @@
 //   Ctrl+F6              saves the run so far as a script
 //   Ctrl+F1              shows the hotkeys (the window's title, a terminal's last line)
 //   Alt+Enter            full screen (the window)
+//   Ctrl+F4              quits, as closing the window does (the window; a terminal
+//                        has Ctrl+C)
 
 namespace pc {
 
-enum class Hotkey { none, toggleFullscreen, screenshot, record, saveRun, pause, help };
+enum class Hotkey { none, toggleFullscreen, screenshot, record, saveRun, pause, help, quit };
 
 // The hotkeys in a line, as help shows them.
 inline constexpr const char* hotkeySummary =

@@ -8,6 +8,7 @@
 
 #include "hosts/common/Pacing.hpp"
 #include "hosts/window/DisplayWatch.hpp"
+#include "hosts/window/WindowKeys.hpp"
 #include "machine/Machine.hpp"
 
 namespace pc {
@@ -43,6 +44,7 @@ DesktopDevices::DesktopDevices(Machine& machine, std::string demoName, DisplaySe
       terminal_(machine.vga.textScreen),
       text_(terminal_, machine),
       terminalInput_(terminal_, [this] { return mouseCells(); }) {
+  osd_.setHelp(windowHotkeyHelp(demoName_));
   // Ctrl+C must reach the terminal's handler rather than become a quit event; the
   // controllers must be read whichever window has the focus, or with none at all.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -124,6 +126,7 @@ bool DesktopDevices::openWindow(const std::string& title, bool explainFailure) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  window_->setOnScreenDisplay(&osd_);
   windowInput_->setWindow(window_.get());
   return true;
 }

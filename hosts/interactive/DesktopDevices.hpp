@@ -50,6 +50,7 @@ class DesktopDevices : public LiveDevices {
   void toggleFullscreen() override;
   void tell(const std::string& line) override;
   bool tellsBelowPicture() const override;
+  OnScreenDisplay& onScreenDisplay() override { return osd_; }
   void close() override;
 
  private:
@@ -61,6 +62,7 @@ class DesktopDevices : public LiveDevices {
   std::string demoName_;
   DisplaySettings settings_;
   std::function<std::string()> beforeLosingDisplay_;
+  OnScreenDisplay osd_;  // drawn by the window, so kept longer than it
   Terminal terminal_;
   bool sdlReady_ = false;
   std::unique_ptr<Gamepads> gamepads_;

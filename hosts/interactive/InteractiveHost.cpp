@@ -55,6 +55,7 @@ void InteractiveHost::start() {
     }
     tell(replayStartsMessage(files_.replay));
   }
+  actions_.showTitle();
   calls_.start();
 }
 

@@ -13,6 +13,7 @@
 #include "hosts/common/Hotkey.hpp"
 #include "hosts/common/PictureOutput.hpp"
 #include "hosts/common/StickReading.hpp"
+#include "hosts/window/OnScreenDisplay.hpp"
 
 namespace pc {
 
@@ -52,6 +53,9 @@ class LiveDevices {
   // A line for the user (it names the demo first): on standard error, or on the
   // terminal's line below the picture while the terminal shows the screen (toldLine).
   virtual void tell(const std::string& line) = 0;
+  // What the window draws over the picture (OnScreenDisplay.hpp): the run keeps it up
+  // to date whether or not a window shows it.
+  virtual OnScreenDisplay& onScreenDisplay() = 0;
   // Whether a line told is drawn over the terminal's last row (the terminal shows the
   // screen): it is then written from any thread as one write, the cursor kept.
   virtual bool tellsBelowPicture() const = 0;

@@ -49,10 +49,12 @@ Hotkeys, in the window and the terminal:
                    Ctrl+Alt+Shift+F5 where they arrive)
   Ctrl+F6          save the run so far as NAME-N.script
   Pause, Alt+Pause pause and go on (Ctrl+F2 in terminals that send nothing for Pause)
-  Ctrl+F1          show the hotkeys
+  Ctrl+F1          show the hotkeys (in the window over the picture)
   Alt+Enter        full screen and back (the window)
-Closing the window ends the demo; in the terminal Ctrl+C ends it too (the window hands
-Ctrl+C to the demo as a key).
+  Ctrl+F4          quit (the window), as closing it does
+Closing the window or Ctrl+F4 ends the demo; in the terminal Ctrl+C ends it (the window
+hands Ctrl+C and every Ctrl+letter to the demo as a key). The window tells what the
+title tells over the picture too: paused, recording, saved files, errors.
 
 Environment:
   PCSIM_DISPLAY=window|terminal|none             where mode 13h is shown

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "hosts/window/DisplayWatch.hpp"
+#include "hosts/window/OnScreenDrawing.hpp"
 
 namespace pc {
 
@@ -80,15 +81,18 @@ void Window::show(const ScreenImage& image) {
                    surface->format->Gmask == 0x0000FF00 && surface->format->Bmask == 0x000000FF;
   if (ownFormat) {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    scaler_.scale(image, picture, static_cast<uint32_t*>(surface->pixels), surface->pitch);
+    compose(image, picture, static_cast<uint32_t*>(surface->pixels), surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   } else {
-    // A frame buffer of another layout: SDL converts while it scales.
+    // A frame buffer of another layout: the picture is composed apart, and SDL converts
+    // it as it copies it.
+    staging_.resize(size_t(picture.width) * picture.height);
+    compose(image, {0, 0, picture.width, picture.height}, staging_.data(), picture.width * int(sizeof(uint32_t)));
     SDL_Surface* source =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgb32*>(image.pixels.data()), image.width, image.height, 32,
-                                           image.width * int(sizeof(Rgb32)), SDL_PIXELFORMAT_ARGB8888);
+        SDL_CreateRGBSurfaceWithFormatFrom(staging_.data(), picture.width, picture.height, 32,
+                                           picture.width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
     if (source == nullptr) return;
-    SDL_BlitScaled(source, nullptr, surface, &target);
+    SDL_BlitSurface(source, nullptr, surface, &target);
     SDL_FreeSurface(source);
   }
   if (whole) {
@@ -100,6 +104,18 @@ void Window::show(const ScreenImage& image) {
   drawnWidth_ = surface->w;
   drawnHeight_ = surface->h;
   needsRedraw_ = false;
+}
+
+void Window::compose(const ScreenImage& image, const PictureRect& picture, uint32_t* frame, int pitchBytes) {
+  scaler_.scale(image, picture, frame, pitchBytes);
+  if (osd_ == nullptr) return;
+  auto now = OnScreenDisplay::Clock::now();
+  drawOnScreenDisplay(*osd_, now, picture, frame, pitchBytes);
+  drawnOsdState_ = osd_->stateAt(now);
+}
+
+bool Window::needsRedraw() const {
+  return needsRedraw_ || (osd_ != nullptr && osd_->stateAt(OnScreenDisplay::Clock::now()) != drawnOsdState_);
 }
 
 void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }

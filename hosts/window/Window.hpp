@@ -11,17 +11,22 @@
 // scaler: without a graphics card that is the cheapest path, where SDL's renderers
 // would scale pixel by pixel or run on a CPU emulation of OpenGL. Only the picture's
 // rectangle is drawn and sent each frame; the bars are drawn when the layout changes.
+//
+// Over the picture it draws the on-screen display it is given (OnScreenDisplay.hpp),
+// into its own frame after the picture is scaled there, so it is nowhere else.
 
 #include <SDL.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hosts/common/PictureLayout.hpp"
 #include "hosts/common/PictureOutput.hpp"
 #include "hosts/common/PictureScaler.hpp"
 #include "hosts/common/ScreenImage.hpp"
 #include "hosts/common/StickReading.hpp"
+#include "hosts/window/OnScreenDisplay.hpp"
 
 namespace pc {
 
@@ -39,7 +44,9 @@ class Window : public PictureOutput {
   void show(const ScreenImage& image);
   // Whether the window needs drawing again although the picture has not changed
   // (uncovered, resized, switched to or from fullscreen).
-  bool needsRedraw() const override { return needsRedraw_; }
+  bool needsRedraw() const override;
+  // What to draw over the picture (nullptr: nothing); it must outlive the window.
+  void setOnScreenDisplay(const OnScreenDisplay* osd) { osd_ = osd; }
   void toggleFullscreen();
   void setTitle(const std::string& title);
 
@@ -60,10 +67,15 @@ class Window : public PictureOutput {
   // SDL's number of the window, which its events carry.
   uint32_t id() const { return SDL_GetWindowID(window_); }
   PictureRect pictureRect() const;
+  // The picture and the on-screen display into a frame that holds the picture rectangle.
+  void compose(const ScreenImage& image, const PictureRect& picture, uint32_t* frame, int pitchBytes);
 
   SDL_Window* window_;
   ScreenImage image_;
   PictureScaler scaler_;
+  std::vector<uint32_t> staging_;  // the picture for a frame buffer of another layout
+  const OnScreenDisplay* osd_ = nullptr;
+  uint64_t drawnOsdState_ = 0;
   SDL_Surface* drawnSurface_ = nullptr;  // the surface whose bars are drawn
   int drawnWidth_ = 0;
   int drawnHeight_ = 0;

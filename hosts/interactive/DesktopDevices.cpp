@@ -22,6 +22,11 @@ using namespace std::chrono_literals;
 // costs the whole time.
 constexpr auto terminalAnswerTimeout = 300ms;
 
+// How long after the demo last asked for the stick's position the pointer stays shown
+// over the picture: long enough for a demo that reads it now and then, short enough to
+// go soon after it has stopped.
+constexpr auto stickInUseFor = 1s;
+
 bool variableSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
@@ -39,7 +44,8 @@ std::string windowDrivers() {
 }  // namespace
 
 DesktopDevices::DesktopDevices(Machine& machine, std::string demoName, DisplaySettings settings)
-    : demoName_(std::move(demoName)),
+    : machine_(machine),
+      demoName_(std::move(demoName)),
       settings_(std::move(settings)),
       terminal_(machine.vga.textScreen),
       text_(terminal_, machine),
@@ -120,7 +126,7 @@ bool DesktopDevices::openWindow(const std::string& title, bool explainFailure) {
   std::string error;
   // Opened with the title it has to have (replaying, recording, ...): a window manager
   // or a test that sees it at once sees no other.
-  window_ = Window::open(title, error);
+  window_ = Window::open(title, settings_.scale, error);
   if (window_ == nullptr) {
     if (explainFailure) std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), error.c_str());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -175,6 +181,7 @@ std::array<StickReading, 2> DesktopDevices::sticks(uint64_t turn) {
   // Joystick A from the first controller, or else from the mouse of the window or the
   // terminal; joystick B from the second controller.
   StickReading a = gamepads_ != nullptr ? gamepads_->takeReading(0) : StickReading{};
+  if (window_ != nullptr) window_->showPointerOverPicture(!a.attached && demoReadsTheStick());
   if (!a.attached && window_ != nullptr) {
     a = window_->takeMouseStick();
   } else if (!a.attached && terminalInput_.reportsMouse()) {
@@ -187,6 +194,16 @@ std::array<StickReading, 2> DesktopDevices::sticks(uint64_t turn) {
 void DesktopDevices::addWakeDescriptors(std::vector<int>& descriptors) const {
   terminalInput_.addWakeDescriptors(descriptors);
   if (windowInput_ != nullptr) windowInput_->addWakeDescriptors(descriptors);
+}
+
+bool DesktopDevices::demoReadsTheStick() {
+  auto now = std::chrono::steady_clock::now();
+  uint64_t queries = machine_.gamePort.positionQueries();
+  if (queries != stickQueriesSeen_) {
+    stickQueriesSeen_ = queries;
+    stickQueriedAt_ = now;
+  }
+  return stickQueriedAt_ && now - *stickQueriedAt_ < stickInUseFor;
 }
 
 PictureRect DesktopDevices::mouseCells() const {

@@ -5,11 +5,17 @@
 // computer's game controllers (or else the mouse, in the window or the terminal) as its
 // joysticks.
 //
+// The pointer is hidden over the window's picture except while the mouse is joystick A
+// (no controller is) and the demo has asked for the stick's position (fired the game
+// port's one-shots, or asked the BIOS for the positions) within the last second: a demo
+// that draws with the stick shows where it is, the others keep the picture clear.
+//
 // Opening the display is here: SDL set up for a plain shared-memory window, only the
 // video drivers whose display the environment names tried, and the terminal asked what
 // it can draw before mode 13h is drawn in it. The screen goes to one PictureOutput at a
 // time (OutputChoice).
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,7 +64,10 @@ class DesktopDevices : public LiveDevices {
   bool openTerminalPicture();
   // The cells of the terminal over which the mouse spans the stick's range.
   PictureRect mouseCells() const;
+  // Whether the demo has asked for the stick's position lately.
+  bool demoReadsTheStick();
 
+  const Machine& machine_;
   std::string demoName_;
   DisplaySettings settings_;
   std::function<std::string()> beforeLosingDisplay_;
@@ -74,6 +83,8 @@ class DesktopDevices : public LiveDevices {
   bool noPictureTold_ = false;
   TerminalInput terminalInput_;
   std::unique_ptr<WindowInput> windowInput_;
+  uint64_t stickQueriesSeen_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> stickQueriedAt_;
 };
 
 }  // namespace pc

@@ -60,6 +60,8 @@ Environment:
   PCSIM_DISPLAY=window|terminal|none             where mode 13h is shown
   PCSIM_TERMINAL_GRAPHICS=kitty|sixel|symbols|256 the terminal's picture protocol
   PCSIM_TERMINAL_FPS=N                           at most N terminal frames a second (30)
+  PCSIM_SCALE=integer|fit                        the window's picture by whole numbers, on
+                                                 black, or the largest 4:3 (fit, default)
   PCSIM_SAVE_RUN=FILE                            save the whole run to FILE at its end
   PCSIM_REPLAY=FILE                              replay a saved run, then hand it over
   PCSIM_SCRIPT=FILE                              run headless from a script

@@ -27,7 +27,7 @@ void startSize(int& width, int& height) {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open(const std::string& title, std::string& error) {
+std::unique_ptr<Window> Window::open(const std::string& title, PictureScale scale, std::string& error) {
   int width;
   int height;
   startSize(width, height);
@@ -43,10 +43,10 @@ std::unique_ptr<Window> Window::open(const std::string& title, std::string& erro
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  return std::unique_ptr<Window>(new Window(window));
+  return std::unique_ptr<Window>(new Window(window, scale));
 }
 
-Window::Window(SDL_Window* window) : window_(window) {
+Window::Window(SDL_Window* window, PictureScale scale) : window_(window), scale_(scale) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
@@ -73,9 +73,13 @@ void Window::show(const Machine& machine) {
 void Window::show(const ScreenImage& image) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  bool whole = needsRedraw_ || surface != drawnSurface_ || surface->w != drawnWidth_ || surface->h != drawnHeight_;
+  sourceWidth_ = image.width;
+  sourceHeight_ = image.height;
+  PictureRect picture = pictureRectFor(scale_, surface->w, surface->h, image.width, image.height);
+  // Whole numbers give the text picture another rectangle than mode 13h's.
+  bool whole = needsRedraw_ || surface != drawnSurface_ || surface->w != drawnWidth_ || surface->h != drawnHeight_ ||
+               picture != drawnPicture_;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  PictureRect picture = pictureRectIn(surface->w, surface->h);
   SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
   bool ownFormat = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0x00FF0000 &&
                    surface->format->Gmask == 0x0000FF00 && surface->format->Bmask == 0x000000FF;
@@ -103,6 +107,10 @@ void Window::show(const ScreenImage& image) {
   drawnSurface_ = surface;
   drawnWidth_ = surface->w;
   drawnHeight_ = surface->h;
+  if (picture != drawnPicture_) {
+    drawnPicture_ = picture;
+    updatePointer();
+  }
   needsRedraw_ = false;
 }
 
@@ -147,7 +155,10 @@ bool Window::handle(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
         mouse_.x = beforeLastMove_.x;
         mouse_.y = beforeLastMove_.y;
+        pointerInside_ = false;
       }
+      if (event.window.event == SDL_WINDOWEVENT_ENTER) pointerInside_ = true;
+      updatePointer();
       return true;
     case SDL_MOUSEMOTION: {
       if (event.motion.windowID != id()) return false;
@@ -155,6 +166,10 @@ bool Window::handle(const SDL_Event& event) {
       PicturePosition at = positionOnPicture(pictureRect(), event.motion.x, event.motion.y);
       mouse_.x = at.x;
       mouse_.y = at.y;
+      pointerInside_ = true;
+      pointerX_ = event.motion.x;
+      pointerY_ = event.motion.y;
+      updatePointer();
       return true;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -194,7 +209,23 @@ PictureRect Window::pictureRect() const {
   int width;
   int height;
   SDL_GetWindowSize(window_, &width, &height);
-  return pictureRectIn(width, height);
+  return pictureRectFor(scale_, width, height, sourceWidth_, sourceHeight_);
+}
+
+void Window::showPointerOverPicture(bool shown) {
+  if (pointerWanted_ == shown) return;
+  pointerWanted_ = shown;
+  updatePointer();
+}
+
+void Window::updatePointer() {
+  PictureRect picture = pictureRect();
+  bool overPicture = pointerInside_ && pointerX_ >= picture.x && pointerX_ < picture.x + picture.width &&
+                     pointerY_ >= picture.y && pointerY_ < picture.y + picture.height;
+  bool shown = pointerWanted_ || !overPicture;
+  if (shown == pointerShown_) return;
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+  pointerShown_ = shown;
 }
 
 }  // namespace pc

@@ -34,7 +34,7 @@ TEST_P(HelpTest, PrintsTheDemosKeysTheHotkeysAndTheVariablesAndEnds) {
   EXPECT_NE(text.find(c.ownLine), std::string::npos) << text;
   for (const char* part : {"Ctrl+Shift+F5", "Ctrl+Alt+Shift+F5", "Ctrl+F5", "Ctrl+F6", "Pause", "Ctrl+F1", "Alt+Enter",
                            "Ctrl+F4", "in the terminal Ctrl+C ends it", "PCSIM_DISPLAY=", "PCSIM_TERMINAL_GRAPHICS=",
-                           "PCSIM_TERMINAL_FPS=", "PCSIM_SAVE_RUN=", "PCSIM_REPLAY=", "PCSIM_SCRIPT=", "PCSIM_OUT="}) {
+                           "PCSIM_TERMINAL_FPS=", "PCSIM_SCALE=integer|fit", "PCSIM_SAVE_RUN=", "PCSIM_REPLAY=", "PCSIM_SCRIPT=", "PCSIM_OUT="}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << " is not in\n" << text;
   }
   EXPECT_TRUE(std::filesystem::is_empty(folder));

@@ -322,6 +322,71 @@ TEST_F(WindowTest, AQuickClickReachesTheGamePort) {
   EXPECT_EQ(*status, 0) << demoErrors("joysketch");
 }
 
+// With PCSIM_SCALE=integer the 320x200 picture in the 960x720 window is 960x600, each
+// pixel 3 by 3, centred on black (the 4:3 shape would want 3.6 down).
+TEST_F(WindowTest, IntegerScaleDrawsEachPixelTheSameWholeSizeOnBlack) {
+  auto headless = pctest::runDemo("figure", "wait 1ms\nsnap figure\nkey x\n");
+  ASSERT_EQ(headless.exitStatus, 0) << headless.standardError;
+  pctest::Snapshot shot = headless.snapshot("figure");
+  WindowPicture expected;
+  expected.width = windowWidth;
+  expected.height = windowHeight;
+  expected.pixels.assign(size_t(windowWidth) * windowHeight, 0);
+  for (int y = 60; y < 660; ++y) {
+    for (int x = 0; x < windowWidth; ++x)
+      expected.pixels[size_t(y) * windowWidth + x] = shot.image[size_t((y - 60) / 3) * 320 + x / 3];
+  }
+
+  startDemo("figure", {{"PCSIM_SCALE", "integer"}});
+  auto window = waitForWindow("figure");
+  ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
+  std::optional<WindowPicture> shown;
+  bool matches = pctest::eventually([&] {
+    shown = x_->picture(*window);
+    return shown && firstDifference(*shown, expected).empty();
+  });
+  ASSERT_TRUE(shown.has_value());
+  if (!matches) savePicture(*shown, (folder_ / "window.ppm").string());
+  EXPECT_TRUE(matches) << firstDifference(*shown, expected) << " (the window's picture is in " << folder_
+                       << "/window.ppm)";
+
+  // figure never reads the stick: the pointer is hidden over the picture, shown over
+  // the bars.
+  x_->movePointer(*window, 480, 360);
+  EXPECT_TRUE(pctest::eventually([&] { return x_->pointerVisible() == false; })) << "shown over the picture";
+  x_->movePointer(*window, 480, 30);
+  EXPECT_TRUE(pctest::eventually([&] { return x_->pointerVisible() == true; })) << "hidden over the bar";
+  x_->movePointer(*window, 480, 361);
+  EXPECT_TRUE(pctest::eventually([&] { return x_->pointerVisible() == false; })) << "shown over the picture again";
+
+  x_->pressKeys(*window, {"space"});
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0) << demoErrors("figure");
+  EXPECT_EQ(demoErrors("figure"), "");
+}
+
+// joysketch draws with the mouse as its stick: the pointer stays over the picture.
+TEST_F(WindowTest, ThePointerShowsOverThePictureWhereTheDemoReadsTheStick) {
+  startDemo("joysketch");
+  auto window = waitForWindow("joysketch");
+  ASSERT_TRUE(window.has_value()) << "no window titled joysketch; " << demoErrors("joysketch");
+  x_->movePointer(*window, 480, 360);
+  ASSERT_TRUE(pctest::eventually([&] {
+    std::optional<WindowPicture> picture = x_->picture(*window);
+    return picture && (picture->at(480, 360) & 0xFFFFFF) != 0;
+  })) << "joysketch does not draw where the pointer is; "
+      << demoErrors("joysketch");
+  x_->movePointer(*window, 500, 380);
+  // Shown now, and for the next twenty looks.
+  ASSERT_TRUE(pctest::eventually([&] { return x_->pointerVisible() == true; }));
+  for (int look = 0; look < 20; ++look) ASSERT_EQ(x_->pointerVisible(), true) << "look " << look;
+  x_->pressKeys(*window, {"space"});
+  std::optional<int> status = demo_->waitForExit(10s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0) << demoErrors("joysketch");
+}
+
 // The pointer leaving the window keeps the stick where it was last on the picture:
 // joysketch draws no dot at the edge where the pointer went out.
 TEST_F(WindowTest, APointerLeavingTheWindowKeepsTheStickWhereItWasLastInside) {

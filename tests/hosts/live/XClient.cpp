@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <fstream>
 
@@ -149,6 +150,16 @@ void XClient::movePointer(unsigned long window, int x, int y) {
   XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
   XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
   XSync(display_, False);
+}
+
+std::optional<bool> XClient::pointerVisible() {
+  if (display_ == nullptr) return std::nullopt;
+  XFixesCursorImage* image = XFixesGetCursorImage(display_);
+  if (image == nullptr) return std::nullopt;
+  bool visible = false;
+  for (size_t i = 0; i < size_t(image->width) * image->height; ++i) visible = visible || (image->pixels[i] >> 24) != 0;
+  XFree(image);
+  return visible;
 }
 
 }  // namespace hosttest

@@ -48,6 +48,9 @@ class XClient {
   // Moves the pointer through the X server's input (XTest) to a point given in the
   // window's coordinates, which may lie outside it.
   void movePointer(unsigned long window, int x, int y);
+  // Whether the pointer shows where it is now: its cursor, as XFixes gives the server's
+  // current one, has a pixel that is not transparent.
+  std::optional<bool> pointerVisible();
 
  private:
   Display* display_ = nullptr;

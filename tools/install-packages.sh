@@ -13,7 +13,7 @@ browser=()
 case "$choice" in
   run) ;;
   test)
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind xvfb xauth libx11-dev libxtst-dev libxfixes-dev tmux screen xterm kitty xdotool chafa fonts-dejavu-core libgif-dev gifsicle)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind xvfb xauth libx11-dev libxtst-dev libxfixes-dev tmux screen xterm kitty xdotool openbox chafa fonts-dejavu-core libgif-dev gifsicle)
     browser=(emscripten chromium firefox-esr)
     ;;
   web)

@@ -75,6 +75,16 @@ DesktopDevices::~DesktopDevices() {
   if (sdlReady_) SDL_Quit();
 }
 
+bool DesktopDevices::openTextWindow(const std::string& title) {
+  if (window_ != nullptr) return true;
+  if (terminal_.canMirror()) return false;
+  if (settings_.display != DisplayChoice::automatic && settings_.display != DisplayChoice::window) return false;
+  if (openWindow(title, settings_.display == DisplayChoice::window)) return true;
+  // Told once: mode 13h, asked for later, finds no window either.
+  windowFailed_ = true;
+  return false;
+}
+
 bool DesktopDevices::openGraphics(const std::string& title) {
   if (window_ != nullptr || picture_ != nullptr) return true;
   bool opened = false;
@@ -103,7 +113,7 @@ int DesktopDevices::framesPerSecond() const {
 }
 
 bool DesktopDevices::openWindow(const std::string& title, bool explainFailure) {
-  if (!sdlReady_) return false;
+  if (!sdlReady_ || windowFailed_) return false;
   // Left to itself, SDL falls back to its offscreen driver when no display answers,
   // and the demo would draw into a window that nobody sees. Only the drivers that show
   // a window are tried, unless the user names one.

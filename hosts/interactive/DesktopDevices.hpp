@@ -3,7 +3,8 @@
 // as its console, a window once it asks for mode 13h (or, where no window can open,
 // mode 13h drawn in the terminal; PCSIM_DISPLAY chooses, see DisplaySettings), and the
 // computer's game controllers (or else the mouse, in the window or the terminal) as its
-// joysticks.
+// joysticks. Started with no terminal to show its text screen (from a desktop's
+// launcher), a demo has the window from its start, the text screen drawn there.
 //
 // The pointer is hidden over the window's picture except while the mouse is joystick A
 // (no controller is) and the demo has asked for the stick's position (fired the game
@@ -44,6 +45,7 @@ class DesktopDevices : public LiveDevices {
   // What to finish when the connection to the display is lost (DisplayWatch.hpp).
   void finishBeforeLosingDisplay(std::function<std::string()> finish) { beforeLosingDisplay_ = std::move(finish); }
 
+  bool openTextWindow(const std::string& title) override;
   bool openGraphics(const std::string& title) override;
   int framesPerSecond() const override;
   PictureOutput* outputFor(const Machine& machine) override;
@@ -81,6 +83,7 @@ class DesktopDevices : public LiveDevices {
   OutputChoice choice_;
   std::string graphicsNote_;  // what was chosen for the terminal, told at the end
   bool noPictureTold_ = false;
+  bool windowFailed_ = false;  // tried, and the display would not give one
   TerminalInput terminalInput_;
   std::unique_ptr<WindowInput> windowInput_;
   uint64_t stickQueriesSeen_ = 0;

@@ -56,6 +56,11 @@ void InteractiveHost::start() {
     tell(replayStartsMessage(files_.replay));
   }
   actions_.showTitle();
+  if (devices_->openTextWindow(actions_.title())) {
+    calls_.pacing().setFrameRate(devices_->framesPerSecond(), calls_.pacing().now());
+    // The window's mouse is joystick A from the demo's first reading on.
+    applySticks();
+  }
   calls_.start();
 }
 

@@ -20,6 +20,9 @@
 //   window, no terminal, standard input at its end), such a wait ends the run with a
 //   message and status 124 instead of lasting forever.
 // - Closing the window ends the run at once with status 0 (the user's choice to end).
+// - Where no terminal shows the text screen, the window opens as the run starts
+//   (LiveDevices::openTextWindow), so that a text demo started from a desktop's
+//   launcher is seen and gets keys and the mouse as its stick from its first call.
 // - The hotkeys do what HotkeyActions says.
 // - PCSIM_SAVE_RUN names a file that the whole run is saved to when it ends, however it
 //   ends (the demo's end, the window closed, an ending signal, a lost display: signals

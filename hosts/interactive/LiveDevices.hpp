@@ -29,6 +29,10 @@ class LiveDevices {
   // The demo asks for mode 13h: opens a place to show it (a window titled title, the
   // terminal picture), once. False when there is none; the adapter then has no mode 13h.
   virtual bool openGraphics(const std::string& title) = 0;
+  // The run begins: where no terminal can show the text screen (standard output is no
+  // terminal, as for a demo started from a desktop's launcher), a window titled title
+  // opens for it, if the display settings allow one. Whether a window is open.
+  virtual bool openTextWindow(const std::string& title) = 0;
   // The frames a second of the place the screen goes to now.
   virtual int framesPerSecond() const = 0;
   // Where the screen goes in its present mode (nullptr: nowhere). A place that is left

@@ -46,6 +46,7 @@ struct TestDevices : pc::LiveDevices {
   bool fullscreen = false;
   bool windowClosed = false;
 
+  bool openTextWindow(const std::string&) override { return false; }
   bool openGraphics(const std::string& openTitle) override {
     graphicsOpen = true;
     title = openTitle;

@@ -69,10 +69,22 @@ void WindowFixture::SetUp() {
 
 void WindowFixture::TearDown() {
   demo_.reset();
+  windowManager_.reset();
   x_.reset();
   display_.reset();
   if (!HasFailure() && !folder_.empty()) std::filesystem::remove_all(folder_);
   if (HasFailure()) std::cerr << "files of the run kept in " << folder_ << "\n";
+}
+
+bool WindowFixture::startWindowManager() {
+  ProcessOptions options;
+  options.arguments = {"openbox", "--sm-disable"};
+  // Its settings and caches in the test's folder, not the user's.
+  options.setVariables = {{"DISPLAY", display_->name()}, {"HOME", folder_.string()}};
+  options.workingFolder = folder_;
+  options.errorFile = folder_ / "openbox.err";
+  windowManager_ = std::make_unique<ChildProcess>(options);
+  return windowManager_->started() && pctest::eventually([&] { return x_->windowManagerRunning(); });
 }
 
 void WindowFixture::startDemo(const std::string& name,

@@ -49,6 +49,9 @@ class WindowFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Starts openbox on the display and waits until it manages it; false (the test then
+  // fails) when it does not come up.
+  bool startWindowManager();
   // Starts build/bin/NAME on the display, in the test's folder, with standard input
   // from /dev/null and its output in NAME.out and NAME.err there (no terminal), and the
   // variables given besides.
@@ -64,6 +67,7 @@ class WindowFixture : public ::testing::Test {
   std::unique_ptr<VirtualDisplay> display_;
   std::unique_ptr<XClient> x_;
   std::unique_ptr<ChildProcess> demo_;
+  std::unique_ptr<ChildProcess> windowManager_;
 };
 
 }  // namespace hosttest

@@ -38,12 +38,15 @@ XClient::~XClient() {
 
 std::optional<unsigned long> XClient::findWindow(const std::string& title) {
   if (display_ == nullptr) return std::nullopt;
-  Window root = DefaultRootWindow(display_);
+  return findBelow(DefaultRootWindow(display_), title);
+}
+
+std::optional<unsigned long> XClient::findBelow(unsigned long parentWindow, const std::string& title) {
   Window rootReturn;
   Window parent;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (XQueryTree(display_, root, &rootReturn, &parent, &children, &count) == 0) return std::nullopt;
+  if (XQueryTree(display_, parentWindow, &rootReturn, &parent, &children, &count) == 0) return std::nullopt;
   std::optional<unsigned long> found;
   for (unsigned int i = 0; i < count && !found; ++i) {
     char* name = nullptr;
@@ -55,9 +58,27 @@ std::optional<unsigned long> XClient::findWindow(const std::string& title) {
       }
       XFree(name);
     }
+    // A window manager puts the client's window into a frame of its own.
+    if (!found) found = findBelow(children[i], title);
   }
   if (children != nullptr) XFree(children);
   return found;
+}
+
+bool XClient::windowManagerRunning() {
+  if (display_ == nullptr) return false;
+  Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool running = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, AnyPropertyType, &type,
+                                    &format, &items, &after, &data) == Success &&
+                 items == 1;
+  if (data != nullptr) XFree(data);
+  return running;
 }
 
 std::optional<WindowPicture> XClient::picture(unsigned long window) {

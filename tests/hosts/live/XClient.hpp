@@ -28,8 +28,11 @@ class XClient {
   XClient& operator=(const XClient&) = delete;
 
   bool connected() const { return display_ != nullptr; }
-  // The mapped top-level window of that title, if there is one now.
+  // The mapped top-level window of that title (in its frame, under a window manager),
+  // if there is one now.
   std::optional<unsigned long> findWindow(const std::string& title);
+  // Whether a window manager runs on the display (it has said so on the root window).
+  bool windowManagerRunning();
   std::optional<WindowPicture> picture(unsigned long window);
   // Sends WM_DELETE_WINDOW, as a window manager does when the user closes a window.
   void requestClose(unsigned long window);
@@ -53,6 +56,8 @@ class XClient {
   std::optional<bool> pointerVisible();
 
  private:
+  std::optional<unsigned long> findBelow(unsigned long parent, const std::string& title);
+
   Display* display_ = nullptr;
 };
 

@@ -156,5 +156,37 @@ TEST_F(OnScreenDisplayTest, AFailedScreenshotIsToldOverThePictureInTheErrorColou
   EXPECT_EQ(*status, 0) << demoErrors("figure");
 }
 
+// Under a window manager in full screen (Alt+Enter), where no title shows: the status
+// line stands over the 1280x960 picture at the font's triple size, and Ctrl+F4 quits.
+TEST_F(OnScreenDisplayTest, InFullScreenUnderAWindowManagerThePauseIsToldOverThePicture) {
+  if (!programInstalled("openbox")) GTEST_SKIP() << "openbox is not installed";
+  ASSERT_TRUE(startWindowManager()) << "openbox did not come up: " << readWholeFile(folder_ / "openbox.err");
+  startDemo("ball");
+  auto window = waitForWindow("ball");
+  ASSERT_TRUE(window.has_value()) << "no window titled ball; " << demoErrors("ball");
+  x_->pressKeys(*window, {"Alt_L", "Return"});
+  ASSERT_TRUE(pctest::eventually([&] {
+    std::optional<WindowPicture> picture = x_->picture(*window);
+    return picture && picture->width == VirtualDisplay::width && picture->height == VirtualDisplay::height;
+  })) << "not in full screen; "
+      << demoErrors("ball");
+  x_->pressKeys(*window, {"Pause"});
+  // The picture 1280x960 from y 32; the font at 3 (960 / 300), the text 4 + 2 times 3
+  // pixels in from the picture's corner.
+  const int scale = 3;
+  std::optional<WindowPicture> shown;
+  EXPECT_TRUE(pctest::eventually([&] {
+    shown = x_->picture(*window);
+    return shown && showsOsdText(*shown, 18, 32 + 18, "paused (Pause or Ctrl+F2 goes on)", scale);
+  })) << demoErrors("ball");
+  if (shown && HasFailure()) savePicture(*shown, (folder_ / "fullscreen.ppm").string());
+
+  x_->pressKeys(*window, {"Control_L", "F4"});
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value()) << "ball still runs after Ctrl+F4";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(demoErrors("ball"), "ball: paused (Pause or Ctrl+F2 goes on)\n");
+}
+
 }  // namespace
 }  // namespace hosttest

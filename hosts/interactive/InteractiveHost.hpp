@@ -23,6 +23,10 @@
 // - Where no terminal shows the text screen, the window opens as the run starts
 //   (LiveDevices::openTextWindow), so that a text demo started from a desktop's
 //   launcher is seen and gets keys and the mouse as its stick from its first call.
+//   A text demo there (one that never asked for mode 13h) that ends by itself before any
+//   key was typed (joysnap, joypots; not a replay) leaves
+//   its window open on its last screen, endedMessage over it, so that what it told is
+//   seen.
 // - The hotkeys do what HotkeyActions says.
 // - PCSIM_SAVE_RUN names a file that the whole run is saved to when it ends, however it
 //   ends (the demo's end, the window closed, an ending signal, a lost display: signals
@@ -42,6 +46,11 @@
 #include "platform/Host.hpp"
 
 namespace pc {
+
+// "joysnap ended with status 0: any key closes the window"
+inline std::string endedMessage(const std::string& demoName, int exitStatus) {
+  return demoName + " ended with status " + std::to_string(exitStatus) + ": any key closes the window";
+}
 
 class InteractiveHost : public Host, private LiveHost {
  public:
@@ -103,6 +112,9 @@ class InteractiveHost : public Host, private LiveHost {
   bool framePending() { return demoRanSinceRefresh_ || outputNeedsRedraw(); }
   bool shownMatches() const { return shown_ && showsWithCursor(machine_, *shown_); }
   void stopIfNoKeyCanArrive();
+  // The window opened for the text screen stays on the demo's last screen until a key,
+  // Ctrl+F4, closing it or an ending signal.
+  void holdUntilTheUserCloses(int exitStatus);
   // The whole run saved to files_.saveTo, with its end; what became of it.
   std::string saveWholeRun(const RunLog::Ending& ending);
 
@@ -117,6 +129,9 @@ class InteractiveHost : public Host, private LiveHost {
   bool demoRanSinceRefresh_ = true;
   std::optional<ScreenCopy> shown_;  // the screen as last shown
   bool runSaved_ = false;
+  bool textWindowAtStart_ = false;
+  bool keyTyped_ = false;  // in the whole run
+  bool graphicsAsked_ = false;
 };
 
 }  // namespace pc

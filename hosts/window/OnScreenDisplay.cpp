@@ -17,6 +17,12 @@ void OnScreenDisplay::showMessage(std::string text, OsdTone tone, TimePoint now)
   ++changes_;
 }
 
+void OnScreenDisplay::showLastingMessage(std::string text) {
+  message_ = {std::move(text), OsdTone::info};
+  messageEnds_ = TimePoint::max();
+  ++changes_;
+}
+
 void OnScreenDisplay::setHelp(std::vector<std::string> lines) {
   help_ = std::move(lines);
   ++changes_;

@@ -2,7 +2,8 @@
 // What the window draws over the picture for the user, in the window and in full screen
 // alike (where the title cannot be seen): the run's standing states (status lines, top
 // left: replaying, paused, recording and its stop key), the last thing the run told
-// (a message, bottom left, for a few seconds: "screenshot saved as ...", an error), and
+// (a message, bottom left, for a few seconds: "screenshot saved as ...", an error, or
+// for good: that the demo has ended), and
 // the hotkeys while Ctrl+F1 shows them (a panel in the middle).
 //
 // It lives only in the window: it is drawn into the window's frame after the picture is
@@ -46,6 +47,8 @@ class OnScreenDisplay {
   void setStatus(OsdStatus status, std::string text);
   // Shows a message from now on, in place of the one before.
   void showMessage(std::string text, OsdTone tone, TimePoint now);
+  // Shows a message that stays until another takes its place.
+  void showLastingMessage(std::string text);
   // The hotkeys' lines that the help panel shows, and whether it shows them.
   void setHelp(std::vector<std::string> lines);
   void showHelp(bool shown);

@@ -2,7 +2,8 @@
 // standard output a terminal, on a real X display (Xvfb), bare and under a window
 // manager (openbox): the window opens at the start and shows the text screen as the
 // headless run draws it, the mouse is joystick A from the demo's first reading, and a
-// key typed through the X server ends the demo as in a terminal.
+// key typed through the X server ends the demo as in a terminal; a demo that ends by
+// itself leaves its window open on its last screen until a key.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <string>
 
+#include "hosts/window/OnScreenDisplay.hpp"
+#include "hosts/window/OnScreenDrawing.hpp"
 #include "tests/hosts/live/WindowFixture.hpp"
 #include "tests/support/ProcessTable.hpp"
 #include "tests/support/ScriptRun.hpp"
@@ -111,6 +114,27 @@ TEST_P(TextWindowTest, JoymonReadsTheWindowsMouseAsJoystickA) {
   x_->movePointer(*window, windowWidth - 1, 0);
   EXPECT_EQ(comesToShow(*window, textInWindow(shot)), "") << demoErrors("joymon");
   endWithAKey(*window, "joymon");
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// joysnap tells one reading and ends by itself: its window stays on what it told, with
+// a line that says so, until a key.
+TEST_P(TextWindowTest, ADemoThatEndsByItselfLeavesItsWindowOpenUntilAKey) {
+  auto headless = pctest::runDemo("joysnap", "");
+  ASSERT_EQ(headless.exitStatus, 0) << headless.standardError;
+  WindowPicture expected = textInWindow(headless.snapshot("exit"));
+  pc::OnScreenDisplay osd;
+  osd.showLastingMessage("joysnap ended with status 0: any key closes the window");
+  pc::drawOnScreenDisplay(osd, pc::OnScreenDisplay::Clock::now(), {0, 0, windowWidth, windowHeight},
+                          expected.pixels.data(), windowWidth * int(sizeof(uint32_t)));
+
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  startDemo("joysnap");
+  auto window = waitForWindow("joysnap");
+  ASSERT_TRUE(window.has_value()) << "no window titled joysnap; " << demoErrors("joysnap");
+  EXPECT_EQ(comesToShow(*window, expected), "") << demoErrors("joysnap");
+  EXPECT_FALSE(demo_->waitForExit(0ms).has_value()) << "joysnap's window closed by itself";
+  endWithAKey(*window, "joysnap");
   prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 

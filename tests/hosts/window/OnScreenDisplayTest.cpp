@@ -44,6 +44,14 @@ TEST(OnScreenDisplayTest, AMessageLastsItsTimeAndAnErrorLonger) {
   EXPECT_EQ(osd.messageAt(start + 8000ms).text, "");
 }
 
+TEST(OnScreenDisplayTest, ALastingMessageStaysUntilAnotherTakesItsPlace) {
+  OnScreenDisplay osd;
+  osd.showLastingMessage("joysnap ended with status 0: any key closes the window");
+  EXPECT_EQ(osd.messageAt(start + 24h).text, "joysnap ended with status 0: any key closes the window");
+  osd.showMessage("screenshot saved as joysnap-1.png", OsdTone::info, start);
+  EXPECT_EQ(osd.messageAt(start + 4s).text, "");
+}
+
 TEST(OnScreenDisplayTest, TheHelpShowsOnlyWhileAskedFor) {
   OnScreenDisplay osd;
   osd.setHelp({"Ctrl+F4        quit"});

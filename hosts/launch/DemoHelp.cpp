@@ -52,10 +52,10 @@ Hotkeys, in the window and the terminal:
   Ctrl+F1          show the hotkeys (in the window over the picture)
   Alt+Enter        full screen and back (the window)
   Ctrl+F4          quit (the window), as closing it does
-Started with no terminal (as from a desktop's launcher), a demo shows its text screen
-in the window. Closing the window or Ctrl+F4 ends the demo; in the terminal Ctrl+C ends it (the window
-hands Ctrl+C and every Ctrl+letter to the demo as a key). The window tells what the
-title tells over the picture too: paused, recording, saved files, errors.
+Closing the window or Ctrl+F4 ends the demo; in the terminal Ctrl+C ends it (the
+window hands Ctrl+C and every Ctrl+letter to the demo as a key). The window tells over
+its picture what its title tells: paused, recording, files saved, errors. Started with
+no terminal (as from a desktop's launcher), a demo shows its text screen in the window.
 
 Environment:
   PCSIM_DISPLAY=window|terminal|none             where mode 13h is shown

@@ -24,7 +24,7 @@ namespace pc {
 
 // The status lines, in the order they stand on the screen, top first.
 enum class OsdStatus { replay, paused, recording };
-inline constexpr size_t osdStatusCount = 3;
+inline constexpr size_t osdStatusCount = size_t(OsdStatus::recording) + 1;  // the last one's + 1
 
 enum class OsdTone { info, error };
 

@@ -26,6 +26,7 @@ void GamePort::attach(Stick stick, double x, double y) {
 void GamePort::detach(Stick stick) { sticks_[index(stick)].attached = false; }
 
 void GamePort::fire() {
+  ++positionQueries_;
   for (int stick = 0; stick < 2; ++stick) {
     const StickState& state = sticks_[stick];
     runOutAfter_[2 * stick] = state.attached ? oneShotReads(state.x) : runsForever;
@@ -76,7 +77,8 @@ void GamePort::afterRead() {
   updateAxisBits();
 }
 
-std::array<uint16_t, 4> GamePort::biosPositions() const {
+std::array<uint16_t, 4> GamePort::biosPositions() {
+  ++positionQueries_;
   std::array<uint16_t, 4> positions{};
   for (int stick = 0; stick < 2; ++stick) {
     const StickState& state = sticks_[stick];

@@ -40,6 +40,9 @@ class GamePort {
   void setButton(int button, bool held);
 
   void fire();
+  // How often the sticks' positions have been asked for (the one-shots fired, the BIOS
+  // asked for the positions): a host tells from it whether the demo reads the sticks.
+  uint64_t positionQueries() const { return positionQueries_; }
   // One read: the bits as they stand, then the read is counted. The axis bits change
   // only when a one-shot runs out, so most reads cost a comparison.
   uint8_t read() {
@@ -49,8 +52,8 @@ class GamePort {
   }
 
   // What the BIOS service asks of the port: the positions of the four axes in axis
-  // order (0 for an axis with no stick) and the button bits 4-7.
-  std::array<uint16_t, 4> biosPositions() const;
+  // order (0 for an axis with no stick), counted as a query.
+  std::array<uint16_t, 4> biosPositions();
   // The button bits as the BIOS reads them (a read that sees a held-back press).
   uint8_t readButtons() {
     uint8_t bits = buttonBits_;
@@ -94,6 +97,7 @@ class GamePort {
   // next read takes the slow path.
   uint64_t nextRunOut_ = runsForever;
   uint8_t axisBits_ = 0;
+  uint64_t positionQueries_ = 0;
 };
 
 }  // namespace pc

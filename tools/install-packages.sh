@@ -13,7 +13,7 @@ browser=()
 case "$choice" in
   run) ;;
   test)
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind xvfb xauth libx11-dev libxtst-dev tmux screen xterm kitty xdotool chafa fonts-dejavu-core libgif-dev gifsicle python3-pygments python3-markdown)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind xvfb xauth libx11-dev libxtst-dev libxfixes-dev tmux screen xterm kitty xdotool openbox chafa fonts-dejavu-core libgif-dev gifsicle python3-pygments python3-markdown)
     browser=(emscripten chromium firefox-esr)
     ;;
   web)

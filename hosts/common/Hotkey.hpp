@@ -15,6 +15,8 @@
 //   Ctrl+F9              while paused, the next single change of the screen;
 //                        Ctrl+Shift+F9 every change to the demo's next call
 //   Alt+Enter            full screen (the window)
+//   Ctrl+F4              quits, as closing the window does (the window; a terminal
+//                        has Ctrl+C)
 
 namespace pc {
 
@@ -30,7 +32,8 @@ enum class Hotkey {
   slower,
   faster,
   stepChange,
-  stepToCall
+  stepToCall,
+  quit
 };
 
 // The hotkeys in a line, as help shows them.

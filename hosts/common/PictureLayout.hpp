@@ -2,6 +2,13 @@
 // Where the machine's picture stands in a window: the largest rectangle of the PC
 // monitor's 4:3 shape that fits, centred, with black bars on the other sides. A mode
 // 13h pixel is then 1.2 times as tall as it is wide, as on the monitor.
+//
+// Or, scaled by whole numbers (PCSIM_SCALE=integer), each of the picture's pixels the
+// same whole number of window pixels across and the same down, so that no column or row
+// is wider than another: the largest such picture that fits, centred on black. Down, the
+// nearer of the two whole numbers around the monitor's shape (1.2 times across for mode
+// 13h, 2.4 for the 640x200 text picture), or the other where the nearer does not fit; a
+// window too small for even one window pixel a picture pixel across gets the 4:3 fit.
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +37,45 @@ inline PictureRect pictureRectIn(int windowWidth, int windowHeight) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
+}
+
+enum class PictureScale { fit, integer };
+
+// The largest whole multiples (across, down) of a source of sourceWidth x sourceHeight
+// that fit the window as the comment above says; {0, 0} where none does.
+struct WholeFactors {
+  int across = 0;
+  int down = 0;
+  friend bool operator==(const WholeFactors&, const WholeFactors&) = default;
+};
+
+inline WholeFactors wholeFactorsIn(int windowWidth, int windowHeight, int sourceWidth, int sourceHeight) {
+  if (sourceWidth <= 0 || sourceHeight <= 0) return {};
+  for (int across = windowWidth / sourceWidth; across >= 1; --across) {
+    // Down for 4:3: across * 3 * width / (4 * height), in 4 * height parts.
+    int64_t exactParts = int64_t(across) * 3 * sourceWidth;
+    int64_t unit = int64_t(4) * sourceHeight;
+    int below = int(exactParts / unit);
+    int above = exactParts % unit == 0 ? below : below + 1;
+    bool belowNearer = exactParts - below * unit <= above * unit - exactParts;
+    for (int down : {belowNearer ? below : above, belowNearer ? above : below}) {
+      if (down >= 1 && int64_t(down) * sourceHeight <= windowHeight) return {across, down};
+    }
+  }
+  return {};
+}
+
+inline PictureRect pictureRectFor(PictureScale scale, int windowWidth, int windowHeight, int sourceWidth,
+                                  int sourceHeight) {
+  if (scale == PictureScale::integer) {
+    WholeFactors factors = wholeFactorsIn(windowWidth, windowHeight, sourceWidth, sourceHeight);
+    if (factors.across > 0) {
+      int width = factors.across * sourceWidth;
+      int height = factors.down * sourceHeight;
+      return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
+    }
+  }
+  return pictureRectIn(windowWidth, windowHeight);
 }
 
 // A point of the window as a position on the picture, 0 to 1 on each axis; points

@@ -11,6 +11,7 @@
 #include "hosts/inspector/InspectorText.hpp"
 #include "hosts/window/DisplayWatch.hpp"
 #include "machine/HardwareConstants.hpp"
+#include "hosts/window/WindowKeys.hpp"
 #include "machine/Machine.hpp"
 
 namespace pc {
@@ -23,6 +24,11 @@ using namespace std::chrono_literals;
 // attributes ends the wait, and every terminal gives one, so only one that says nothing
 // costs the whole time.
 constexpr auto terminalAnswerTimeout = 300ms;
+
+// How long after the demo last asked for the stick's position the pointer stays shown
+// over the picture: long enough for a demo that reads it now and then, short enough to
+// go soon after it has stopped.
+constexpr auto stickInUseFor = 1s;
 
 bool variableSet(const char* name) {
   const char* value = std::getenv(name);
@@ -41,11 +47,13 @@ std::string windowDrivers() {
 }  // namespace
 
 DesktopDevices::DesktopDevices(Machine& machine, std::string demoName, DisplaySettings settings)
-    : demoName_(std::move(demoName)),
+    : machine_(machine),
+      demoName_(std::move(demoName)),
       settings_(std::move(settings)),
       terminal_(machine.vga.textScreen),
       text_(terminal_, machine),
       terminalInput_(terminal_, [this] { return mouseCells(); }) {
+  osd_.setHelp(windowHotkeyHelp(demoName_));
   // Ctrl+C must reach the terminal's handler rather than become a quit event; the
   // controllers must be read whichever window has the focus, or with none at all.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -71,6 +79,16 @@ DesktopDevices::~DesktopDevices() {
   window_.reset();
   gamepads_.reset();
   if (sdlReady_) SDL_Quit();
+}
+
+bool DesktopDevices::openTextWindow(const std::string& title) {
+  if (window_ != nullptr) return true;
+  if (terminal_.canMirror()) return false;
+  if (settings_.display != DisplayChoice::automatic && settings_.display != DisplayChoice::window) return false;
+  if (openWindow(title, settings_.display == DisplayChoice::window)) return true;
+  // Told once: mode 13h, asked for later, finds no window either.
+  windowFailed_ = true;
+  return false;
 }
 
 bool DesktopDevices::openGraphics(const std::string& title) {
@@ -127,11 +145,11 @@ bool DesktopDevices::startVideo(bool explainFailure) {
 }
 
 bool DesktopDevices::openWindow(const std::string& title, bool explainFailure) {
-  if (!startVideo(explainFailure)) return false;
+  if (windowFailed_ || !startVideo(explainFailure)) return false;
   std::string error;
   // Opened with the title it has to have (replaying, recording, ...): a window manager
   // or a test that sees it at once sees no other.
-  window_ = Window::open(title, error);
+  window_ = Window::open(title, settings_.scale, error);
   if (window_ == nullptr) {
     if (explainFailure) std::fprintf(stderr, "%s: no window: %s\n", demoName_.c_str(), error.c_str());
     if (inspectorWindow_ == nullptr) {
@@ -140,6 +158,7 @@ bool DesktopDevices::openWindow(const std::string& title, bool explainFailure) {
     }
     return false;
   }
+  window_->setOnScreenDisplay(&osd_);
   windowInput_->setWindow(window_.get());
   return true;
 }
@@ -188,6 +207,7 @@ std::array<StickReading, 2> DesktopDevices::sticks(uint64_t turn) {
   // Joystick A from the first controller, or else from the mouse of the window or the
   // terminal; joystick B from the second controller.
   StickReading a = gamepads_ != nullptr ? gamepads_->takeReading(0) : StickReading{};
+  if (window_ != nullptr) window_->showPointerOverPicture(!a.attached && demoReadsTheStick());
   if (!a.attached && window_ != nullptr) {
     a = window_->takeMouseStick();
   } else if (!a.attached && terminalInput_.reportsMouse()) {
@@ -200,6 +220,16 @@ std::array<StickReading, 2> DesktopDevices::sticks(uint64_t turn) {
 void DesktopDevices::addWakeDescriptors(std::vector<int>& descriptors) const {
   terminalInput_.addWakeDescriptors(descriptors);
   if (windowInput_ != nullptr) windowInput_->addWakeDescriptors(descriptors);
+}
+
+bool DesktopDevices::demoReadsTheStick() {
+  auto now = std::chrono::steady_clock::now();
+  uint64_t queries = machine_.gamePort.positionQueries();
+  if (queries != stickQueriesSeen_) {
+    stickQueriesSeen_ = queries;
+    stickQueriedAt_ = now;
+  }
+  return stickQueriedAt_ && now - *stickQueriedAt_ < stickInUseFor;
 }
 
 PictureRect DesktopDevices::mouseCells() const {

@@ -3,13 +3,20 @@
 // as its console, a window once it asks for mode 13h (or, where no window can open,
 // mode 13h drawn in the terminal; PCSIM_DISPLAY chooses, see DisplaySettings), and the
 // computer's game controllers (or else the mouse, in the window or the terminal) as its
-// joysticks.
+// joysticks. Started with no terminal to show its text screen (from a desktop's
+// launcher), a demo has the window from its start, the text screen drawn there.
+//
+// The pointer is hidden over the window's picture except while the mouse is joystick A
+// (no controller is) and the demo has asked for the stick's position (fired the game
+// port's one-shots, or asked the BIOS for the positions) within the last second: a demo
+// that draws with the stick shows where it is, the others keep the picture clear.
 //
 // Opening the display is here: SDL set up for a plain shared-memory window, only the
 // video drivers whose display the environment names tried, and the terminal asked what
 // it can draw before mode 13h is drawn in it. The screen goes to one PictureOutput at a
 // time (OutputChoice).
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +45,7 @@ class DesktopDevices : public LiveDevices {
   // What to finish when the connection to the display is lost (DisplayWatch.hpp).
   void finishBeforeLosingDisplay(std::function<std::string()> finish) { beforeLosingDisplay_ = std::move(finish); }
 
+  bool openTextWindow(const std::string& title) override;
   bool openGraphics(const std::string& title) override;
   int framesPerSecond() const override;
   PictureOutput* outputFor(const Machine& machine) override;
@@ -53,6 +61,7 @@ class DesktopDevices : public LiveDevices {
   bool showInspector(bool on, const std::string& title) override;
   void showInspection(const Inspection& seen) override;
   std::optional<PointerAt> pointerAt(const Machine& machine) const override;
+  OnScreenDisplay& onScreenDisplay() override { return osd_; }
   void close() override;
 
  private:
@@ -62,10 +71,14 @@ class DesktopDevices : public LiveDevices {
   bool openTerminalPicture();
   // The cells of the terminal over which the mouse spans the stick's range.
   PictureRect mouseCells() const;
+  // Whether the demo has asked for the stick's position lately.
+  bool demoReadsTheStick();
 
+  const Machine& machine_;
   std::string demoName_;
   DisplaySettings settings_;
   std::function<std::string()> beforeLosingDisplay_;
+  OnScreenDisplay osd_;  // drawn by the window, so kept longer than it
   Terminal terminal_;
   bool sdlReady_ = false;
   std::unique_ptr<Gamepads> gamepads_;
@@ -75,6 +88,7 @@ class DesktopDevices : public LiveDevices {
   OutputChoice choice_;
   std::string graphicsNote_;  // what was chosen for the terminal, told at the end
   bool noPictureTold_ = false;
+  bool windowFailed_ = false;  // tried, and the display would not give one
   TerminalInput terminalInput_;
   std::unique_ptr<WindowInput> windowInput_;
   bool videoStarted_ = false;
@@ -84,6 +98,8 @@ class DesktopDevices : public LiveDevices {
   ScreenImage inspectorImage_;
   bool inspectorLine_ = false;
   std::string inspectorLineShown_;
+  uint64_t stickQueriesSeen_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> stickQueriedAt_;
 };
 
 }  // namespace pc

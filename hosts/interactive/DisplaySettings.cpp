@@ -51,6 +51,13 @@ DisplaySettings readDisplaySettings(const std::function<const char*(const char*)
                          std::to_string(DisplaySettings::mostTerminalFramesPerSecond));
     }
   }
+  if (auto scale = valueOf("PCSIM_SCALE")) {
+    if (*scale == "integer") {
+      settings.scale = PictureScale::integer;
+    } else if (*scale != "fit") {
+      problems.push_back("PCSIM_SCALE is \"" + std::string(*scale) + "\", not integer or fit");
+    }
+  }
   return settings;
 }
 

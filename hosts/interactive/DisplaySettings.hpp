@@ -10,6 +10,9 @@
 //                                        after it (auto?), a line on standard error
 //                                        says which protocol and size, and why
 //   PCSIM_TERMINAL_FPS=N                 the terminal's most frames a second (default 30)
+//   PCSIM_SCALE=integer|fit              the window's picture scaled by whole numbers, or
+//                                        the largest 4:3 that fits (default: fit;
+//                                        hosts/common/PictureLayout.hpp)
 //
 // A value that is not one of these is reported and the default is taken instead.
 
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/PictureLayout.hpp"
 #include "hosts/terminal/TerminalProtocol.hpp"
 
 namespace pc {
@@ -32,6 +36,7 @@ struct DisplaySettings {
   std::optional<TerminalProtocol> terminalProtocol;
   bool tellTerminalGraphics = false;
   int terminalFramesPerSecond = defaultTerminalFramesPerSecond;
+  PictureScale scale = PictureScale::fit;
 };
 
 // The settings from variables as lookup gives them (nullptr: unset); a line for each

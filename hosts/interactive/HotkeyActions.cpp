@@ -15,6 +15,11 @@ using namespace std::chrono_literals;
 
 constexpr RecordingSize hotkeyRecordingSize{640, 480};  // 4:3
 constexpr auto recordingLookInterval = 1ms;             // while the demo polls
+constexpr const char* pausedMessage = "paused (Pause or Ctrl+F2 goes on)";
+
+std::string recordingMessage(const std::string& fileName) {
+  return "recording " + fileName + " (Ctrl+Shift+F5 stops it)";
+}
 
 }  // namespace
 
@@ -33,11 +38,12 @@ void HotkeyActions::act(Hotkey hotkey) {
     case Hotkey::record: toggleRecording(); break;
     case Hotkey::pause:
       calls_.setPaused(!calls_.paused());
-      tell(calls_.paused() ? "paused (Pause or Ctrl+F2 goes on)" : "running again");
+      note(calls_.paused() ? pausedMessage : "running again");
       break;
     case Hotkey::help:
       helpShown_ = !helpShown_;
-      if (helpShown_) tell(hotkeySummary);
+      if (helpShown_) note(hotkeySummary);
+      devices_.onScreenDisplay().showHelp(helpShown_);
       showTitle();
       break;
     case Hotkey::saveRun: saveRunSoFar(); break;
@@ -46,11 +52,38 @@ void HotkeyActions::act(Hotkey hotkey) {
     case Hotkey::stepChange: step(LiveCalls::Step::change); break;
     case Hotkey::stepToCall: step(LiveCalls::Step::call); break;
     case Hotkey::inspector: toggleInspector(); break;
+    case Hotkey::quit: calls_.stop(quitStatus, "quit with Ctrl+F4"); break;
     case Hotkey::none: break;
   }
 }
 
-void HotkeyActions::tell(const std::string& message) { devices_.tell(demoName_ + ": " + message); }
+void HotkeyActions::tell(const std::string& message, OsdTone tone) {
+  note(message);
+  devices_.onScreenDisplay().showMessage(message, tone, calls_.pacing().now());
+}
+
+void HotkeyActions::note(const std::string& message) { devices_.tell(demoName_ + ": " + message); }
+
+void HotkeyActions::showTitle() {
+  devices_.setTitle(title());
+  OnScreenDisplay& osd = devices_.onScreenDisplay();
+  std::string replay;
+  if (calls_.run().replaying()) replay = "replaying " + replayName_;
+  if (auto checks = calls_.replayHeld()) replay = replayHeldMessage(*checks);
+  osd.setStatus(OsdStatus::replay, replay);
+  osd.setStatus(OsdStatus::speed, calls_.speed() != Speed::full()
+                                      ? "speed " + speedName(calls_.speed()) + " (Ctrl+F7 slower, Ctrl+F8 faster)"
+                                      : "");
+  osd.setStatus(OsdStatus::paused, calls_.paused() ? pausedMessage : "");
+  std::string steps;
+  if (const HeldChanges& held = calls_.held(); held.size() > 0 && held.hidden() > 0) {
+    steps = "change " + std::to_string(held.shown()) + " of " + std::to_string(held.size());
+  }
+  if (!steps.empty() && calls_.paused()) steps += ": Ctrl+F9 steps, Ctrl+Shift+F9 to the next call";
+  osd.setStatus(OsdStatus::steps, steps);
+  osd.setStatus(OsdStatus::recording,
+                recording_ != nullptr ? recordingMessage(recording_->path().filename().string()) : "");
+}
 
 std::string HotkeyActions::title() const {
   std::string title = demoName_;
@@ -84,13 +117,14 @@ void HotkeyActions::saveScreenshot() {
   if (auto path = pc::saveScreenshot(image, demoName_, ".", error, reservedName())) {
     tell("screenshot saved as " + path->filename().string());
   } else {
-    tell("no screenshot: " + error);
+    tell("no screenshot: " + error, OsdTone::error);
   }
 }
 
 void HotkeyActions::toggleRecording() {
   if (recording_ != nullptr) {
-    tell(finishRecording());
+    std::string outcome = finishRecording();
+    tell(outcome, outcome.starts_with("no recording") ? OsdTone::error : OsdTone::info);
     return;
   }
   std::string error;
@@ -117,10 +151,10 @@ void HotkeyActions::toggleRecording() {
     error = "no free recording name is left";
   }
   if (recording_ == nullptr) {
-    tell("no recording: " + error);
+    tell("no recording: " + error, OsdTone::error);
     return;
   }
-  tell("recording " + *name + " (Ctrl+Shift+F5 stops it)");
+  note(recordingMessage(*name));
   showTitle();
 }
 
@@ -167,7 +201,7 @@ void HotkeyActions::saveRunSoFar() {
   if (auto path = calls_.run().log().saveNumbered(".", demoName_, calls_.ending(std::nullopt), error, reservedName())) {
     tell("run saved as " + path->filename().string());
   } else {
-    tell("the run was not saved: " + error);
+    tell("the run was not saved: " + error, OsdTone::error);
   }
 }
 

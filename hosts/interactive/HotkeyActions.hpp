@@ -1,7 +1,8 @@
 #pragma once
 // What the hotkeys do in an interactive run (hosts/common/Hotkey.hpp), in the window
 // and the terminal alike, and what the run tells the user: its lines (LiveDevices::tell)
-// and the window's title.
+// and the window's title, and the on-screen display that the window draws over the
+// picture (the same states as the title, the lines told as a passing message, the help).
 //
 // - Ctrl+F5 saves the screen as DEMO-N.png in the current folder.
 // - Ctrl+Shift+F5 starts recording the screen into DEMO-N.gif at 640x480 (numbered with
@@ -13,8 +14,8 @@
 //   signal, a lost display), is finished; every 100 MB it has grown is told.
 // - Ctrl+F6 saves the run so far as DEMO-N.script (numbered with the screenshots).
 // - Pause pauses and goes on (LiveCalls, Pause.hpp); the title says so.
-// - Ctrl+F1 shows the hotkeys in the title (and on standard error, or the terminal's
-//   line below the picture) until pressed again.
+// - Ctrl+F1 shows the hotkeys in the title and the window's help panel (and on standard
+//   error, or the terminal's line below the picture) until pressed again.
 // - Ctrl+F7 and Ctrl+F8 go slower and faster (hosts/runs/Speed.hpp; max while a run
 //   replays); Ctrl+F9, while paused, makes the next single change of the screen,
 //   Ctrl+Shift+F9 every change to the demo's next call; the title says the speed and,
@@ -22,6 +23,7 @@
 //   or paused, the line of the saved run it has come to.
 // - Ctrl+F3 shows and hides the inspector (DEMO - inspector).
 // - Alt+Enter toggles full screen.
+// - Ctrl+F4 (the window's) ends the run with status 0, as closing the window does.
 
 #include <optional>
 #include <string>
@@ -37,17 +39,20 @@ namespace pc {
 class HotkeyActions {
  public:
   using TimePoint = Pacing::TimePoint;
+  static constexpr int quitStatus = 0;  // the user's choice to end, as closing the window
 
   // replayName: the saved run replayed, for the title (empty for none).
   HotkeyActions(Machine& machine, std::string demoName, LiveCalls& calls, LiveDevices& devices, std::string replayName);
 
   void act(Hotkey hotkey);
-  // A line for the user, after the demo's name.
-  void tell(const std::string& message);
+  // A line for the user, after the demo's name; the on-screen display shows it for a
+  // while (an error in its own colour).
+  void tell(const std::string& message, OsdTone tone = OsdTone::info);
   // The window's title: the demo, and whether it replays (or its replay held all its
   // checks), is paused, records, shows the hotkeys.
   std::string title() const;
-  void showTitle() { devices_.setTitle(title()); }
+  // The title and the on-screen display's status lines as the run stands.
+  void showTitle();
 
   // Shows the recorder the screen: always, or when a millisecond has passed since it
   // last looked. An ending signal noted meanwhile stops the run here.
@@ -65,6 +70,8 @@ class HotkeyActions {
   void changeSpeed(Speed speed);
   void step(LiveCalls::Step step);
   void toggleInspector();
+  // A line for the user that the on-screen display shows as a status instead.
+  void note(const std::string& message);
   // The name a recording still being written keeps, which no other file may take.
   std::string reservedName() const;
 

@@ -3,12 +3,14 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ctime>
 #include <utility>
 
 #include "hosts/window/DisplayWatch.hpp"
+#include "machine/KeyboardBuffer.hpp"
 #include "machine/Machine.hpp"
 
 namespace pc {
@@ -57,10 +59,18 @@ void InteractiveHost::start() {
   }
   calls_.setSpeed(startSpeed_.speed);
   if (startSpeed_.paused) calls_.pauseBeforeFirstChange();
+  actions_.showTitle();
+  textWindowAtStart_ = devices_->openTextWindow(actions_.title());
+  if (textWindowAtStart_) {
+    calls_.pacing().setFrameRate(devices_->framesPerSecond(), calls_.pacing().now());
+    // The window's mouse is joystick A from the demo's first reading on.
+    applySticks();
+  }
   calls_.start();
 }
 
 bool InteractiveHost::openGraphics() {
+  graphicsAsked_ = true;
   if (!devices_->openGraphics(actions_.title())) {
     // Without mode 13h the replay would go another way at its first picture: it is the
     // headless host's to replay where nothing can be shown.
@@ -79,6 +89,11 @@ int InteractiveHost::finish(int exitStatus) {
   exitStatus = calls_.finish(exitStatus);
   std::string saved = saveWholeRun(calls_.ending(exitStatus));
   std::string outcome = actions_.finishRecording();
+  // A text demo that has told its screen and ended: not one that the user ended (a key,
+  // a click as a graphics demo takes it, closing the window), nor a replay, whose keys
+  // are the saved run's.
+  bool endedByItself = !keyTyped_ && !graphicsAsked_ && files_.replay.empty() && !calls_.ending(exitStatus).endedByUser;
+  if (textWindowAtStart_ && endedByItself) holdUntilTheUserCloses(exitStatus);
   devices_->close();
   if (!outcome.empty()) tell(outcome);
   if (!saved.empty()) tell(saved);
@@ -198,6 +213,7 @@ void InteractiveHost::takeInput(TimePoint now) {
   // Keys and sticks reach the machine at a call of the demo (LiveRun).
   std::vector<Hotkey> hotkeys;
   devices_->takeInput(calls_.run().keys(), now, hotkeys);
+  keyTyped_ = keyTyped_ || calls_.run().keys().pending();
   for (Hotkey hotkey : hotkeys) actions_.act(hotkey);
   applySticks();
   if (devices_->closed()) calls_.stop(windowClosedStatus, "the window was closed");
@@ -255,6 +271,24 @@ bool InteractiveHost::sleepToDeadline(TimePoint deadline) {
   while (pacing.now() < deadline) {
   }
   return false;
+}
+
+void InteractiveHost::holdUntilTheUserCloses(int exitStatus) {
+  OnScreenDisplay& osd = devices_->onScreenDisplay();
+  osd.showLastingMessage(endedMessage(demoName_, exitStatus));
+  KeyboardBuffer keys;
+  while (!devices_->closed() && DeferredSignals::pending() == 0) {
+    TimePoint now = calls_.pacing().now();
+    std::vector<Hotkey> hotkeys;
+    devices_->takeInput(keys, now, hotkeys);
+    if (keys.pending() || std::find(hotkeys.begin(), hotkeys.end(), Hotkey::quit) != hotkeys.end()) break;
+    if (std::find(hotkeys.begin(), hotkeys.end(), Hotkey::toggleFullscreen) != hotkeys.end()) {
+      devices_->toggleFullscreen();
+    }
+    PictureOutput* output = devices_->outputFor(machine_);
+    if (output != nullptr && output->needsRedraw()) output->show(machine_);
+    sleepUntil(now + pausedWake);
+  }
 }
 
 void InteractiveHost::stopIfNoKeyCanArrive() {

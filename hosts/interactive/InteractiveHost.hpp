@@ -20,6 +20,13 @@
 //   window, no terminal, standard input at its end), such a wait ends the run with a
 //   message and status 124 instead of lasting forever.
 // - Closing the window ends the run at once with status 0 (the user's choice to end).
+// - Where no terminal shows the text screen, the window opens as the run starts
+//   (LiveDevices::openTextWindow), so that a text demo started from a desktop's
+//   launcher is seen and gets keys and the mouse as its stick from its first call.
+//   A text demo there (one that never asked for mode 13h) that ends by itself before any
+//   key was typed (joysnap, joypots; not a replay) leaves
+//   its window open on its last screen, endedMessage over it, so that what it told is
+//   seen.
 // - The hotkeys do what HotkeyActions says. While the inspector is shown, it is handed
 //   what the inspector sees once a frame, when that has changed (the pointer moved, the
 //   demo made a change), so that at rest it costs a look and no drawing.
@@ -44,6 +51,11 @@
 #include "platform/Host.hpp"
 
 namespace pc {
+
+// "joysnap ended with status 0: any key closes the window"
+inline std::string endedMessage(const std::string& demoName, int exitStatus) {
+  return demoName + " ended with status " + std::to_string(exitStatus) + ": any key closes the window";
+}
 
 class InteractiveHost : public Host, private LiveHost {
  public:
@@ -110,6 +122,9 @@ class InteractiveHost : public Host, private LiveHost {
   bool framePending() { return demoRanSinceRefresh_ || outputNeedsRedraw(); }
   bool shownMatches() const { return shown_ && showsWithCursor(machine_, *shown_); }
   void stopIfNoKeyCanArrive();
+  // The window opened for the text screen stays on the demo's last screen until a key,
+  // Ctrl+F4, closing it or an ending signal.
+  void holdUntilTheUserCloses(int exitStatus);
   // The whole run saved to files_.saveTo, with its end; what became of it.
   std::string saveWholeRun(const RunLog::Ending& ending);
 
@@ -130,6 +145,9 @@ class InteractiveHost : public Host, private LiveHost {
   Inspector inspector_;
   std::optional<Inspection> inspected_;  // what the inspector last showed
   TimePoint nextInspection_{};
+  bool textWindowAtStart_ = false;
+  bool keyTyped_ = false;  // in the whole run
+  bool graphicsAsked_ = false;
 };
 
 }  // namespace pc

@@ -15,6 +15,7 @@
 #include "hosts/common/PictureOutput.hpp"
 #include "hosts/common/StickReading.hpp"
 #include "hosts/inspector/Inspection.hpp"
+#include "hosts/window/OnScreenDisplay.hpp"
 
 namespace pc {
 
@@ -30,6 +31,10 @@ class LiveDevices {
   // The demo asks for mode 13h: opens a place to show it (a window titled title, the
   // terminal picture), once. False when there is none; the adapter then has no mode 13h.
   virtual bool openGraphics(const std::string& title) = 0;
+  // The run begins: where no terminal can show the text screen (standard output is no
+  // terminal, as for a demo started from a desktop's launcher), a window titled title
+  // opens for it, if the display settings allow one. Whether a window is open.
+  virtual bool openTextWindow(const std::string& title) = 0;
   // The frames a second of the place the screen goes to now.
   virtual int framesPerSecond() const = 0;
   // Where the screen goes in its present mode (nullptr: nowhere). A place that is left
@@ -54,6 +59,9 @@ class LiveDevices {
   // A line for the user (it names the demo first): on standard error, or on the
   // terminal's line below the picture while the terminal shows the screen (toldLine).
   virtual void tell(const std::string& line) = 0;
+  // What the window draws over the picture (OnScreenDisplay.hpp): the run keeps it up
+  // to date whether or not a window shows it.
+  virtual OnScreenDisplay& onScreenDisplay() = 0;
   // Whether a line told is drawn over the terminal's last row (the terminal shows the
   // screen): it is then written from any thread as one write, the cursor kept.
   virtual bool tellsBelowPicture() const = 0;

@@ -56,15 +56,20 @@ Hotkeys, in the window and the terminal:
   Ctrl+Shift+F9    while paused: every change up to the demo's next call
   Ctrl+F3          show or hide the inspector (a window NAME - inspector, or the
                    terminal's line below the picture)
-  Ctrl+F1          show the hotkeys
+  Ctrl+F1          show the hotkeys (in the window over the picture)
   Alt+Enter        full screen and back (the window)
-Closing the window ends the demo; in the terminal Ctrl+C ends it too (the window hands
-Ctrl+C to the demo as a key).
+  Ctrl+F4          quit (the window), as closing it does
+Closing the window or Ctrl+F4 ends the demo; in the terminal Ctrl+C ends it (the
+window hands Ctrl+C and every Ctrl+letter to the demo as a key). The window tells over
+its picture what its title tells: paused, recording, files saved, errors. Started with
+no terminal (as from a desktop's launcher), a demo shows its text screen in the window.
 
 Environment:
   PCSIM_DISPLAY=window|terminal|none             where mode 13h is shown
   PCSIM_TERMINAL_GRAPHICS=kitty|sixel|symbols|256 the terminal's picture protocol
   PCSIM_TERMINAL_FPS=N                           at most N terminal frames a second (30)
+  PCSIM_SCALE=integer|fit                        the window's picture by whole numbers, on
+                                                 black, or the largest 4:3 (fit, default)
   PCSIM_SAVE_RUN=FILE                            save the whole run to FILE at its end
   PCSIM_REPLAY=FILE                              replay a saved run, then hand it over
   PCSIM_SPEED=SPEED                              start at a speed: full, 1/4, 1/16, 1/64,

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "hosts/window/DisplayWatch.hpp"
+#include "hosts/window/OnScreenDrawing.hpp"
 
 namespace pc {
 
@@ -26,7 +27,7 @@ void startSize(int& width, int& height) {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open(const std::string& title, std::string& error) {
+std::unique_ptr<Window> Window::open(const std::string& title, PictureScale scale, std::string& error) {
   int width;
   int height;
   startSize(width, height);
@@ -42,10 +43,10 @@ std::unique_ptr<Window> Window::open(const std::string& title, std::string& erro
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  return std::unique_ptr<Window>(new Window(window));
+  return std::unique_ptr<Window>(new Window(window, scale));
 }
 
-Window::Window(SDL_Window* window) : window_(window) {
+Window::Window(SDL_Window* window, PictureScale scale) : window_(window), scale_(scale) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
@@ -72,23 +73,30 @@ void Window::show(const Machine& machine) {
 void Window::show(const ScreenImage& image) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  bool whole = needsRedraw_ || surface != drawnSurface_ || surface->w != drawnWidth_ || surface->h != drawnHeight_;
+  sourceWidth_ = image.width;
+  sourceHeight_ = image.height;
+  PictureRect picture = pictureRectFor(scale_, surface->w, surface->h, image.width, image.height);
+  // Whole numbers give the text picture another rectangle than mode 13h's.
+  bool whole = needsRedraw_ || surface != drawnSurface_ || surface->w != drawnWidth_ || surface->h != drawnHeight_ ||
+               picture != drawnPicture_;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  PictureRect picture = pictureRectIn(surface->w, surface->h);
   SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
   bool ownFormat = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0x00FF0000 &&
                    surface->format->Gmask == 0x0000FF00 && surface->format->Bmask == 0x000000FF;
   if (ownFormat) {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    scaler_.scale(image, picture, static_cast<uint32_t*>(surface->pixels), surface->pitch);
+    compose(image, picture, static_cast<uint32_t*>(surface->pixels), surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   } else {
-    // A frame buffer of another layout: SDL converts while it scales.
+    // A frame buffer of another layout: the picture is composed apart, and SDL converts
+    // it as it copies it.
+    staging_.resize(size_t(picture.width) * picture.height);
+    compose(image, {0, 0, picture.width, picture.height}, staging_.data(), picture.width * int(sizeof(uint32_t)));
     SDL_Surface* source =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgb32*>(image.pixels.data()), image.width, image.height, 32,
-                                           image.width * int(sizeof(Rgb32)), SDL_PIXELFORMAT_ARGB8888);
+        SDL_CreateRGBSurfaceWithFormatFrom(staging_.data(), picture.width, picture.height, 32,
+                                           picture.width * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
     if (source == nullptr) return;
-    SDL_BlitScaled(source, nullptr, surface, &target);
+    SDL_BlitSurface(source, nullptr, surface, &target);
     SDL_FreeSurface(source);
   }
   if (whole) {
@@ -99,7 +107,23 @@ void Window::show(const ScreenImage& image) {
   drawnSurface_ = surface;
   drawnWidth_ = surface->w;
   drawnHeight_ = surface->h;
+  if (picture != drawnPicture_) {
+    drawnPicture_ = picture;
+    updatePointer();
+  }
   needsRedraw_ = false;
+}
+
+void Window::compose(const ScreenImage& image, const PictureRect& picture, uint32_t* frame, int pitchBytes) {
+  scaler_.scale(image, picture, frame, pitchBytes);
+  if (osd_ == nullptr) return;
+  auto now = OnScreenDisplay::Clock::now();
+  drawOnScreenDisplay(*osd_, now, picture, frame, pitchBytes);
+  drawnOsdState_ = osd_->stateAt(now);
+}
+
+bool Window::needsRedraw() const {
+  return needsRedraw_ || (osd_ != nullptr && osd_->stateAt(OnScreenDisplay::Clock::now()) != drawnOsdState_);
 }
 
 void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
@@ -132,7 +156,10 @@ bool Window::handle(const SDL_Event& event) {
         mouse_.x = beforeLastMove_.x;
         mouse_.y = beforeLastMove_.y;
         pointer_.reset();
+        pointerInside_ = false;
       }
+      if (event.window.event == SDL_WINDOWEVENT_ENTER) pointerInside_ = true;
+      updatePointer();
       return true;
     case SDL_MOUSEMOTION: {
       if (event.motion.windowID != id()) return false;
@@ -141,6 +168,10 @@ bool Window::handle(const SDL_Event& event) {
       mouse_.x = at.x;
       mouse_.y = at.y;
       pointer_ = placeOnPicture(pictureRect(), event.motion.x, event.motion.y);
+      pointerInside_ = true;
+      pointerX_ = event.motion.x;
+      pointerY_ = event.motion.y;
+      updatePointer();
       return true;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -180,7 +211,23 @@ PictureRect Window::pictureRect() const {
   int width;
   int height;
   SDL_GetWindowSize(window_, &width, &height);
-  return pictureRectIn(width, height);
+  return pictureRectFor(scale_, width, height, sourceWidth_, sourceHeight_);
+}
+
+void Window::showPointerOverPicture(bool shown) {
+  if (pointerWanted_ == shown) return;
+  pointerWanted_ = shown;
+  updatePointer();
+}
+
+void Window::updatePointer() {
+  PictureRect picture = pictureRect();
+  bool overPicture = pointerInside_ && pointerX_ >= picture.x && pointerX_ < picture.x + picture.width &&
+                     pointerY_ >= picture.y && pointerY_ < picture.y + picture.height;
+  bool shown = pointerWanted_ || !overPicture;
+  if (shown == pointerShown_) return;
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+  pointerShown_ = shown;
 }
 
 }  // namespace pc

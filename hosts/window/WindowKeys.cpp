@@ -60,6 +60,7 @@ Hotkey hotkeyOf(const SDL_Keysym& key) {
     case SDL_SCANCODE_F6: return shift || alt ? Hotkey::none : Hotkey::saveRun;
     case SDL_SCANCODE_F1: return shift || alt ? Hotkey::none : Hotkey::help;
     case SDL_SCANCODE_F2: return shift || alt ? Hotkey::none : Hotkey::pause;
+    case SDL_SCANCODE_F4: return shift || alt ? Hotkey::none : Hotkey::quit;
     case SDL_SCANCODE_F3: return shift || alt ? Hotkey::none : Hotkey::inspector;
     case SDL_SCANCODE_F7: return shift || alt ? Hotkey::none : Hotkey::slower;
     case SDL_SCANCODE_F8: return shift || alt ? Hotkey::none : Hotkey::faster;
@@ -81,6 +82,21 @@ std::optional<Keystroke> keystrokeOfKey(const SDL_Keysym& key) {
     return Keystroke{uint8_t(key.sym - SDLK_a + 1), letter->scanCode};
   }
   return std::nullopt;
+}
+
+std::vector<std::string> windowHotkeyHelp(const std::string& demoName) {
+  return {
+      "Ctrl+F5        screenshot " + demoName + "-N.png",
+      "Ctrl+Shift+F5  start or stop " + demoName + "-N.gif",
+      "Ctrl+F6        save the run as " + demoName + "-N.script",
+      "Pause, Ctrl+F2 pause and go on",
+      "Ctrl+F7, F8    slower, faster",
+      "Ctrl+F9        step while paused (Shift: to the call)",
+      "Ctrl+F3        the inspector",
+      "Alt+Enter      full screen and back",
+      "Ctrl+F4        quit",
+      "Ctrl+F1        hide this help",
+  };
 }
 
 }  // namespace pc

@@ -81,6 +81,25 @@ TEST_F(GamePortTest, BiosPositionsOnTheScreenScale) {
   EXPECT_EQ(r.bx, 100);
 }
 
+// What the host tells a demo that reads the stick by: a write to 201h and a BIOS
+// position query count, reads of the port and of the BIOS's buttons do not.
+TEST_F(GamePortTest, PositionQueriesCountFiringsAndBiosPositionReads) {
+  EXPECT_EQ(port().positionQueries(), 0u);
+  inPort(0x201);
+  Registers buttons;
+  buttons.setAh(0x84);
+  buttons.dx = 0;
+  callInterrupt(0x15, buttons);
+  EXPECT_EQ(port().positionQueries(), 0u);
+  outPort(0x201, 0);
+  EXPECT_EQ(port().positionQueries(), 1u);
+  Registers positions;
+  positions.setAh(0x84);
+  positions.dx = 1;
+  callInterrupt(0x15, positions);
+  EXPECT_EQ(port().positionQueries(), 2u);
+}
+
 TEST_F(GamePortTest, BiosButtonsInBitsFourToSeven) {
   port().setButton(1, true);  // A2
   Registers r;

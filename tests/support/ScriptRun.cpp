@@ -28,6 +28,8 @@ std::string readFile(const std::filesystem::path& path) {
   return content.str();
 }
 
+}  // namespace
+
 bool readPng(const std::filesystem::path& path, Snapshot& snapshot) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -43,8 +45,6 @@ bool readPng(const std::filesystem::path& path, Snapshot& snapshot) {
   }
   return true;
 }
-
-}  // namespace
 
 long long Snapshot::number(const std::string& key) const {
   std::string wanted = key == "cursorRow" ? "cursor" : key;

@@ -38,6 +38,9 @@ struct Snapshot {
   std::vector<Point> litPixels() const;
 };
 
+// Reads a PNG file into a snapshot's picture (imageWidth, imageHeight, image).
+bool readPng(const std::filesystem::path& path, Snapshot& snapshot);
+
 // The run's folder (script and snapshots) is removed with the object, unless the test
 // has failed: then it stays for a person to look at, and its path is printed.
 struct ScriptRun {

@@ -63,6 +63,55 @@ TEST(PictureLayoutTest, PictureIsTheLargestCentredFourByThreeRectangleInAnyWindo
   }
 }
 
+TEST(PictureLayoutTest, IntegerScaleTakesTheLargestWholeFactorsNearestTheMonitorsShape) {
+  struct Case {
+    int windowWidth;
+    int windowHeight;
+    int sourceWidth;
+    int sourceHeight;
+    pc::WholeFactors factors;
+    PictureRect picture;
+  } cases[] = {
+      {960, 720, 320, 200, {3, 3}, {0, 60, 960, 600}},            // 3.6 down: 4 does not fit, 3 does
+      {1280, 1024, 320, 200, {4, 5}, {0, 12, 1280, 1000}},        // 4.8: 5
+      {1920, 1080, 320, 200, {4, 5}, {320, 40, 1280, 1000}},      // 6 by 7 and 5 by 6 too tall
+      {1600, 1200, 320, 200, {5, 6}, {0, 0, 1600, 1200}},         // the exact shape
+      {320, 240, 320, 200, {1, 1}, {0, 20, 320, 200}},            // 1.2: 1
+      {960, 720, 640, 200, {1, 2}, {160, 160, 640, 400}},         // text, 2.4: 2
+      {1920, 1080, 640, 200, {2, 5}, {320, 40, 1280, 1000}},      // text, 4.8: 5
+      {320, 240, 640, 200, {0, 0}, {0, 0, 320, 240}},             // too narrow: the 4:3 fit
+      {960, 199, 320, 200, {0, 0}, pc::pictureRectIn(960, 199)},  // too low
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.sourceWidth << "x" << c.sourceHeight << " in " << c.windowWidth << "x"
+                                      << c.windowHeight);
+    EXPECT_EQ(pc::wholeFactorsIn(c.windowWidth, c.windowHeight, c.sourceWidth, c.sourceHeight), c.factors);
+    EXPECT_EQ(
+        pc::pictureRectFor(pc::PictureScale::integer, c.windowWidth, c.windowHeight, c.sourceWidth, c.sourceHeight),
+        c.picture);
+    EXPECT_EQ(pc::pictureRectFor(pc::PictureScale::fit, c.windowWidth, c.windowHeight, c.sourceWidth, c.sourceHeight),
+              pc::pictureRectIn(c.windowWidth, c.windowHeight));
+  }
+}
+
+// For every window: whole factors fit it, down is one of the two whole numbers around
+// 1.2 times across, and no larger factor across would fit.
+TEST(PictureLayoutTest, IntegerScaleFitsEveryWindowAndIsTheLargest) {
+  for (int windowWidth = 320; windowWidth <= 2000; windowWidth += 7) {
+    for (int windowHeight = 200; windowHeight <= 1300; windowHeight += 11) {
+      pc::WholeFactors f = pc::wholeFactorsIn(windowWidth, windowHeight, 320, 200);
+      SCOPED_TRACE(::testing::Message() << "window " << windowWidth << "x" << windowHeight);
+      ASSERT_GE(f.across, 1);
+      ASSERT_LE(f.across * 320, windowWidth);
+      ASSERT_LE(f.down * 200, windowHeight);
+      ASSERT_LE(std::abs(f.down * 5 - f.across * 6), 5) << f.across << " by " << f.down;
+      int larger = f.across + 1;
+      int lowestDown = larger * 6 / 5;
+      ASSERT_TRUE(larger * 320 > windowWidth || lowestDown * 200 > windowHeight) << "across " << larger << " fits";
+    }
+  }
+}
+
 TEST(PictureLayoutTest, PositionOnThePicture) {
   const PictureRect picture{160, 20, 101, 41};  // odd sizes have a centre pixel
   struct Case {

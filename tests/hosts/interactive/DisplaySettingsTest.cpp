@@ -104,4 +104,23 @@ TEST(DisplaySettingsTest, ABadValueIsReportedAndTheDefaultTaken) {
   }
 }
 
+TEST(DisplaySettingsTest, TheScaleIsFitUnlessIntegerIsAsked) {
+  struct Case {
+    const char* value;
+    pc::PictureScale scale;
+    Strings problems;
+  } cases[] = {
+      {"", pc::PictureScale::fit, {}},
+      {"fit", pc::PictureScale::fit, {}},
+      {"integer", pc::PictureScale::integer, {}},
+      {"Integer", pc::PictureScale::fit, {"PCSIM_SCALE is \"Integer\", not integer or fit"}},
+      {"2", pc::PictureScale::fit, {"PCSIM_SCALE is \"2\", not integer or fit"}},
+  };
+  for (const Case& c : cases) {
+    Strings problems;
+    EXPECT_EQ(settingsOf({{"PCSIM_SCALE", c.value}}, problems).scale, c.scale) << c.value;
+    EXPECT_EQ(problems, c.problems) << c.value;
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "hosts/interactive/InteractiveHost.hpp"
 #include "hosts/interactive/OutputChoice.hpp"
@@ -45,6 +46,7 @@ struct TestDevices : pc::LiveDevices {
   bool fullscreen = false;
   bool windowClosed = false;
 
+  bool openTextWindow(const std::string&) override { return false; }
   bool openGraphics(const std::string& openTitle) override {
     graphicsOpen = true;
     title = openTitle;
@@ -53,6 +55,7 @@ struct TestDevices : pc::LiveDevices {
   int framesPerSecond() const override { return 1000; }
   pc::PictureOutput* outputFor(const pc::Machine&) override { return graphicsOpen ? &window : &text; }
   void takeInput(pc::KeyboardBuffer&, TimePoint, std::vector<Hotkey>& taken) override {
+    for (const pc::OsdLine& line : osd.statusLines()) statusesSeen.insert(line.text);
     if (hotkeys.empty()) return;
     taken.push_back(hotkeys.front());
     hotkeys.pop_front();
@@ -65,7 +68,11 @@ struct TestDevices : pc::LiveDevices {
   void toggleFullscreen() override { fullscreen = !fullscreen; }
   void tell(const std::string& line) override { told.push_back(line); }
   bool tellsBelowPicture() const override { return false; }
+  pc::OnScreenDisplay& onScreenDisplay() override { return osd; }
   void close() override {}
+
+  pc::OnScreenDisplay osd;
+  std::set<std::string> statusesSeen;  // by takeInput
 };
 
 class InteractiveHostTest : public pctest::FreshMachineTest {
@@ -77,9 +84,9 @@ class InteractiveHostTest : public pctest::FreshMachineTest {
     std::filesystem::current_path(folder_);
     auto devices = std::make_unique<TestDevices>();
     devices_ = devices.get();
-    host_ = std::make_unique<pc::InteractiveHost>(pc::machine(), pc::lentPolls, "demo",
-                                                  std::vector<std::string>{"demo"}, pc::InteractiveHost::RunFiles{},
-                                                  std::move(devices));
+    host_ =
+        std::make_unique<pc::InteractiveHost>(pc::machine(), pc::lentPolls, "demo", std::vector<std::string>{"demo"},
+                                              pc::InteractiveHost::RunFiles{}, std::move(devices));
     pc::setHost(host_.get());
     host_->start();
   }
@@ -179,6 +186,58 @@ TEST_F(InteractiveHostTest, AClosedWindowEndsTheRunAsTheUsersChoice) {
   try {
     for (int i = 0; i < 100; ++i) host_->delay(1);
     FAIL() << "the run goes on after its window was closed";
+  } catch (const pc::RunStopped& stopped) {
+    EXPECT_EQ(stopped.exitStatus, pc::InteractiveHost::windowClosedStatus);
+  }
+}
+
+// What the title and the lines tell, the on-screen display shows: the standing states
+// as status lines, the outcomes as its message, the help as its panel.
+TEST_F(InteractiveHostTest, TheOnScreenDisplayFollowsTheRun) {
+  ASSERT_TRUE(host_->openGraphics());
+  pc::OnScreenDisplay& osd = devices_->osd;
+  // The demo is held in the call that takes the pause in until the second one.
+  devices_->hotkeys = {Hotkey::pause, Hotkey::none, Hotkey::pause};
+  ASSERT_TRUE(pctest::eventually([&] {
+    host_->delay(1);
+    return devices_->hotkeys.empty();
+  }));
+  EXPECT_EQ(devices_->statusesSeen, std::set<std::string>{"paused (Pause or Ctrl+F2 goes on)"});
+  EXPECT_TRUE(osd.statusLines().empty());
+
+  press(Hotkey::record);
+  EXPECT_EQ(osd.statusLines(),
+            (std::vector<pc::OsdLine>{{"recording demo-1.gif (Ctrl+Shift+F5 stops it)", pc::OsdTone::info}}));
+  press(Hotkey::record);
+  EXPECT_TRUE(fileAppears("demo-1.gif"));
+  EXPECT_TRUE(osd.statusLines().empty());
+  auto now = pc::OnScreenDisplay::Clock::now();
+  EXPECT_EQ(osd.messageAt(now), (pc::OsdLine{"recording saved as demo-1.gif", pc::OsdTone::info}));
+  press(Hotkey::screenshot);
+  EXPECT_TRUE(fileAppears("demo-2.png"));
+  EXPECT_EQ(osd.messageAt(pc::OnScreenDisplay::Clock::now()).text, "screenshot saved as demo-2.png");
+
+  osd.setHelp({"help"});
+  press(Hotkey::help);
+  EXPECT_TRUE(osd.helpShown());
+  press(Hotkey::help);
+  EXPECT_FALSE(osd.helpShown());
+}
+
+TEST_F(InteractiveHostTest, AFailedScreenshotIsAnErrorOnTheOnScreenDisplay) {
+  std::filesystem::remove_all(folder_);
+  press(Hotkey::screenshot);
+  pc::OsdLine message = devices_->osd.messageAt(pc::OnScreenDisplay::Clock::now());
+  EXPECT_TRUE(message.text.starts_with("no screenshot: ")) << message.text;
+  EXPECT_EQ(message.tone, pc::OsdTone::error);
+  std::filesystem::create_directory(folder_);
+}
+
+TEST_F(InteractiveHostTest, TheQuitKeyEndsTheRunAsClosingTheWindowDoes) {
+  devices_->hotkeys = {Hotkey::quit};
+  try {
+    for (int i = 0; i < 100; ++i) host_->delay(1);
+    FAIL() << "the run goes on after the quit key";
   } catch (const pc::RunStopped& stopped) {
     EXPECT_EQ(stopped.exitStatus, pc::InteractiveHost::windowClosedStatus);
   }

@@ -33,9 +33,9 @@ TEST_P(HelpTest, PrintsTheDemosKeysTheHotkeysAndTheVariablesAndEnds) {
   EXPECT_EQ(text.rfind(std::string("usage: ") + c.demo + " [ARGUMENTS]\n", 0), 0u) << text;
   EXPECT_NE(text.find(c.ownLine), std::string::npos) << text;
   for (const char* part : {"Ctrl+Shift+F5", "Ctrl+Alt+Shift+F5", "Ctrl+F5", "Ctrl+F6", "Pause", "Ctrl+F1", "Alt+Enter",
-                           "in the terminal Ctrl+C ends it", "PCSIM_DISPLAY=", "PCSIM_TERMINAL_GRAPHICS=",
-                           "PCSIM_TERMINAL_FPS=", "PCSIM_SAVE_RUN=", "PCSIM_REPLAY=", "PCSIM_SCRIPT=", "PCSIM_OUT=", "PCSIM_SPEED=",
-                           "Ctrl+F3", "Ctrl+F7", "Ctrl+F8", "Ctrl+F9", "Ctrl+Shift+F9"}) {
+                           "Ctrl+F4", "in the terminal Ctrl+C ends it", "PCSIM_DISPLAY=", "PCSIM_TERMINAL_GRAPHICS=",
+                           "PCSIM_TERMINAL_FPS=", "PCSIM_SCALE=integer|fit", "PCSIM_SAVE_RUN=", "PCSIM_REPLAY=", "PCSIM_SCRIPT=",
+                           "PCSIM_OUT=", "PCSIM_SPEED=", "Ctrl+F3", "Ctrl+F7", "Ctrl+F8", "Ctrl+F9", "Ctrl+Shift+F9"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << " is not in\n" << text;
   }
   EXPECT_TRUE(std::filesystem::is_empty(folder));

@@ -36,17 +36,23 @@ class WatchTest : public WindowFixture {
     ASSERT_TRUE(demo_->started());
   }
 
-  // The picture's 320x200 pixels as the window shows them, each read at its middle
-  // (the window is three times 320 wide and 3.6 times 200 high).
-  std::vector<uint32_t> picturePixels(unsigned long window) {
-    std::optional<WindowPicture> shown = x_->picture(window);
-    if (!shown || shown->width != windowWidth || shown->height != windowHeight) return {};
+  // The picture's 320x200 pixels as the machine shows them, read from a screenshot
+  // (Ctrl+F5, numbered NAME-1.png, ... in the run's folder, 1600x1200): the window
+  // draws its on-screen display over them.
+  std::vector<uint32_t> picturePixels(unsigned long window, const std::string& demo) {
+    x_->pressKeys(window, {"Control_L", "F5"});
+    std::filesystem::path path = folder_ / (demo + "-" + std::to_string(++screenshots_) + ".png");
+    if (!pctest::eventually([&] { return std::filesystem::exists(path); })) return {};
+    pctest::Snapshot shot;
+    if (!pctest::readPng(path, shot) || shot.imageWidth != 1600 || shot.imageHeight != 1200) return {};
     std::vector<uint32_t> pixels(320 * 200);
     for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) pixels[size_t(y) * 320 + x] = shown->at(x * 3 + 1, int(y * 3.6 + 1.8));
+      for (int x = 0; x < 320; ++x) pixels[size_t(y) * 320 + x] = shot.image[size_t(y * 6 + 3) * 1600 + x * 5 + 2];
     }
     return pixels;
   }
+
+  int screenshots_ = 0;
 };
 
 // The picture with only the first `count` of the final picture's lit pixels lit, in
@@ -101,8 +107,7 @@ TEST_F(WatchTest, FigureIsSteppedOnePixelAtATimeInspectedAndItsSteppedRunReplays
   // Held at its first call, with every change it made before hidden.
   auto window = waitForWindow(paused + " - change 0 of 244");
   ASSERT_TRUE(window.has_value()) << demoErrors("figure");
-  EXPECT_TRUE(pctest::eventually([&] { return picturePixels(*window) == std::vector<uint32_t>(final.size(), 0); }))
-      << "paused before the first change, the picture is black";
+  EXPECT_EQ(litCount(picturePixels(*window, "figure")), 0u) << "paused before the first change, the picture is black";
 
   // Each step lights one more of the figure's pixels; the title counts them.
   std::vector<size_t> order;
@@ -110,11 +115,8 @@ TEST_F(WatchTest, FigureIsSteppedOnePixelAtATimeInspectedAndItsSteppedRunReplays
     x_->pressKeys(*window, {"Control_L", "F9"});
     std::string title = paused + " - change " + std::to_string(step) + " of " + std::to_string(pixels);
     ASSERT_TRUE(waitForWindow(title).has_value()) << title << "; " << demoErrors("figure");
-    std::vector<uint32_t> shown;
-    ASSERT_TRUE(pctest::eventually([&] {
-      shown = picturePixels(*window);
-      return litCount(shown) == step;
-    })) << "step " << step;
+    std::vector<uint32_t> shown = picturePixels(*window, "figure");
+    ASSERT_EQ(litCount(shown), step) << "step " << step;
     for (size_t at = 0; at < shown.size(); ++at) {
       if (shown[at] != 0 && std::find(order.begin(), order.end(), at) == order.end()) order.push_back(at);
     }
@@ -149,7 +151,7 @@ TEST_F(WatchTest, FigureIsSteppedOnePixelAtATimeInspectedAndItsSteppedRunReplays
   x_->pressKeys(*window, {"Control_L", "Shift_L", "F9"});
   std::vector<uint32_t> whole;
   EXPECT_TRUE(pctest::eventually([&] {
-    whole = picturePixels(*window);
+    whole = picturePixels(*window, "figure");
     return whole == final;
   })) << litCount(whole) << " pixels lit; " << demoErrors("figure");
   x_->pressKeys(*window, {"Pause"});
@@ -178,12 +180,9 @@ TEST_F(WatchTest, SlowedToTenChangesASecondFigureShowsItsPixelsOneByOne) {
     std::string title = "figure - speed 10/s - change " + std::to_string(shown) + " of 244";
     auto window = waitForWindow(title);
     ASSERT_TRUE(window.has_value()) << title << "; " << demoErrors("figure");
-    std::vector<uint32_t> picture = picturePixels(*window);
-    // The title is set as the change is made, the picture a frame later.
-    EXPECT_TRUE(pctest::eventually([&] {
-      picture = picturePixels(*window);
-      return litCount(picture) >= shown;
-    }));
+    // The title says the change as it is made; the screenshot comes a moment later.
+    std::vector<uint32_t> picture = picturePixels(*window, "figure");
+    EXPECT_GE(litCount(picture), shown);
     EXPECT_LE(litCount(picture), shown + 1) << "at most the next change since the title";
     for (size_t at = 0; at < picture.size(); ++at) {
       if (picture[at] != 0) {
@@ -196,7 +195,7 @@ TEST_F(WatchTest, SlowedToTenChangesASecondFigureShowsItsPixelsOneByOne) {
   ASSERT_TRUE(window.has_value());
   // Back to full speed: the rest at once.
   for (int step = 0; step < 7; ++step) x_->pressKeys(*window, {"Control_L", "F8"});
-  EXPECT_TRUE(pctest::eventually([&] { return picturePixels(*window) == final; })) << demoErrors("figure");
+  EXPECT_TRUE(pctest::eventually([&] { return picturePixels(*window, "figure") == final; })) << demoErrors("figure");
   x_->pressKeys(*window, {"space"});
   std::optional<int> status = demo_->waitForExit(20s);
   ASSERT_TRUE(status.has_value());
@@ -207,6 +206,10 @@ TEST_F(WatchTest, PalettesDacWriteIsSteppedAndTheInspectorNamesTheEntryTheValueA
   startDemo("palette", {});
   auto window = waitForWindow("palette");
   ASSERT_TRUE(window.has_value()) << demoErrors("palette");
+  // Once its text is drawn, palette flushes the keys typed so far and waits for one: the
+  // screenshot that shows the text is taken at that wait.
+  ASSERT_TRUE(pctest::eventually([&] { return litCount(picturePixels(*window, "palette")) > 0; }))
+      << demoErrors("palette");
   x_->pressKeys(*window, {"space"});  // the cycling starts
   std::this_thread::sleep_for(300ms);
   x_->pressKeys(*window, {"Pause"});
@@ -220,7 +223,9 @@ TEST_F(WatchTest, PalettesDacWriteIsSteppedAndTheInspectorNamesTheEntryTheValueA
   EXPECT_TRUE(pctest::eventually([&] {
     seen = x_->picture(*inspector);
     return seen && showsLine(*seen, "last change: DAC 7 ") && showsLine(*seen, "  at programs/palette/main.cpp:45");
-  })) << "the inspector does not show the DAC write of programs/palette/main.cpp:45; " << demoErrors("palette");
+  })) << "the inspector does not show the DAC write of programs/palette/main.cpp:45 (its picture is in " << folder_
+      << "/inspector.ppm); " << demoErrors("palette");
+  if (seen && HasFailure()) savePicture(*seen, (folder_ / "inspector.ppm").string());
   // Going on, then the key that ends it (a key typed while paused is not the demo's).
   x_->pressKeys(*window, {"Pause"});
   ASSERT_TRUE(waitForWindow("palette").has_value()) << demoErrors("palette");

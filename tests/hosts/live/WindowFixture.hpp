@@ -9,10 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/hosts/live/ChildProcess.hpp"
 #include "tests/hosts/live/VirtualDisplay.hpp"
 #include "tests/hosts/live/XClient.hpp"
+#include "tests/support/ScriptRun.hpp"
 
 namespace hosttest {
 
@@ -21,11 +24,39 @@ namespace hosttest {
 inline constexpr int windowWidth = 960;
 inline constexpr int windowHeight = 720;
 
+// A headless snapshot's 320x200 picture as the window shows it at windowWidth x
+// windowHeight: window pixel (x, y) shows picture pixel (x * 320 / W, y * 200 / H).
+WindowPicture scaledPicture(const pctest::Snapshot& shot);
+// Where two pictures first differ ("" where they do not).
+std::string firstDifference(const WindowPicture& actual, const WindowPicture& expected);
+
+// Where the on-screen display's text stands in a picture of windowWidth x windowHeight
+// (hosts/window/OnScreenDrawing.hpp): the font at twice its size, the first status
+// line's text 12 pixels from the top left corner, the message's last line 12 pixels
+// above the bottom.
+inline constexpr int osdScale = 2;
+inline constexpr int osdLeft = 12;
+inline constexpr int osdFirstStatusTop = 12;
+inline constexpr int osdMessageTop = windowHeight - 12 - 8 * osdScale;
+
+// Whether every pixel of text's glyphs, drawn from (x, y) at scale, is the display's
+// white (what stands between them is not looked at).
+bool showsOsdText(const WindowPicture& picture, int x, int y, const std::string& text, int scale = osdScale,
+                  uint32_t colour = 0xFFFFFF);
+
 class WindowFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
 
+  // Starts openbox on the display and waits until it manages it; false (the test then
+  // fails) when it does not come up.
+  bool startWindowManager();
+  // Starts build/bin/NAME on the display, in the test's folder, with standard input
+  // from /dev/null and its output in NAME.out and NAME.err there (no terminal), and the
+  // variables given besides.
+  void startDemo(const std::string& name, const std::vector<std::pair<std::string, std::string>>& variables = {},
+                 const std::vector<std::string>& arguments = {});
   // The mapped window of that title once it is there; none if the demo ends first or
   // it does not come.
   std::optional<unsigned long> waitForWindow(const std::string& title);
@@ -36,6 +67,7 @@ class WindowFixture : public ::testing::Test {
   std::unique_ptr<VirtualDisplay> display_;
   std::unique_ptr<XClient> x_;
   std::unique_ptr<ChildProcess> demo_;
+  std::unique_ptr<ChildProcess> windowManager_;
 };
 
 }  // namespace hosttest

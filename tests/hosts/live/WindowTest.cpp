@@ -28,53 +28,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class WindowTest : public WindowFixture {
- protected:
-  void startDemo(const std::string& name) {
-    ProcessOptions options;
-    options.arguments = {pctest::demoPath(name).string()};
-    options.setVariables = {{"DISPLAY", display_->name()}};
-    options.unsetVariables = {"PCSIM_SCRIPT", "WAYLAND_DISPLAY"};
-    options.workingFolder = folder_;
-    options.outputFile = folder_ / (name + ".out");
-    options.errorFile = folder_ / (name + ".err");
-    demo_ = std::make_unique<ChildProcess>(options);
-    ASSERT_TRUE(demo_->started());
-  }
-};
-
-// The headless picture (320x200) as the window shows it at windowWidth x windowHeight:
-// window pixel (x, y) shows picture pixel (x * 320 / W, y * 200 / H).
-WindowPicture scaledPicture(const pctest::Snapshot& shot) {
-  WindowPicture picture;
-  picture.width = windowWidth;
-  picture.height = windowHeight;
-  picture.pixels.resize(size_t(windowWidth) * windowHeight);
-  for (int y = 0; y < windowHeight; ++y) {
-    for (int x = 0; x < windowWidth; ++x) {
-      picture.pixels[size_t(y) * windowWidth + x] =
-          shot.image[size_t(y * 200 / windowHeight) * 320 + size_t(x * 320 / windowWidth)];
-    }
-  }
-  return picture;
-}
-
-std::string firstDifference(const WindowPicture& actual, const WindowPicture& expected) {
-  if (actual.width != expected.width || actual.height != expected.height) {
-    return "size " + std::to_string(actual.width) + "x" + std::to_string(actual.height);
-  }
-  for (int y = 0; y < actual.height; ++y) {
-    for (int x = 0; x < actual.width; ++x) {
-      if (actual.at(x, y) != expected.at(x, y)) {
-        std::ostringstream text;
-        text << std::hex << "pixel (" << std::dec << x << ", " << y << ") is 0x" << std::hex << actual.at(x, y)
-             << ", expected 0x" << expected.at(x, y);
-        return text.str();
-      }
-    }
-  }
-  return "";
-}
+using WindowTest = WindowFixture;
 
 TEST_F(WindowTest, ShowsTheFigureScaledAndEndsOnAKeyInTheWindow) {
   auto headless = pctest::runDemo("figure", "wait 1ms\nsnap figure\nkey x\n");
@@ -123,6 +77,24 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunAtOnceWithNothingLeftBehind) {
   EXPECT_LT(took, 5s);
   EXPECT_FALSE(x_->findWindow("figure").has_value());
 
+  std::vector<pid_t> leftBehind = pctest::childrenOf(getpid());
+  std::erase(leftBehind, display_->pid());
+  EXPECT_TRUE(leftBehind.empty()) << leftBehind.size() << " processes left behind";
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// Ctrl+F4 quits as closing the window does.
+TEST_F(WindowTest, CtrlF4QuitsTheWindowWithStatusZero) {
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  startDemo("figure");
+  auto window = waitForWindow("figure");
+  ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
+  x_->pressKeys(*window, {"Control_L", "F4"});
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value()) << "figure still runs after Ctrl+F4";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(demoErrors("figure"), "");
+  EXPECT_FALSE(x_->findWindow("figure").has_value());
   std::vector<pid_t> leftBehind = pctest::childrenOf(getpid());
   std::erase(leftBehind, display_->pid());
   EXPECT_TRUE(leftBehind.empty()) << leftBehind.size() << " processes left behind";
@@ -205,6 +177,13 @@ TEST_F(WindowTest, PauseHoldsThePictureUntilPressedAgainAndCtrlF1ShowsTheHotkeys
   startDemo("ball");
   auto window = waitForWindow("ball");
   ASSERT_TRUE(window.has_value()) << "no window titled ball; " << demoErrors("ball");
+  // Once the window shows the ball, the demo waits for the key that starts it (a key
+  // typed before that is flushed).
+  ASSERT_TRUE(pctest::eventually([&] {
+    std::optional<WindowPicture> picture = x_->picture(*window);
+    return picture && std::any_of(picture->pixels.begin(), picture->pixels.end(),
+                                  [](uint32_t pixel) { return (pixel & 0xFFFFFF) != 0; });
+  })) << demoErrors("ball");
   x_->pressKeys(*window, {"space"});  // the ball starts
   auto moves = [&] {
     std::optional<WindowPicture> first = x_->picture(*window);
@@ -218,10 +197,15 @@ TEST_F(WindowTest, PauseHoldsThePictureUntilPressedAgainAndCtrlF1ShowsTheHotkeys
   x_->pressKeys(*window, {"Pause"});
   ASSERT_TRUE(pctest::eventually([&] { return x_->findWindow("ball - paused (Pause goes on)").has_value(); }))
       << demoErrors("ball");
-  // Still: the picture of the pause is the picture of the next forty looks, each a
-  // read of the whole window (the ball moves between any two frames while it runs).
-  std::optional<WindowPicture> paused = x_->picture(*window);
-  ASSERT_TRUE(paused.has_value());
+  // Still: once the on-screen display says it is paused, the picture of the pause is
+  // the picture of the next forty looks, each a read of the whole window (the ball
+  // moves between any two frames while it runs).
+  std::optional<WindowPicture> paused;
+  ASSERT_TRUE(pctest::eventually([&] {
+    paused = x_->picture(*window);
+    return paused && showsOsdText(*paused, osdLeft, osdFirstStatusTop, "paused (Pause or Ctrl+F2 goes on)");
+  })) << "no status line; "
+      << demoErrors("ball");
   for (int look = 0; look < 40; ++look) {
     std::optional<WindowPicture> now = x_->picture(*window);
     ASSERT_TRUE(now.has_value());
@@ -336,6 +320,71 @@ TEST_F(WindowTest, AQuickClickReachesTheGamePort) {
   x_->click(*window, 3, windowWidth / 2, windowHeight / 2);
   std::optional<int> status = demo_->waitForExit(10s);
   ASSERT_TRUE(status.has_value()) << "joysketch still runs after a quick right click";
+  EXPECT_EQ(*status, 0) << demoErrors("joysketch");
+}
+
+// With PCSIM_SCALE=integer the 320x200 picture in the 960x720 window is 960x600, each
+// pixel 3 by 3, centred on black (the 4:3 shape would want 3.6 down).
+TEST_F(WindowTest, IntegerScaleDrawsEachPixelTheSameWholeSizeOnBlack) {
+  auto headless = pctest::runDemo("figure", "wait 1ms\nsnap figure\nkey x\n");
+  ASSERT_EQ(headless.exitStatus, 0) << headless.standardError;
+  pctest::Snapshot shot = headless.snapshot("figure");
+  WindowPicture expected;
+  expected.width = windowWidth;
+  expected.height = windowHeight;
+  expected.pixels.assign(size_t(windowWidth) * windowHeight, 0);
+  for (int y = 60; y < 660; ++y) {
+    for (int x = 0; x < windowWidth; ++x)
+      expected.pixels[size_t(y) * windowWidth + x] = shot.image[size_t((y - 60) / 3) * 320 + x / 3];
+  }
+
+  startDemo("figure", {{"PCSIM_SCALE", "integer"}});
+  auto window = waitForWindow("figure");
+  ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
+  std::optional<WindowPicture> shown;
+  bool matches = pctest::eventually([&] {
+    shown = x_->picture(*window);
+    return shown && firstDifference(*shown, expected).empty();
+  });
+  ASSERT_TRUE(shown.has_value());
+  if (!matches) savePicture(*shown, (folder_ / "window.ppm").string());
+  EXPECT_TRUE(matches) << firstDifference(*shown, expected) << " (the window's picture is in " << folder_
+                       << "/window.ppm)";
+
+  // figure never reads the stick: the pointer is hidden over the picture, shown over
+  // the bars.
+  x_->movePointer(*window, 480, 360);
+  EXPECT_TRUE(pctest::eventually([&] { return x_->pointerVisible() == false; })) << "shown over the picture";
+  x_->movePointer(*window, 480, 30);
+  EXPECT_TRUE(pctest::eventually([&] { return x_->pointerVisible() == true; })) << "hidden over the bar";
+  x_->movePointer(*window, 480, 361);
+  EXPECT_TRUE(pctest::eventually([&] { return x_->pointerVisible() == false; })) << "shown over the picture again";
+
+  x_->pressKeys(*window, {"space"});
+  std::optional<int> status = demo_->waitForExit(20s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0) << demoErrors("figure");
+  EXPECT_EQ(demoErrors("figure"), "");
+}
+
+// joysketch draws with the mouse as its stick: the pointer stays over the picture.
+TEST_F(WindowTest, ThePointerShowsOverThePictureWhereTheDemoReadsTheStick) {
+  startDemo("joysketch");
+  auto window = waitForWindow("joysketch");
+  ASSERT_TRUE(window.has_value()) << "no window titled joysketch; " << demoErrors("joysketch");
+  x_->movePointer(*window, 480, 360);
+  ASSERT_TRUE(pctest::eventually([&] {
+    std::optional<WindowPicture> picture = x_->picture(*window);
+    return picture && (picture->at(480, 360) & 0xFFFFFF) != 0;
+  })) << "joysketch does not draw where the pointer is; "
+      << demoErrors("joysketch");
+  x_->movePointer(*window, 500, 380);
+  // Shown now, and for the next twenty looks.
+  ASSERT_TRUE(pctest::eventually([&] { return x_->pointerVisible() == true; }));
+  for (int look = 0; look < 20; ++look) ASSERT_EQ(x_->pointerVisible(), true) << "look " << look;
+  x_->pressKeys(*window, {"space"});
+  std::optional<int> status = demo_->waitForExit(10s);
+  ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0) << demoErrors("joysketch");
 }
 

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <fstream>
 
@@ -37,12 +38,15 @@ XClient::~XClient() {
 
 std::optional<unsigned long> XClient::findWindow(const std::string& title) {
   if (display_ == nullptr) return std::nullopt;
-  Window root = DefaultRootWindow(display_);
+  return findBelow(DefaultRootWindow(display_), title);
+}
+
+std::optional<unsigned long> XClient::findBelow(unsigned long parentWindow, const std::string& title) {
   Window rootReturn;
   Window parent;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (XQueryTree(display_, root, &rootReturn, &parent, &children, &count) == 0) return std::nullopt;
+  if (XQueryTree(display_, parentWindow, &rootReturn, &parent, &children, &count) == 0) return std::nullopt;
   std::optional<unsigned long> found;
   for (unsigned int i = 0; i < count && !found; ++i) {
     char* name = nullptr;
@@ -54,9 +58,27 @@ std::optional<unsigned long> XClient::findWindow(const std::string& title) {
       }
       XFree(name);
     }
+    // A window manager puts the client's window into a frame of its own.
+    if (!found) found = findBelow(children[i], title);
   }
   if (children != nullptr) XFree(children);
   return found;
+}
+
+bool XClient::windowManagerRunning() {
+  if (display_ == nullptr) return false;
+  Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool running = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, AnyPropertyType, &type,
+                                    &format, &items, &after, &data) == Success &&
+                 items == 1;
+  if (data != nullptr) XFree(data);
+  return running;
 }
 
 std::optional<WindowPicture> XClient::picture(unsigned long window) {
@@ -149,6 +171,16 @@ void XClient::movePointer(unsigned long window, int x, int y) {
   XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
   XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
   XSync(display_, False);
+}
+
+std::optional<bool> XClient::pointerVisible() {
+  if (display_ == nullptr) return std::nullopt;
+  XFixesCursorImage* image = XFixesGetCursorImage(display_);
+  if (image == nullptr) return std::nullopt;
+  bool visible = false;
+  for (size_t i = 0; i < size_t(image->width) * image->height; ++i) visible = visible || (image->pixels[i] >> 24) != 0;
+  XFree(image);
+  return visible;
 }
 
 }  // namespace hosttest

@@ -28,8 +28,11 @@ class XClient {
   XClient& operator=(const XClient&) = delete;
 
   bool connected() const { return display_ != nullptr; }
-  // The mapped top-level window of that title, if there is one now.
+  // The mapped top-level window of that title (in its frame, under a window manager),
+  // if there is one now.
   std::optional<unsigned long> findWindow(const std::string& title);
+  // Whether a window manager runs on the display (it has said so on the root window).
+  bool windowManagerRunning();
   std::optional<WindowPicture> picture(unsigned long window);
   // Sends WM_DELETE_WINDOW, as a window manager does when the user closes a window.
   void requestClose(unsigned long window);
@@ -48,8 +51,13 @@ class XClient {
   // Moves the pointer through the X server's input (XTest) to a point given in the
   // window's coordinates, which may lie outside it.
   void movePointer(unsigned long window, int x, int y);
+  // Whether the pointer shows where it is now: its cursor, as XFixes gives the server's
+  // current one, has a pixel that is not transparent.
+  std::optional<bool> pointerVisible();
 
  private:
+  std::optional<unsigned long> findBelow(unsigned long parent, const std::string& title);
+
   Display* display_ = nullptr;
 };
 

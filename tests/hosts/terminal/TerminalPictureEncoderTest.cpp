@@ -239,38 +239,32 @@ namespace {
 // The Linux console's 16 colours are the CGA's, as the DAC's first 16 are: figure's
 // blue, green and red lines and ball's yellow arrive as the console's own blue, green,
 // red and bright yellow (they turned grey as mixtures of 256 colours).
-TEST(TerminalPictureEncoderTest, TheLinuxConsoleGetsItsOwnSixteenColours) {
+// The console shows its 16 colours in front, 8 behind: bright backgrounds (SGR 100-107)
+// are not among them, so a bright colour is a foreground (bold, or 90-97).
+TEST(TerminalPictureEncoderTest, TheLinuxConsoleGetsItsOwnSixteenColoursAndNoBrightBackgrounds) {
   pc::TerminalGraphics console{TerminalProtocol::colours256, pc::SymbolSet::halfBlocks, true};
-  struct Case {
-    pc::Rgb32 colour;
-    int background;  // as SGR sets it for a cell wholly of that colour
-  } cases[] = {{0xFF0000AA, 44}, {0xFF00AA00, 42}, {0xFFAA0000, 41}, {0xFFFFFF55, 103}, {0xFF555555, 100}};
-  for (const auto& c : cases) {
+  for (pc::Rgb32 colour : {0xFF0000AAu, 0xFF00AA00u, 0xFFAA0000u, 0xFFFFFF55u, 0xFF555555u, 0xFFFFFFFFu}) {
     pc::TerminalPictureEncoder encoder(console);
-    std::string out = encoded(encoder, uniformImage(c.colour), true);
-    // Backgrounds (40-47, 100-107) wherever they are set; foregrounds where set alone
-    // (chafa gives a cell of one colour as its background, or inverted as its
-    // foreground: "7" then the colour), so that a blank cell's foreground counts not.
-    std::set<int> backgrounds;
-    std::set<int> foregrounds;
+    std::string out = encoded(encoder, uniformImage(colour), true);
     std::regex parameters("\x1b\\[([0-9;]+)m");
     for (auto match = std::sregex_iterator(out.begin(), out.end(), parameters); match != std::sregex_iterator();
          ++match) {
       std::string text = (*match)[1];
-      std::vector<int> numbers;
       for (size_t at = 0; at <= text.size();) {
         size_t end = std::min(text.find(';', at), text.size());
-        numbers.push_back(std::stoi(text.substr(at, end - at)));
+        int n = std::stoi(text.substr(at, end - at));
         at = end + 1;
-      }
-      for (int n : numbers) {
-        if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) backgrounds.insert(n);
-        if (numbers.size() == 1 && ((n >= 30 && n <= 37) || (n >= 90 && n <= 97))) foregrounds.insert(n + 10);
-        EXPECT_TRUE(n == 0 || n == 7 || (n >= 30 && n <= 47) || (n >= 90 && n <= 107)) << "SGR " << n;
+        EXPECT_TRUE(n <= 1 || n == 7 || (n >= 30 && n <= 47) || (n >= 90 && n <= 97)) << "SGR " << n;
       }
     }
-    EXPECT_EQ(backgrounds, std::set<int>({c.background})) << std::hex << c.colour;
-    EXPECT_TRUE(foregrounds.empty() || foregrounds == std::set<int>({c.background})) << std::hex << c.colour;
+    TerminalGrid grid(80, 25);
+    grid.apply(out);
+    EXPECT_EQ(grid.faults(), Strings());
+    std::set<hostparts::GridRgb> shown;
+    for (int column = block.x; column < block.x + block.width; ++column) {
+      for (hostparts::GridRgb c : grid.cell(column, 10).shown()) shown.insert(c);
+    }
+    EXPECT_EQ(shown, std::set<hostparts::GridRgb>{colour & 0xFFFFFF}) << std::hex << colour;
   }
 }
 

@@ -22,12 +22,10 @@ constexpr auto mostAnswerWait = std::chrono::milliseconds(10000);
 
 TerminalPicture::TerminalPicture(Terminal& terminal, TerminalGraphics graphics)
     : terminal_(terminal), graphics_(graphics), encoder_(graphics) {
-  const TerminalAnswers& answers = terminal.answers();
-  sixelMostWidth_ = answers.sixelMostWidth;
-  sixelMostHeight_ = answers.sixelMostHeight;
   // A terminal that answered the device attributes at the start answers them after
   // every frame too.
-  paced_ = answers.deviceAttributesAnswers > 0;
+  paced_ = terminal.answers().deviceAttributesAnswers > 0;
+  askedAt_ = terminal.size();
   sender_ = std::thread([this] { send(); });
 }
 
@@ -42,7 +40,9 @@ TerminalPicture::~TerminalPicture() {
 
 PictureRect TerminalPicture::cellsNow(TerminalSize size, CellPixels cell) const {
   int rows = graphics_.protocol == TerminalProtocol::sixel ? std::max(size.rows - 1, 1) : size.rows;
-  PictureRect most = TerminalPictureEncoder::mostCells(graphics_.protocol, cell, sixelMostWidth_, sixelMostHeight_);
+  const TerminalAnswers& answers = terminal_.answers();
+  PictureRect most =
+      TerminalPictureEncoder::mostCells(graphics_.protocol, cell, answers.sixelMostWidth, answers.sixelMostHeight);
   return pictureCellsWithin(size.columns, rows, cell, most.width, most.height);
 }
 
@@ -55,12 +55,23 @@ std::string TerminalPicture::described() const {
   std::string text = std::string(nameOf(graphics_.protocol)) + ", " + times(cells.width, cells.height) + " cells of " +
                      times(size.columns, size.rows) + " (" + times(pixels.width, pixels.height) + " pixels, cells of " +
                      (cell.known() ? times(cell.width, cell.height) : "unknown size") + ")";
-  if (sixelMostWidth_ > 0) text += ", sixel images of " + times(sixelMostWidth_, sixelMostHeight_) + " at most";
+  const TerminalAnswers& answers = terminal_.answers();
+  if (answers.sixelMostWidth > 0) {
+    text += ", sixel images of " + times(answers.sixelMostWidth, answers.sixelMostHeight) + " at most";
+  }
   return text;
 }
 
 void TerminalPicture::show(ScreenImage& image, bool whole) {
   TerminalSize size = terminal_.size();
+  if (graphics_.protocol == TerminalProtocol::sixel &&
+      (size.columns != askedAt_.columns || size.rows != askedAt_.rows)) {
+    // The largest image the terminal shows may have changed with its size: asked
+    // again, followed by the device attributes, whose answer the end waits for.
+    askedAt_ = size;
+    std::string question = std::string(sixelLimitQuestion) + deviceAttributesQuestion;
+    if (terminal_.write(question)) terminal_.questionAsked();
+  }
   CellPixels cell = terminal_.cellPixels();
   PictureRect cells = cellsNow(size, cell);
   if (!shown_ || cells != cells_ || cell != cell_) whole = true;

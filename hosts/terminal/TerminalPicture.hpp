@@ -12,7 +12,9 @@
 // sixel leaves the last row free, since a sixel image that reaches it scrolls the
 // screen. It takes no more cells than show it sharply (TerminalPictureEncoder::
 // mostCells), and for sixel no more pixels than the terminal says it shows. A change of
-// the terminal's size fits it again and redraws it in full.
+// the terminal's size fits it again and redraws it in full; for sixel it also asks the
+// terminal again for the largest image it shows (xterm's answer is its window's size
+// at most), and the answer, read with the keys, fits the picture once more.
 
 #include <atomic>
 #include <cstdint>
@@ -68,8 +70,7 @@ class TerminalPicture {
   std::atomic<uint64_t> showing_{1};
   std::atomic<int> closing_{0};
   bool paced_ = false;  // the next frame waits for the answer that follows this one
-  int sixelMostWidth_ = 0;
-  int sixelMostHeight_ = 0;
+  TerminalSize askedAt_{};  // sixel: the terminal's size when its largest image was last asked
   // Set when the screen must be drawn in full, taken by the next frame sent (whichever
   // frames were dropped in between).
   std::atomic<bool> wholeWanted_{false};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace pc {
 
@@ -17,6 +18,9 @@ constexpr int senderNiceness = 10;
 // How long an answer to the question after a frame is waited for, at least and at most.
 constexpr auto leastAnswerWait = std::chrono::milliseconds(1000);
 constexpr auto mostAnswerWait = std::chrono::milliseconds(10000);
+// A terminal that never answers is sent no more than this many bytes a second, so that
+// over a link of a few tens of KB a second a frame waits in it for a second at most.
+constexpr double unansweredBytesPerSecond = 32768;
 
 }  // namespace
 
@@ -133,7 +137,14 @@ void TerminalPicture::send() {
         continue;
       }
     }
-    if (!paced_) continue;
+    if (!paced_) {
+      // Nothing tells when such a terminal has drawn the frame: the next waits as long
+      // as the bound on its bytes says (woken early only at the end).
+      auto share = std::chrono::duration<double>(double(out.size()) / unansweredBytesPerSecond);
+      terminal_.waitForAnswersBeyond(std::numeric_limits<int>::max(),
+                                     sentAt + std::chrono::duration_cast<Terminal::Clock::duration>(share), closing_);
+      continue;
+    }
     // At most one frame on its way: the next is sent once the terminal has answered the
     // question that followed this one, so that a slow link gets fewer frames rather
     // than a growing lag; the newest frame waits meanwhile. A terminal that leaves the
@@ -141,6 +152,7 @@ void TerminalPicture::send() {
     auto patience = std::clamp(roundTrip * 3, leastAnswerWait, mostAnswerWait);
     if (terminal_.waitForAnswersBeyond(answersBefore, sentAt + patience, closing_)) {
       roundTrip = std::chrono::duration_cast<std::chrono::milliseconds>(Terminal::Clock::now() - sentAt);
+      terminal_.noteRoundTrip(roundTrip);
     }
   }
 }

@@ -3,9 +3,11 @@
 // its own converts it (TerminalPictureEncoder) and writes it to the terminal, so that
 // the demo never waits for either. When the terminal, or the link to it, has not taken
 // the last frame yet, a newer frame replaces the one waiting (LatestFrame). A terminal
-// that answers the device attributes is asked them after every frame, and the next
-// frame is sent only once the answer is back (or after a few round trips without one):
-// at most one frame is on its way, however slow the link. The thread runs below the demo's priority, so that on a busy
+// that answers the device attributes (every terminal is asked them, whatever protocol
+// was chosen) is asked them after every frame, and the next frame is sent only once the
+// answer is back (or after a few round trips without one): at most one frame is on its
+// way, however slow the link. A terminal that never answers gets a bound on the bytes
+// a second instead. The thread runs below the demo's priority, so that on a busy
 // machine the picture gives way.
 //
 // The picture fills the largest 4:3 block of cells that the terminal holds, centred;
@@ -69,7 +71,7 @@ class TerminalPicture {
   std::mutex sending_;
   std::atomic<uint64_t> showing_{1};
   std::atomic<int> closing_{0};
-  bool paced_ = false;  // the next frame waits for the answer that follows this one
+  bool paced_ = false;      // the next frame waits for the answer that follows this one
   TerminalSize askedAt_{};  // sixel: the terminal's size when its largest image was last asked
   // Set when the screen must be drawn in full, taken by the next frame sent (whichever
   // frames were dropped in between).

@@ -151,11 +151,15 @@ void TerminalPictureEncoder::encode(const ScreenImage& image, const PictureRect&
       kitty_.forget();  // the clearing deleted every image
     }
     canvasCells_ = cells;
-    out += moveTo(cells.x, cells.y);
     PictureRect pixels = pixelsFor(graphics_.protocol, cells, cell);
     if (graphics_.protocol == TerminalProtocol::kitty) {
-      kitty_.encode(image, pixels, cells, out);
+      // An image is placed at the cursor; an edit of the one shown goes anywhere.
+      kittyOut_.clear();
+      kitty_.encode(image, pixels, cells, kittyOut_);
+      if (kitty_.placed()) out += moveTo(cells.x, cells.y);
+      out += kittyOut_;
     } else {
+      out += moveTo(cells.x, cells.y);
       if (sixel_ == nullptr) sixel_ = std::make_unique<SixelImage>();
       sixel_->encode(image, pixels, out);
     }

@@ -11,7 +11,8 @@
 // Symbols are converted again only for the band of rows whose pixels changed, and sent
 // only for the rows that differ from what the encoder last sent; an image protocol
 // sends the whole image, which replaces the one before it (kitty: the image of the
-// other id, deleted once the new one is placed; sixel: drawn over it).
+// other id, deleted once the new one is placed, or only the rectangle that changed
+// when that is small; sixel: drawn over it).
 
 #include <chafa.h>
 
@@ -69,6 +70,7 @@ class TerminalPictureEncoder {
   std::vector<uint32_t> shown_;        // symbols: the pixels of the last frame converted
   std::vector<std::string> sentRows_;  // symbols: each row as last sent
   KittyImage kitty_;
+  std::string kittyOut_;
   std::unique_ptr<SixelImage> sixel_;  // sixel: written with libsixel, in exact colours
 };
 

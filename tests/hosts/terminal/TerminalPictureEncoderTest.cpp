@@ -145,7 +145,7 @@ TEST(TerminalPictureEncoderTest, ImagesArePlacedAtTheBlocksCorner) {
     pc::CellPixels cell;
     std::string start;  // after the clearing and the move
     std::string end;
-    std::string nextStart;  // the next frame's, drawn over this one
+    std::string nextStart;  // the next frame's (all changed), drawn over this one
     std::string nextEnd;
   } cases[] = {
       {TerminalProtocol::sixel, {8, 16}, "\x1bP", "\x1b\\", "\x1bP", "\x1b\\"},
@@ -163,7 +163,7 @@ TEST(TerminalPictureEncoderTest, ImagesArePlacedAtTheBlocksCorner) {
     EXPECT_EQ(placed.substr(0, 6 + c.start.size()), "\x1b[1;7H" + c.start) << pc::nameOf(c.protocol);
     ASSERT_GE(placed.size(), c.end.size());
     EXPECT_EQ(placed.substr(placed.size() - c.end.size()), c.end) << pc::nameOf(c.protocol);
-    std::string next = encoded(encoder, uniformImage(skyBlue), false, block, c.cell);
+    std::string next = encoded(encoder, uniformImage(0xFFFF5555), false, block, c.cell);
     EXPECT_EQ(next.substr(0, 6 + c.nextStart.size()), "\x1b[1;7H" + c.nextStart) << pc::nameOf(c.protocol);
     ASSERT_GE(next.size(), c.nextEnd.size());
     EXPECT_EQ(next.substr(next.size() - c.nextEnd.size()), c.nextEnd) << pc::nameOf(c.protocol);

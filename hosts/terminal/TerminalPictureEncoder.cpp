@@ -11,7 +11,7 @@ namespace pc {
 namespace {
 
 // The symbols of this many cells are matched by one of chafa's threads.
-constexpr int cellsPerThread = 4000;
+constexpr int cellsPerThread = 2000;
 // The kitty protocol lets the terminal scale the image to its cells, so no more pixels
 // are sent than show the picture sharply at a common size.
 constexpr int kittyMostWidth = 640;

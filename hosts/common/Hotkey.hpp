@@ -16,9 +16,12 @@ namespace pc {
 
 enum class Hotkey { none, toggleFullscreen, screenshot, record, saveRun, pause, help };
 
-// The hotkeys in a line, as help shows them.
+// The hotkeys in a line, as help shows them: in the window, and in the terminal, where
+// Alt+Enter does nothing.
 inline constexpr const char* hotkeySummary =
     "Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Alt+Enter full screen, "
     "Ctrl+F1 help";
+inline constexpr const char* terminalHotkeySummary =
+    "Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Ctrl+F1 help";
 
 }  // namespace pc

@@ -204,7 +204,7 @@ void DesktopDevices::toggleFullscreen() {
 bool DesktopDevices::tellsBelowPicture() const { return terminal_.mirroring() && isatty(STDERR_FILENO); }
 
 void DesktopDevices::tell(const std::string& line) {
-  std::string text = toldLine(line, tellsBelowPicture());
+  std::string text = toldLine(line, tellsBelowPicture(), terminal_.size());
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
 }

@@ -37,7 +37,7 @@ void HotkeyActions::act(Hotkey hotkey) {
       break;
     case Hotkey::help:
       helpShown_ = !helpShown_;
-      if (helpShown_) tell(hotkeySummary);
+      if (helpShown_) tell(devices_.showsWindow() ? hotkeySummary : terminalHotkeySummary);
       showTitle();
       break;
     case Hotkey::saveRun: saveRunSoFar(); break;

@@ -54,13 +54,17 @@ std::string TerminalPicture::described() const {
   TerminalSize size = terminal_.size();
   CellPixels cell = terminal_.cellPixels();
   PictureRect cells = cellsNow(size, cell);
-  PictureRect pixels = TerminalPictureEncoder::pixelsFor(graphics_.protocol, cells, cell);
   auto times = [](int a, int b) { return std::to_string(a) + "x" + std::to_string(b); };
-  std::string text = std::string(nameOf(graphics_.protocol)) + ", " + times(cells.width, cells.height) + " cells of " +
-                     times(size.columns, size.rows) + " (" + times(pixels.width, pixels.height) + " pixels, cells of " +
-                     (cell.known() ? times(cell.width, cell.height) : "unknown size") + ")";
+  std::string text = describedGraphics(graphics_) + ", " + times(cells.width, cells.height) + " cells of " +
+                     times(size.columns, size.rows) + " (";
+  // An image has pixels of its own; symbols have only their cells.
+  if (graphics_.protocol == TerminalProtocol::sixel || graphics_.protocol == TerminalProtocol::kitty) {
+    PictureRect pixels = TerminalPictureEncoder::pixelsFor(graphics_.protocol, cells, cell);
+    text += times(pixels.width, pixels.height) + " pixels, ";
+  }
+  text += "cells of " + (cell.known() ? times(cell.width, cell.height) : std::string("unknown size")) + ")";
   const TerminalAnswers& answers = terminal_.answers();
-  if (answers.sixelMostWidth > 0) {
+  if (graphics_.protocol == TerminalProtocol::sixel && answers.sixelMostWidth > 0) {
     text += ", sixel images of " + times(answers.sixelMostWidth, answers.sixelMostHeight) + " at most";
   }
   return text;

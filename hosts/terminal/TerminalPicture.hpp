@@ -48,7 +48,8 @@ class TerminalPicture {
   void hide();
   bool shown() const { return shown_; }
   // The protocol and the picture's size in the terminal as it is now, in words:
-  // "sixel, 64x24 cells of 80x25 (640x480 pixels, cells of 10x20)".
+  // "sixel, 64x24 cells of 80x25 (640x480 pixels, cells of 10x20)", "symbols in 256
+  // colours, 67x25 cells of 80x25 (cells of 10x20)".
   std::string described() const;
   // The cells that the picture takes in the terminal as it was last sized.
   const PictureRect& cells() const { return cells_; }

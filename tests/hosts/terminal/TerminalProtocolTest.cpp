@@ -50,6 +50,11 @@ TEST(TerminalProtocolTest, TheBestProtocolTheTerminalAnswersOrItsEnvironmentTell
       {"GNU screen told of 24-bit colour", plain, hintsOf("screen", "24bit"), TerminalProtocol::symbols,
        SymbolSet::quadrants},
       {"the Linux console", plain, hintsOf("linux"), TerminalProtocol::colours256, SymbolSet::halfBlocks},
+      // urxvt's 24-bit colour is approximate (dark bars over black rows): 256 colours.
+      {"urxvt", plain, hintsOf("rxvt-unicode-256color"), TerminalProtocol::colours256, SymbolSet::quadrants},
+      {"urxvt of 88 colours", plain, hintsOf("rxvt-unicode"), TerminalProtocol::colours256, SymbolSet::quadrants},
+      {"urxvt told of 24-bit colour", plain, hintsOf("rxvt-unicode-256color", "truecolor"), TerminalProtocol::symbols,
+       SymbolSet::quadrants},
       {"kitty not asked", none, hintsOf("xterm-kitty"), TerminalProtocol::kitty, SymbolSet::sextants},
       {"kitty's window, not asked", none, hintsOf("xterm-256color", "", false, true), TerminalProtocol::kitty,
        SymbolSet::sextants},

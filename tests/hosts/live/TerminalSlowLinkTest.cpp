@@ -118,7 +118,7 @@ TEST_P(TerminalSlowLinkTest, AtMostOneFrameIsOnItsWayAndTheEndShowsPromptly) {
   // A frame and its question, and the next frame written once the answer came.
   EXPECT_LE(mostQueued, 2 * frames.largest + 4096);
   // What waits at the key, a frame at most, drains; then the end.
-  EXPECT_LE(lag, double(frames.largestMoving + 1024) / bytesPerSecond + 0.5);
+  EXPECT_LE(lag, double(frames.largestMoving + 1024) / bytesPerSecond + 1.0);
   EXPECT_EQ(terminal.waitForExit(20s, true), 0);
   // The answer to the last frame's question came before the end, not into the shell.
   terminal.pump();

@@ -90,7 +90,7 @@ void KittyImage::encode(const ScreenImage& image, const PictureRect& pixels, con
     }
     if (top < 0) return;  // nothing changed
     PictureRect changed{left, top, right - left + 1, bottom - top + 1};
-    if (int64_t(changed.width) * changed.height * 2 <= int64_t(count)) {
+    if (editsInPlace_ && int64_t(changed.width) * changed.height * 2 <= int64_t(count)) {
       // Written over the first frame of the image shown (X=1: replacing its pixels),
       // which is made the current one again so that kitty shows it.
       std::string keys = "a=f,r=1,X=1,q=2,i=" + std::to_string(shownId_) + ",f=24,o=z,x=" + std::to_string(changed.x) +

@@ -8,8 +8,8 @@
 //
 // When little has changed since the last frame (a moving sprite), only the rectangle
 // that changed is sent, as an edit of the image shown (its first frame, in the
-// protocol's animation commands): over a slow link the frame is a few hundred bytes,
-// not the whole picture.
+// protocol's animation commands), where the terminal makes such edits: over a slow
+// link the frame is a few hundred bytes, not the whole picture.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +23,10 @@ namespace pc {
 
 class KittyImage {
  public:
+  // editsInPlace: the terminal edits an image shown (kitty itself); else every frame is
+  // a whole image.
+  explicit KittyImage(bool editsInPlace = true) : editsInPlace_(editsInPlace) {}
+
   // Appends the image, scaled sharply to pixels' size and shown on cells' size (the
   // cursor at its top left cell, where it is left), and the deletion of the image
   // before, to out; or, when little changed, the edit of the image shown (whatever
@@ -44,6 +48,7 @@ class KittyImage {
   PictureRect shownPixels_{};
   std::vector<unsigned char> rgb_;
   std::vector<unsigned char> compressed_;
+  bool editsInPlace_;
   int shownId_ = 0;  // 0: none
   bool placed_ = false;
 };

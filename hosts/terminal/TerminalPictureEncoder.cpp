@@ -52,7 +52,7 @@ std::string moveTo(int column, int row) {
 }  // namespace
 
 TerminalPictureEncoder::TerminalPictureEncoder(TerminalGraphics graphics)
-    : graphics_(graphics), symbolScaler_(graphics.symbols, paletteOf(graphics)) {
+    : graphics_(graphics), symbolScaler_(graphics.symbols, paletteOf(graphics)), kitty_(graphics.editsKittyImages) {
   termInfo_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
 }
 

@@ -114,6 +114,8 @@ TerminalGraphics chooseTerminalGraphics(const TerminalAnswers& answers, const Te
   if (graphics.protocol == TerminalProtocol::colours256 && hints.term == "linux") {
     graphics.systemColours = true;
   }
+  graphics.editsKittyImages = graphics.protocol == TerminalProtocol::kitty && !hints.insideTmux &&
+                              (hints.term == "xterm-kitty" || hints.kittyWindow);
   if (reason != nullptr) *reason = why;
   return graphics;
 }

@@ -27,6 +27,11 @@ struct TerminalGraphics {
   // With 256 colours: only the 16 system colours, which the Linux console shows as the
   // CGA's (so the DAC's default colours arrive exactly), where the others are mixed.
   bool systemColours = false;
+  // With kitty's protocol: the terminal is kitty itself (TERM=xterm-kitty, or
+  // KITTY_WINDOW_ID set), which edits an image shown in place (the protocol's animation
+  // frames), so that a small change is sent as its rectangle alone. Others that speak
+  // the protocol may leave its animation out.
+  bool editsKittyImages = false;
   friend bool operator==(const TerminalGraphics&, const TerminalGraphics&) = default;
 };
 

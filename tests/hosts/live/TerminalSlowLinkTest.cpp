@@ -55,7 +55,8 @@ const std::string sixelTerminal = "\x1b[?62;4;22c";
 
 struct Link {
   const char* name;
-  const char* graphics;          // PCSIM_TERMINAL_GRAPHICS; empty: found by asking
+  const char* graphics;  // PCSIM_TERMINAL_GRAPHICS; empty: found by asking
+  const char* term;
   std::string deviceAttributes;  // the terminal's answer (4: sixel)
   std::string kittyAnswer;
   size_t mostMovingFrame;  // the bytes of a frame of the moving ball, at most
@@ -69,7 +70,7 @@ TEST_P(TerminalSlowLinkTest, AtMostOneFrameIsOnItsWayAndTheEndShowsPromptly) {
   const Link& link = GetParam();
   FakeTerminalOptions options;
   options.arguments = {pctest::demoPath("ball").string()};
-  options.variables = {{"PCSIM_DISPLAY", "terminal"}, {"TERM", "xterm-256color"}};
+  options.variables = {{"PCSIM_DISPLAY", "terminal"}, {"TERM", link.term}};
   if (*link.graphics != '\0') options.variables.push_back({"PCSIM_TERMINAL_GRAPHICS", link.graphics});
   options.deviceAttributes = link.deviceAttributes;
   options.kittyAnswer = link.kittyAnswer;
@@ -127,10 +128,16 @@ TEST_P(TerminalSlowLinkTest, AtMostOneFrameIsOnItsWayAndTheEndShowsPromptly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Protocols, TerminalSlowLinkTest,
-    testing::Values(Link{"symbols", "symbols", sixelTerminal, "", 3000}, Link{"256", "256", sixelTerminal, "", 3000},
-                    Link{"sixel", "sixel", sixelTerminal, "", 8000}, Link{"kitty", "kitty", sixelTerminal, "", 2000},
-                    Link{"foundSixel", "", sixelTerminal, "", 8000}, Link{"foundSymbols", "", "\x1b[?62;22c", "", 3000},
-                    Link{"foundKitty", "", "\x1b[?62;22c", "\x1b_Gi=31;OK\x1b\\", 2000}),
+    testing::Values(Link{"symbols", "symbols", "xterm-256color", sixelTerminal, "", 3000},
+                    Link{"256", "256", "xterm-256color", sixelTerminal, "", 3000},
+                    Link{"sixel", "sixel", "xterm-256color", sixelTerminal, "", 8000},
+                    Link{"kitty", "kitty", "xterm-kitty", sixelTerminal, "", 2000},
+                    Link{"foundSixel", "", "xterm-256color", sixelTerminal, "", 8000},
+                    Link{"foundSymbols", "", "xterm-256color", "\x1b[?62;22c", "", 3000},
+                    Link{"foundKitty", "", "xterm-kitty", "\x1b[?62;22c", "\x1b_Gi=31;OK\x1b\\", 2000},
+                    // Another terminal that speaks kitty's protocol is sent whole images:
+                    // the end waits for one at most.
+                    Link{"kittyElsewhere", "", "xterm-256color", "\x1b[?62;22c", "\x1b_Gi=31;OK\x1b\\", 9000}),
     [](const testing::TestParamInfo<Link>& info) { return std::string(info.param.name); });
 
 // A terminal that never answers the device attributes: nothing tells when it has drawn

@@ -71,6 +71,10 @@ TEST(TerminalProtocolTest, TheBestProtocolTheTerminalAnswersOrItsEnvironmentTell
     EXPECT_EQ(graphics.protocol, c.protocol) << c.name;
     EXPECT_EQ(graphics.symbols, c.symbols) << c.name;
     EXPECT_EQ(graphics.systemColours, c.hints.term == "linux") << c.name;
+    // Only kitty itself edits its images in place.
+    EXPECT_EQ(graphics.editsKittyImages, c.protocol == TerminalProtocol::kitty && !c.hints.insideTmux &&
+                                             (c.hints.term == "xterm-kitty" || c.hints.kittyWindow))
+        << c.name;
   }
 }
 

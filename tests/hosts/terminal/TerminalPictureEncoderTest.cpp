@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/terminal/TerminalPictureEncoder.hpp"
@@ -121,6 +123,22 @@ TEST(TerminalPictureEncoderTest, ABandOfChangedRowsShowsWhatTheWholeFrameWould) 
             << pc::nameOf(protocol) << " cell " << column << "," << row;
       }
     }
+  }
+}
+
+// One of chafa's threads for each 2000 cells, one at least, half the cores at most: at
+// every size the picture takes, not only the first (a terminal resized from 80x25 to
+// 160x50 and back).
+TEST(TerminalPictureEncoderTest, ChafasThreadsFollowThePicturesSize) {
+  pc::TerminalPictureEncoder encoder({TerminalProtocol::symbols, pc::SymbolSet::quadrants});
+  const int most = std::max(1, int(std::thread::hardware_concurrency()) / 2);
+  struct Size {
+    PictureRect cells;
+    int threads;
+  } sizes[] = {{block, 1}, {{13, 0, 133, 50}, std::min(3, most)}, {{30, 0, 179, 67}, std::min(5, most)}, {block, 1}};
+  for (const Size& size : sizes) {
+    encoded(encoder, uniformImage(skyBlue), true, size.cells);
+    EXPECT_EQ(chafa_get_n_threads(), size.threads) << size.cells.width << "x" << size.cells.height;
   }
 }
 

@@ -170,6 +170,47 @@ TEST(TerminalChoiceTest, TheChoiceIsToldInTrueWords) {
   }
 }
 
+// The Linux console (TERM=linux on a pseudo-terminal, answering as the console does)
+// has 16 colours in front and 8 behind: palette's bars in all the DAC's colours, still
+// and cycling, are drawn with no bright background (SGR 100-107), and no 24-bit or
+// 256-colour ones.
+TEST(TerminalConsoleTest, TheConsoleIsSentNoColoursItLacks) {
+  FakeTerminalOptions options = figureOn({{"TERM", "linux"}});
+  options.arguments = {pctest::demoPath("palette").string()};
+  options.deviceAttributes = "\x1b[?6c";
+  FakeTerminal terminal(options);
+  ASSERT_TRUE(eventually([&] {
+    terminal.pump();
+    return terminal.shown().find("\x1b[2J") != std::string::npos;
+  }));
+  // The first key starts the colours' cycling, the next ends it.
+  terminal.type("x");
+  EXPECT_FALSE(terminal.waitForExit(500ms, true).has_value());
+  terminal.type("x");
+  EXPECT_EQ(terminal.waitForExit(20s, true), 0);
+  const std::string& shown = terminal.shown();
+  size_t cleared = shown.find("\x1b[2J");
+  ASSERT_NE(cleared, std::string::npos);
+  std::vector<std::string> wrong;
+  for (size_t at = shown.find("\x1b[", cleared); at != std::string::npos; at = shown.find("\x1b[", at + 2)) {
+    size_t end = shown.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || shown[end] != 'm') continue;
+    std::string parameters = shown.substr(at + 2, end - at - 2);
+    std::vector<int> numbers{0};
+    for (char c : parameters) {
+      if (c == ';') {
+        numbers.push_back(0);
+      } else {
+        numbers.back() = numbers.back() * 10 + (c - '0');
+      }
+    }
+    for (int n : numbers) {
+      if ((n >= 100 && n <= 107) || n == 38 || n == 48) wrong.push_back(parameters);
+    }
+  }
+  EXPECT_EQ(wrong.size(), 0u) << (wrong.empty() ? "" : wrong.front());
+}
+
 // Ctrl+F1 as the terminal sends it, over figure's picture in a terminal of 40 columns:
 // the hotkeys are told below the picture in rows that fit, and only those that do
 // something there (no Alt+Enter: there is no window to make full screen).

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -143,11 +145,19 @@ void printConversions() {
   std::printf("(ms: wall time, and in brackets the CPU time of all threads; KB: bytes sent for the frame)\n");
   std::printf("%-9s %-8s %-7s %15s %8s %15s %8s %15s %9s\n", "terminal", "protocol", "picture", "ball ms", "ball KB",
               "step ms", "step KB", "random ms", "random KB");
+  // One encoder a protocol for all the sizes, as in a terminal resized from small to
+  // large: the conversion's threads follow each size.
+  std::vector<std::unique_ptr<pc::TerminalPictureEncoder>> encoders;
+  for (pc::TerminalProtocol protocol : protocols) {
+    encoders.push_back(
+        std::make_unique<pc::TerminalPictureEncoder>(pc::TerminalGraphics{protocol, pc::SymbolSet::quadrants}));
+  }
   for (auto terminal : terminals) {
-    for (pc::TerminalProtocol protocol : protocols) {
+    for (size_t p = 0; p < std::size(protocols); ++p) {
+      pc::TerminalProtocol protocol = protocols[p];
       int rows = protocol == pc::TerminalProtocol::sixel ? terminal.rows - 1 : terminal.rows;
       pc::PictureRect cells = pc::pictureCellsIn(terminal.columns, rows, {});
-      pc::TerminalPictureEncoder encoder({protocol, pc::SymbolSet::quadrants});
+      pc::TerminalPictureEncoder& encoder = *encoders[p];
       Cost ball = wholeFrame(encoder, sparse, cells, cell);
       Cost step = steps(encoder, sparse, stepped, cells, cell);
       Cost random = wholeFrame(encoder, busy, cells, cell);

@@ -37,7 +37,7 @@ done
 printf 'key a\nwait 500ms\nsnap frame\nkey q\n' > "$folder/ball.script"
 PCSIM_SCRIPT="$folder/ball.script" PCSIM_OUT="$folder" "$buildFolder/bin/ball" >/dev/null 2>&1 || true
 echo "chafa's own command on ball's screen (ms wall, CPU; KB):"
-for size in 80x25 240x67; do
+for size in 80x25 160x50 240x67; do
   for format in kitty sixels symbols; do
     best=""
     for _ in 1 2 3 4 5; do

@@ -36,9 +36,13 @@ enum class Hotkey {
   quit
 };
 
-// The hotkeys in a line, as help shows them.
+// The hotkeys in a line, as help shows them: in the window, and in the terminal, where
+// Alt+Enter does nothing.
 inline constexpr const char* hotkeySummary =
     "Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Ctrl+F7/F8 slower/faster, "
-    "Ctrl+F9 step (Shift: to the next call), Ctrl+F3 inspector, Alt+Enter full screen, Ctrl+F1 help";
+    "Ctrl+F9 step (Shift: to the next call), Ctrl+F3 inspector, Alt+Enter full screen, Ctrl+F4 quit, Ctrl+F1 help";
+inline constexpr const char* terminalHotkeySummary =
+    "Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Ctrl+F7/F8 slower/faster, "
+    "Ctrl+F9 step (Shift: to the next call), Ctrl+F3 inspector, Ctrl+F1 help";
 
 }  // namespace pc

@@ -167,24 +167,26 @@ bool DesktopDevices::openTerminalPicture() {
   if (!terminal_.canMirror()) return false;
   TerminalHints hints = TerminalHints::fromEnvironment();
   std::optional<TerminalProtocol> forced = settings_.terminalProtocol;
+  std::string reason;
   // The answers come on the alternate screen, where a terminal that shows a question it
   // does not know as text spoils nothing.
   terminal_.takeAlternateScreen();
-  TerminalAnswers answers;
-  bool needsCellSize = forced == TerminalProtocol::sixel || forced == TerminalProtocol::kitty;
-  if (!forced || needsCellSize) {
-    std::string questions;
-    // The Linux console would print an application command as text, and tmux and GNU
-    // screen show it in a title.
-    if (hints.term != "linux" && !hints.insideMultiplexer()) questions += kittyGraphicsQuestion;
-    questions += cellSizeQuestion;
-    questions += sixelLimitQuestion;
-    questions += deviceAttributesQuestion;
-    answers = terminal_.ask(questions, terminalAnswerTimeout);
+  // Every terminal is asked its device attributes, whatever the protocol: the picture
+  // is paced by their answers (TerminalPicture). What it can draw is asked only where
+  // the protocol is not chosen: the Linux console would print an application command as
+  // text, and tmux and GNU screen show it in a title.
+  std::string questions;
+  if (!forced && hints.term != "linux" && !hints.insideMultiplexer()) questions += kittyGraphicsQuestion;
+  questions += cellSizeQuestion;
+  questions += deviceAttributesQuestion;
+  TerminalAnswers answers = terminal_.ask(questions, terminalAnswerTimeout);
+  TerminalGraphics graphics = chooseTerminalGraphics(answers, hints, forced, &reason);
+  if (graphics.protocol == TerminalProtocol::sixel && answers.deviceAttributes) {
+    // The largest sixel image, asked only of a terminal that draws sixel: kitty logs the
+    // question as a fault.
+    terminal_.askMore(std::string(sixelLimitQuestion) + deviceAttributesQuestion, terminalAnswerTimeout);
   }
-  std::string reason;
-  picture_ =
-      std::make_unique<TerminalPictureOutput>(terminal_, chooseTerminalGraphics(answers, hints, forced, &reason));
+  picture_ = std::make_unique<TerminalPictureOutput>(terminal_, graphics);
   if (settings_.tellTerminalGraphics) {
     graphicsNote_ = "terminal picture: " + picture_->picture().described() + ", because " + reason;
     // On the terminal the picture would cover it at once: it is told once the terminal
@@ -248,7 +250,7 @@ void DesktopDevices::toggleFullscreen() {
 bool DesktopDevices::tellsBelowPicture() const { return terminal_.mirroring() && isatty(STDERR_FILENO); }
 
 void DesktopDevices::tell(const std::string& line) {
-  std::string text = toldLine(line, tellsBelowPicture());
+  std::string text = toldLine(line, tellsBelowPicture(), terminal_.size());
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
 }

@@ -54,6 +54,7 @@ class DesktopDevices : public LiveDevices {
   void addWakeDescriptors(std::vector<int>& descriptors) const override;
   bool closed() const override { return windowInput_ != nullptr && windowInput_->closed(); }
   bool keysCanArrive() const override { return window_ != nullptr || terminal_.keysCanArrive(); }
+  bool showsWindow() const override { return window_ != nullptr; }
   void setTitle(const std::string& title) override;
   void toggleFullscreen() override;
   void tell(const std::string& line) override;

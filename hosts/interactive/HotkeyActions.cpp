@@ -42,7 +42,7 @@ void HotkeyActions::act(Hotkey hotkey) {
       break;
     case Hotkey::help:
       helpShown_ = !helpShown_;
-      if (helpShown_) note(hotkeySummary);
+      if (helpShown_) note(devices_.showsWindow() ? hotkeySummary : terminalHotkeySummary);
       devices_.onScreenDisplay().showHelp(helpShown_);
       showTitle();
       break;

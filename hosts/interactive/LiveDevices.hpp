@@ -14,6 +14,7 @@
 #include "hosts/common/Hotkey.hpp"
 #include "hosts/common/PictureOutput.hpp"
 #include "hosts/common/StickReading.hpp"
+#include "hosts/common/TextPicture.hpp"
 #include "hosts/inspector/Inspection.hpp"
 #include "hosts/window/OnScreenDisplay.hpp"
 
@@ -53,6 +54,8 @@ class LiveDevices {
   // Whether a key can ever arrive (a window, a terminal, standard input not at its end).
   virtual bool keysCanArrive() const = 0;
 
+  // Whether the run is shown in a window (where Alt+Enter goes to full screen).
+  virtual bool showsWindow() const = 0;
   // The window's title, where there is a window.
   virtual void setTitle(const std::string& title) = 0;
   virtual void toggleFullscreen() = 0;
@@ -88,14 +91,8 @@ class LiveDevices {
 
 // A line as it is told: ending in a line feed, or, drawn below the picture, over the
 // terminal's 26th row (or its last) in reverse video, the cursor left where it was, so
-// that it does not break into the picture.
-inline std::string toldLine(const std::string& line, bool belowPicture) {
-  if (!belowPicture) return line + "\n";
-  return "\x1b"
-         "7\x1b[26;1H\x1b[7m" +
-         line +
-         "\x1b[0m\x1b[K\x1b"
-         "8";
-}
+// that it does not break into the picture. A line wider than the terminal is broken at
+// its spaces into as many rows as it needs, ending on that row.
+std::string toldLine(const std::string& line, bool belowPicture, TerminalSize terminal = {});
 
 }  // namespace pc

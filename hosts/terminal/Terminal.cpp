@@ -23,9 +23,6 @@ TerminalState& state = terminalState;
 constexpr long writePatienceMs = 1000;
 constexpr size_t writeSlice = 16384;
 
-// How long the end waits for answers still on their way.
-constexpr auto answersWait = std::chrono::milliseconds(400);
-
 TerminalSize terminalSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
@@ -132,6 +129,7 @@ bool Terminal::write(std::string_view bytes, const std::atomic<int>* abandon) {
   state.writing = 1;
   bool whole = false;
   if (state.screenActive && !state.ending && state.writesStopped == 0) {
+    state.sequenceOpen = 1;
     if (cutShort_) {
       bytes = std::string_view();  // nothing of this is sent after a sequence left open
       cutShort_ = writeUntil(state.output, endSequence, sizeof endSequence - 1, deadlineAfterMs(writePatienceMs),
@@ -148,6 +146,7 @@ bool Terminal::write(std::string_view bytes, const std::atomic<int>* abandon) {
         cutShort_ = true;
       }
     }
+    state.sequenceOpen = cutShort_ ? 1 : 0;
   }
   state.writing = 0;
   return whole;
@@ -179,10 +178,17 @@ TerminalAnswers Terminal::ask(std::string_view questions, Clock::duration timeou
   return questions_.ask(terminal_, input_, timeout, [&] { return write(questions); });
 }
 
+TerminalAnswers Terminal::askMore(std::string_view questions, Clock::duration timeout) {
+  if (!questions_.asked() || terminal_ < 0 || !outputIsTerminal_ || !holdIfForeground() || !state.rawActive) {
+    return questions_.answers();
+  }
+  return questions_.askMore(terminal_, input_, timeout, [&] { return write(questions); });
+}
+
 void Terminal::awaitAnswers() {
   // An answer still on its way would reach the shell as typed text once the terminal is
   // given back: it is waited for, briefly, and dropped with whatever else arrives.
-  Clock::time_point deadline = Clock::now() + answersWait;
+  Clock::time_point deadline = Clock::now() + questions_.endingWait();
   while (terminal_ >= 0 && state.rawActive && questions_.answersOutstanding() &&
          questions_.readAnswersBefore(terminal_, input_, deadline)) {
     questions_.noteAnswers();

@@ -111,6 +111,9 @@ class Terminal {
   // its answers, at most for timeout; once: later calls give the first answers. No
   // answers where keys or output do not come from or go to a terminal.
   TerminalAnswers ask(std::string_view questions, Clock::duration timeout);
+  // Asks more after those (ending with deviceAttributesQuestion), waiting for the
+  // answers at most for timeout.
+  TerminalAnswers askMore(std::string_view questions, Clock::duration timeout);
   // The answers so far (from the demo's thread).
   const TerminalAnswers& answers() const { return questions_.answers(); }
   // How many answers to the device attributes have come so far; any thread may ask.
@@ -125,6 +128,9 @@ class Terminal {
   // A question whose answer comes as a device attributes answer was written (any
   // thread): the end waits for its answer a little, so that it does not reach the shell.
   void questionAsked() { questions_.questionAsked(); }
+  // The time the last answer took to come, which the end waits twice for (400 ms to 3 s)
+  // when answers are still on their way.
+  void noteRoundTrip(Clock::duration roundTrip) { questions_.noteRoundTrip(roundTrip); }
   // The terminal's size in cells, and of a cell in pixels where it tells (a size no
   // font has is not told).
   TerminalSize size() const;

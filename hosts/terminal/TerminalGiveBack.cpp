@@ -88,7 +88,7 @@ size_t giveBackBytes(char* out) {
     for (size_t i = 0; i < size; ++i) out[length++] = text[i];
   };
   // A write cut short may have left any sequence open: ST ends a picture's, ESC a CSI.
-  add(endSequence, sizeof endSequence - 1);
+  if (state.sequenceOpen != 0) add(endSequence, sizeof endSequence - 1);
   if (state.kittyImages) add(deleteKittyImages, sizeof deleteKittyImages - 1);
   // A terminal with no alternate screen (GNU screen as it comes) keeps what was drawn:
   // the picture is cleared from it.

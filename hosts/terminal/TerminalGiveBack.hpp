@@ -41,6 +41,9 @@ struct TerminalState {
   // (the screen is being given back).
   std::atomic<int> writing{0};
   std::atomic<int> writesStopped{0};
+  // A write was cut short, or is under way: a sequence may be open, which the give-back
+  // ends (a terminal takes an end of sequence outside one as a fault: kitty logs it).
+  std::atomic<int> sequenceOpen{0};
 };
 extern TerminalState terminalState;
 

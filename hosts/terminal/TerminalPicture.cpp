@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace pc {
 
@@ -17,17 +18,18 @@ constexpr int senderNiceness = 10;
 // How long an answer to the question after a frame is waited for, at least and at most.
 constexpr auto leastAnswerWait = std::chrono::milliseconds(1000);
 constexpr auto mostAnswerWait = std::chrono::milliseconds(10000);
+// A terminal that never answers is sent no more than this many bytes a second, so that
+// over a link of a few tens of KB a second a frame waits in it for a second at most.
+constexpr double unansweredBytesPerSecond = 32768;
 
 }  // namespace
 
 TerminalPicture::TerminalPicture(Terminal& terminal, TerminalGraphics graphics)
     : terminal_(terminal), graphics_(graphics), encoder_(graphics) {
-  const TerminalAnswers& answers = terminal.answers();
-  sixelMostWidth_ = answers.sixelMostWidth;
-  sixelMostHeight_ = answers.sixelMostHeight;
   // A terminal that answered the device attributes at the start answers them after
   // every frame too.
-  paced_ = answers.deviceAttributesAnswers > 0;
+  paced_ = terminal.answers().deviceAttributesAnswers > 0;
+  askedAt_ = terminal.size();
   sender_ = std::thread([this] { send(); });
 }
 
@@ -42,7 +44,9 @@ TerminalPicture::~TerminalPicture() {
 
 PictureRect TerminalPicture::cellsNow(TerminalSize size, CellPixels cell) const {
   int rows = graphics_.protocol == TerminalProtocol::sixel ? std::max(size.rows - 1, 1) : size.rows;
-  PictureRect most = TerminalPictureEncoder::mostCells(graphics_.protocol, cell, sixelMostWidth_, sixelMostHeight_);
+  const TerminalAnswers& answers = terminal_.answers();
+  PictureRect most =
+      TerminalPictureEncoder::mostCells(graphics_.protocol, cell, answers.sixelMostWidth, answers.sixelMostHeight);
   return pictureCellsWithin(size.columns, rows, cell, most.width, most.height);
 }
 
@@ -50,17 +54,32 @@ std::string TerminalPicture::described() const {
   TerminalSize size = terminal_.size();
   CellPixels cell = terminal_.cellPixels();
   PictureRect cells = cellsNow(size, cell);
-  PictureRect pixels = TerminalPictureEncoder::pixelsFor(graphics_.protocol, cells, cell);
   auto times = [](int a, int b) { return std::to_string(a) + "x" + std::to_string(b); };
-  std::string text = std::string(nameOf(graphics_.protocol)) + ", " + times(cells.width, cells.height) + " cells of " +
-                     times(size.columns, size.rows) + " (" + times(pixels.width, pixels.height) + " pixels, cells of " +
-                     (cell.known() ? times(cell.width, cell.height) : "unknown size") + ")";
-  if (sixelMostWidth_ > 0) text += ", sixel images of " + times(sixelMostWidth_, sixelMostHeight_) + " at most";
+  std::string text = describedGraphics(graphics_) + ", " + times(cells.width, cells.height) + " cells of " +
+                     times(size.columns, size.rows) + " (";
+  // An image has pixels of its own; symbols have only their cells.
+  if (graphics_.protocol == TerminalProtocol::sixel || graphics_.protocol == TerminalProtocol::kitty) {
+    PictureRect pixels = TerminalPictureEncoder::pixelsFor(graphics_.protocol, cells, cell);
+    text += times(pixels.width, pixels.height) + " pixels, ";
+  }
+  text += "cells of " + (cell.known() ? times(cell.width, cell.height) : std::string("unknown size")) + ")";
+  const TerminalAnswers& answers = terminal_.answers();
+  if (graphics_.protocol == TerminalProtocol::sixel && answers.sixelMostWidth > 0) {
+    text += ", sixel images of " + times(answers.sixelMostWidth, answers.sixelMostHeight) + " at most";
+  }
   return text;
 }
 
 void TerminalPicture::show(ScreenImage& image, bool whole) {
   TerminalSize size = terminal_.size();
+  if (graphics_.protocol == TerminalProtocol::sixel &&
+      (size.columns != askedAt_.columns || size.rows != askedAt_.rows)) {
+    // The largest image the terminal shows may have changed with its size: asked
+    // again, followed by the device attributes, whose answer the end waits for.
+    askedAt_ = size;
+    std::string question = std::string(sixelLimitQuestion) + deviceAttributesQuestion;
+    if (terminal_.write(question)) terminal_.questionAsked();
+  }
   CellPixels cell = terminal_.cellPixels();
   PictureRect cells = cellsNow(size, cell);
   if (!shown_ || cells != cells_ || cell != cell_) whole = true;
@@ -122,7 +141,14 @@ void TerminalPicture::send() {
         continue;
       }
     }
-    if (!paced_) continue;
+    if (!paced_) {
+      // Nothing tells when such a terminal has drawn the frame: the next waits as long
+      // as the bound on its bytes says (woken early only at the end).
+      auto share = std::chrono::duration<double>(double(out.size()) / unansweredBytesPerSecond);
+      terminal_.waitForAnswersBeyond(std::numeric_limits<int>::max(),
+                                     sentAt + std::chrono::duration_cast<Terminal::Clock::duration>(share), closing_);
+      continue;
+    }
     // At most one frame on its way: the next is sent once the terminal has answered the
     // question that followed this one, so that a slow link gets fewer frames rather
     // than a growing lag; the newest frame waits meanwhile. A terminal that leaves the
@@ -130,6 +156,7 @@ void TerminalPicture::send() {
     auto patience = std::clamp(roundTrip * 3, leastAnswerWait, mostAnswerWait);
     if (terminal_.waitForAnswersBeyond(answersBefore, sentAt + patience, closing_)) {
       roundTrip = std::chrono::duration_cast<std::chrono::milliseconds>(Terminal::Clock::now() - sentAt);
+      terminal_.noteRoundTrip(roundTrip);
     }
   }
 }

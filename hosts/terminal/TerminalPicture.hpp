@@ -3,16 +3,20 @@
 // its own converts it (TerminalPictureEncoder) and writes it to the terminal, so that
 // the demo never waits for either. When the terminal, or the link to it, has not taken
 // the last frame yet, a newer frame replaces the one waiting (LatestFrame). A terminal
-// that answers the device attributes is asked them after every frame, and the next
-// frame is sent only once the answer is back (or after a few round trips without one):
-// at most one frame is on its way, however slow the link. The thread runs below the demo's priority, so that on a busy
+// that answers the device attributes (every terminal is asked them, whatever protocol
+// was chosen) is asked them after every frame, and the next frame is sent only once the
+// answer is back (or after a few round trips without one): at most one frame is on its
+// way, however slow the link. A terminal that never answers gets a bound on the bytes
+// a second instead. The thread runs below the demo's priority, so that on a busy
 // machine the picture gives way.
 //
 // The picture fills the largest 4:3 block of cells that the terminal holds, centred;
 // sixel leaves the last row free, since a sixel image that reaches it scrolls the
 // screen. It takes no more cells than show it sharply (TerminalPictureEncoder::
 // mostCells), and for sixel no more pixels than the terminal says it shows. A change of
-// the terminal's size fits it again and redraws it in full.
+// the terminal's size fits it again and redraws it in full; for sixel it also asks the
+// terminal again for the largest image it shows (xterm's answer is its window's size
+// at most), and the answer, read with the keys, fits the picture once more.
 
 #include <atomic>
 #include <cstdint>
@@ -44,7 +48,8 @@ class TerminalPicture {
   void hide();
   bool shown() const { return shown_; }
   // The protocol and the picture's size in the terminal as it is now, in words:
-  // "sixel, 64x24 cells of 80x25 (640x480 pixels, cells of 10x20)".
+  // "sixel, 64x24 cells of 80x25 (640x480 pixels, cells of 10x20)", "symbols in 256
+  // colours, 67x25 cells of 80x25 (cells of 10x20)".
   std::string described() const;
   // The cells that the picture takes in the terminal as it was last sized.
   const PictureRect& cells() const { return cells_; }
@@ -67,9 +72,8 @@ class TerminalPicture {
   std::mutex sending_;
   std::atomic<uint64_t> showing_{1};
   std::atomic<int> closing_{0};
-  bool paced_ = false;  // the next frame waits for the answer that follows this one
-  int sixelMostWidth_ = 0;
-  int sixelMostHeight_ = 0;
+  bool paced_ = false;      // the next frame waits for the answer that follows this one
+  TerminalSize askedAt_{};  // sixel: the terminal's size when its largest image was last asked
   // Set when the screen must be drawn in full, taken by the next frame sent (whichever
   // frames were dropped in between).
   std::atomic<bool> wholeWanted_{false};

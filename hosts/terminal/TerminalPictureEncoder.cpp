@@ -11,9 +11,7 @@ namespace pc {
 namespace {
 
 // The symbols of this many cells are matched by one of chafa's threads.
-constexpr int cellsPerThread = 4000;
-// chafa matches symbols on 8x8 pixels a cell.
-constexpr int symbolCellPixels = 8;
+constexpr int cellsPerThread = 2000;
 // The kitty protocol lets the terminal scale the image to its cells, so no more pixels
 // are sent than show the picture sharply at a common size.
 constexpr int kittyMostWidth = 640;
@@ -30,22 +28,21 @@ constexpr int sixelMostHeight = 1200;
 
 constexpr char kittyDeleteImages[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 
-// The symbols for a picture of this many columns. Where a cell spans more than two of
-// the screen's pixels, a few box lines are added: they show a pixel or a line one pixel
-// wide in the middle of a cell (the half lines, the whole lines and the diagonals; all
-// of chafa's box drawing symbols would cost more than twice the time).
-ChafaSymbolMap* symbolsFor(SymbolSet set, int columns) {
+// The symbols of a set: thin lines need none of their own, as the picture is scaled to
+// the parts of a cell that these show apart (SymbolScaler).
+ChafaSymbolMap* symbolsFor(SymbolSet set) {
   int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF;
   if (set != SymbolSet::halfBlocks) tags |= CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_QUAD;
   if (set == SymbolSet::sextants) tags |= CHAFA_SYMBOL_TAG_SEXTANT;
   ChafaSymbolMap* symbols = chafa_symbol_map_new();
   chafa_symbol_map_add_by_tags(symbols, ChafaSymbolTags(tags));
-  if (set != SymbolSet::halfBlocks && columns * 2 < screenWidth) {
-    chafa_symbol_map_add_by_range(symbols, 0x2500, 0x2503);  // ─ ━ │ ┃
-    chafa_symbol_map_add_by_range(symbols, 0x2571, 0x2572);  // ╱ ╲
-    chafa_symbol_map_add_by_range(symbols, 0x2574, 0x257B);  // ╴ ╵ ╶ ╷ ╸ ╹ ╺ ╻
-  }
   return symbols;
+}
+
+// The colours that chafa is given to choose from: none where it writes 24-bit colour.
+std::vector<Rgb32> paletteOf(TerminalGraphics graphics) {
+  if (graphics.protocol != TerminalProtocol::colours256) return {};
+  return graphics.systemColours ? consolePalette() : terminalCubePalette();
 }
 
 std::string moveTo(int column, int row) {
@@ -54,7 +51,8 @@ std::string moveTo(int column, int row) {
 
 }  // namespace
 
-TerminalPictureEncoder::TerminalPictureEncoder(TerminalGraphics graphics) : graphics_(graphics) {
+TerminalPictureEncoder::TerminalPictureEncoder(TerminalGraphics graphics)
+    : graphics_(graphics), symbolScaler_(graphics.symbols, paletteOf(graphics)), kitty_(graphics.editsKittyImages) {
   termInfo_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
 }
 
@@ -117,19 +115,20 @@ void TerminalPictureEncoder::prepareCanvas(const PictureRect& cells, CellPixels 
     case TerminalProtocol::colours256:
       // The 16 system colours are left out, as terminals give them colours of their own;
       // except on the Linux console, whose 16 are the CGA's, as the DAC's first 16 are.
+      // The console has no bright backgrounds (SGR 100-107): 16 foregrounds, 8 behind.
       chafa_canvas_config_set_canvas_mode(
-          config, graphics_.systemColours ? CHAFA_CANVAS_MODE_INDEXED_16 : CHAFA_CANVAS_MODE_INDEXED_240);
+          config, graphics_.systemColours ? CHAFA_CANVAS_MODE_INDEXED_16_8 : CHAFA_CANVAS_MODE_INDEXED_240);
       break;
   }
-  ChafaSymbolMap* symbols = symbolsFor(graphics_.symbols, cells.width);
+  ChafaSymbolMap* symbols = symbolsFor(graphics_.symbols);
   chafa_canvas_config_set_symbol_map(config, symbols);
   chafa_symbol_map_unref(symbols);
   // The DAC's colours as they are: no contrast stretch, no dithering.
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-  // Enough symbols are tried that a single pixel or a line one pixel wide still shows
-  // (at chafa's default of 0.5 they fall through), and no more: the work grows with it.
-  chafa_canvas_config_set_work_factor(config, 0.75f);
+  // chafa's default work: the parts that SymbolScaler gives a cell are matched exactly
+  // by the symbols it tries first.
+  chafa_canvas_config_set_work_factor(config, 0.5f);
   // Attributes carried from cell to cell within a row; no repeat or skip sequences,
   // which not every terminal knows.
   chafa_canvas_config_set_optimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
@@ -152,11 +151,15 @@ void TerminalPictureEncoder::encode(const ScreenImage& image, const PictureRect&
       kitty_.forget();  // the clearing deleted every image
     }
     canvasCells_ = cells;
-    out += moveTo(cells.x, cells.y);
     PictureRect pixels = pixelsFor(graphics_.protocol, cells, cell);
     if (graphics_.protocol == TerminalProtocol::kitty) {
-      kitty_.encode(image, pixels, cells, out);
+      // An image is placed at the cursor; an edit of the one shown goes anywhere.
+      kittyOut_.clear();
+      kitty_.encode(image, pixels, cells, kittyOut_);
+      if (kitty_.placed()) out += moveTo(cells.x, cells.y);
+      out += kittyOut_;
     } else {
+      out += moveTo(cells.x, cells.y);
       if (sixel_ == nullptr) sixel_ = std::make_unique<SixelImage>();
       sixel_->encode(image, pixels, out);
     }
@@ -167,17 +170,7 @@ void TerminalPictureEncoder::encode(const ScreenImage& image, const PictureRect&
   whole = whole || !placed;
   if (whole) out += clearing();
   const int stride = canvasPixels_.width * int(sizeof(uint32_t));
-  scaler_.scale(image, canvasPixels_, scaled_.data(), stride);
-  if (graphics_.protocol != TerminalProtocol::symbols && graphics_.protocol != TerminalProtocol::colours256) {
-    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_BGRA8_UNASSOCIATED,
-                                 reinterpret_cast<const guint8*>(scaled_.data()), canvasPixels_.width,
-                                 canvasPixels_.height, stride);
-    GString* printed = chafa_canvas_print(canvas_, termInfo_);
-    out += moveTo(cells.x, cells.y);
-    out.append(printed->str, printed->len);
-    g_string_free(printed, TRUE);
-    return;
-  }
+  symbolScaler_.scale(image, cells, scaled_.data());
   // Symbols: each cell is matched on its own pixels, so only the band of rows whose
   // pixels changed is converted again (for a moving sprite, a few rows of the picture).
   const size_t rowPixels = size_t(canvasPixels_.width) * symbolCellPixels;

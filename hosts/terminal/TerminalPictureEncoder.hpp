@@ -3,14 +3,16 @@
 // as Unicode symbols in 24-bit or 256 colours, as a kitty graphics image (KittyImage)
 // and as sixels in the picture's exact colours (SixelImage),
 // placed at a block of cells. The picture is first scaled sharply (nearest neighbour,
-// as in the window) to the pixels that chafa works on, so that chafa's own scaling
-// changes nothing and the DAC's colours arrive unmixed wherever a pixel fills a cell's
-// part: the pixels of the image for kitty and sixel, 8x8 for each cell as symbols.
+// as in the window) to the pixels that are sent, so that the DAC's colours arrive
+// unmixed: the pixels of the image for kitty and sixel; for symbols, the 8x8 a cell
+// that chafa matches them on (SymbolScaler, which keeps thin lines), so that chafa's
+// own scaling changes nothing.
 //
 // Symbols are converted again only for the band of rows whose pixels changed, and sent
 // only for the rows that differ from what the encoder last sent; an image protocol
 // sends the whole image, which replaces the one before it (kitty: the image of the
-// other id, deleted once the new one is placed; sixel: drawn over it).
+// other id, deleted once the new one is placed, or only the rectangle that changed
+// when that is small; sixel: drawn over it).
 
 #include <chafa.h>
 
@@ -19,10 +21,10 @@
 #include <vector>
 
 #include "hosts/common/PictureLayout.hpp"
-#include "hosts/common/PictureScaler.hpp"
 #include "hosts/common/ScreenImage.hpp"
 #include "hosts/terminal/KittyImage.hpp"
 #include "hosts/terminal/SixelImage.hpp"
+#include "hosts/terminal/SymbolScaler.hpp"
 #include "hosts/terminal/TerminalPlacement.hpp"
 #include "hosts/terminal/TerminalProtocol.hpp"
 
@@ -63,11 +65,12 @@ class TerminalPictureEncoder {
   ChafaCanvas* canvas_ = nullptr;
   PictureRect canvasCells_{};
   PictureRect canvasPixels_{};
-  PictureScaler scaler_;
+  SymbolScaler symbolScaler_;
   std::vector<uint32_t> scaled_;
   std::vector<uint32_t> shown_;        // symbols: the pixels of the last frame converted
   std::vector<std::string> sentRows_;  // symbols: each row as last sent
   KittyImage kitty_;
+  std::string kittyOut_;
   std::unique_ptr<SixelImage> sixel_;  // sixel: written with libsixel, in exact colours
 };
 

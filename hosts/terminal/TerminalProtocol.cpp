@@ -23,7 +23,8 @@ bool knownSixel(const TerminalHints& hints) {
 
 bool onlyIndexedColours(const TerminalHints& hints) {
   if (hints.colourTerm == "truecolor" || hints.colourTerm == "24bit") return false;
-  return hints.term == "linux" || (startsWith(hints.term, "screen") && !hints.insideTmux);
+  return hints.term == "linux" || (startsWith(hints.term, "screen") && !hints.insideTmux) ||
+         startsWith(hints.term, "rxvt-unicode");
 }
 
 SymbolSet symbolsFor(const TerminalHints& hints) {
@@ -48,6 +49,17 @@ std::string_view nameOf(TerminalProtocol protocol) {
     case TerminalProtocol::sixel: return "sixel";
     case TerminalProtocol::symbols: return "symbols";
     case TerminalProtocol::colours256: return "256";
+  }
+  return "";
+}
+
+std::string describedGraphics(const TerminalGraphics& graphics) {
+  switch (graphics.protocol) {
+    case TerminalProtocol::kitty: return "kitty";
+    case TerminalProtocol::sixel: return "sixel";
+    case TerminalProtocol::symbols: return "symbols in 24-bit colour";
+    case TerminalProtocol::colours256:
+      return graphics.systemColours ? "symbols in the console's 16 colours" : "symbols in 256 colours";
   }
   return "";
 }
@@ -102,6 +114,8 @@ TerminalGraphics chooseTerminalGraphics(const TerminalAnswers& answers, const Te
   if (graphics.protocol == TerminalProtocol::colours256 && hints.term == "linux") {
     graphics.systemColours = true;
   }
+  graphics.editsKittyImages = graphics.protocol == TerminalProtocol::kitty && !hints.insideTmux &&
+                              (hints.term == "xterm-kitty" || hints.kittyWindow);
   if (reason != nullptr) *reason = why;
   return graphics;
 }

@@ -3,7 +3,8 @@
 // says it supports when asked (the kitty graphics protocol, then sixel), else what its
 // environment tells (TERM, COLORTERM, TERM_PROGRAM, KITTY_WINDOW_ID, TMUX), else
 // Unicode symbols in 24-bit colour, which nearly every terminal shows. 256 colours go
-// to the terminals known to show no more: the Linux console and GNU screen.
+// to the terminals known to show no more, or 24-bit colour only approximately: the
+// Linux console (16 of them), GNU screen and urxvt (rxvt-unicode).
 //
 // Symbols: half blocks and the eighth blocks everywhere, quadrants where the font is
 // likely to have them (all but the Linux console), sextants where the terminal draws
@@ -26,12 +27,20 @@ struct TerminalGraphics {
   // With 256 colours: only the 16 system colours, which the Linux console shows as the
   // CGA's (so the DAC's default colours arrive exactly), where the others are mixed.
   bool systemColours = false;
+  // With kitty's protocol: the terminal is kitty itself (TERM=xterm-kitty, or
+  // KITTY_WINDOW_ID set), which edits an image shown in place (the protocol's animation
+  // frames), so that a small change is sent as its rectangle alone. Others that speak
+  // the protocol may leave its animation out.
+  bool editsKittyImages = false;
   friend bool operator==(const TerminalGraphics&, const TerminalGraphics&) = default;
 };
 
 // The names of PCSIM_TERMINAL_GRAPHICS: kitty, sixel, symbols, 256.
 std::optional<TerminalProtocol> terminalProtocolNamed(std::string_view name);
 std::string_view nameOf(TerminalProtocol protocol);
+// The graphics in words, as the choice is told: "sixel", "symbols in 256 colours",
+// "symbols in the console's 16 colours".
+std::string describedGraphics(const TerminalGraphics& graphics);
 
 // What the environment says of the terminal.
 struct TerminalHints {

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace pc {
@@ -18,6 +19,23 @@ TerminalAnswers TerminalQuestions::ask(int terminal, TerminalInputSoFar& input, 
   noteAnswers();
   questionsAsked_ = answers_.deviceAttributesAnswers;  // the questions after these are counted
   return answers_;
+}
+
+TerminalAnswers TerminalQuestions::askMore(int terminal, TerminalInputSoFar& input, Clock::duration timeout,
+                                           const std::function<bool()>& writeQuestions) {
+  if (!asked_ || !writeQuestions()) return answers_;
+  questionAsked();
+  const int before = answers_.deviceAttributesAnswers;
+  Clock::time_point deadline = Clock::now() + timeout;
+  while (answers_.deviceAttributesAnswers == before && readAnswersBefore(terminal, input, deadline)) {
+  }
+  noteAnswers();
+  return answers_;
+}
+
+TerminalQuestions::Clock::duration TerminalQuestions::endingWait() const {
+  return std::clamp<Clock::duration>(2 * std::chrono::microseconds(roundTripUs_.load()), std::chrono::milliseconds(400),
+                                     std::chrono::milliseconds(3000));
 }
 
 void TerminalQuestions::noteAnswers() {

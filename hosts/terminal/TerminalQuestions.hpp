@@ -43,6 +43,11 @@ class TerminalQuestions {
   // been answered, at most for timeout. Later calls give the first answers.
   TerminalAnswers ask(int terminal, TerminalInputSoFar& input, Clock::duration timeout,
                       const std::function<bool()>& writeQuestions);
+  // Asks more, once the first questions have been answered: writes them (ending with
+  // the device attributes) and reads until those are answered again, at most for
+  // timeout; the answers so far.
+  TerminalAnswers askMore(int terminal, TerminalInputSoFar& input, Clock::duration timeout,
+                          const std::function<bool()>& writeQuestions);
 
   // The answers so far (from the demo's thread), and for the keys' reading to fill in;
   // noteAnswers then tells the other threads.
@@ -60,6 +65,12 @@ class TerminalQuestions {
   void questionAsked() { ++questionsAsked_; }
   // Whether a question asked after the first ones is still unanswered.
   bool answersOutstanding() { return deviceAttributesAnswers() < questionsAsked_.load(); }
+  // The time an answer last took to come (any thread), and how long the end waits for
+  // the answers still on their way: two such times, 400 ms at least, 3 s at most.
+  void noteRoundTrip(Clock::duration roundTrip) {
+    roundTripUs_ = std::chrono::duration_cast<std::chrono::microseconds>(roundTrip).count();
+  }
+  Clock::duration endingWait() const;
 
   // Reads what the terminal sends next, before the deadline, and takes the answers and
   // mouse reports out of it; false when the deadline passed or the terminal sent
@@ -73,6 +84,7 @@ class TerminalQuestions {
   std::condition_variable answersCame_;
   int answersCounted_ = 0;  // answers_.deviceAttributesAnswers, for other threads
   std::atomic<int> questionsAsked_{0};
+  std::atomic<long long> roundTripUs_{0};
 };
 
 }  // namespace pc

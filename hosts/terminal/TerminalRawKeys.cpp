@@ -113,10 +113,14 @@ void Terminal::readKeys(KeyboardBuffer& keyboard, Clock::time_point now) {
   bool quiet = !keysCanArrive() || now - input_.lastAt >= quietAfter;
   TerminalAnswers& answers = questions_.answersToFill();
   int answered = answers.deviceAttributesAnswers;
+  int sixelMostWidth = answers.sixelMostWidth;
+  int sixelMostHeight = answers.sixelMostHeight;
   for (const Keystroke& key : takeTerminalInput(input_.bytes, quiet, answers, input_.mouse, &hotkeys_)) {
     keyboard.push(key.character, key.scanCode);
   }
   if (answers.deviceAttributesAnswers != answered) questions_.noteAnswers();
+  // A new largest sixel image (asked again after a resize) fits the picture again.
+  if (answers.sixelMostWidth != sixelMostWidth || answers.sixelMostHeight != sixelMostHeight) state.redrawNeeded = 1;
 }
 
 std::array<int, 2> Terminal::inputDescriptors() const { return {state.rawActive ? terminal_ : -1, stream_}; }

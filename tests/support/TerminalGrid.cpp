@@ -1,8 +1,97 @@
 #include "tests/support/TerminalGrid.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace hostparts {
+
+GridRgb gridColourOfIndex(int index) {
+  static const GridRgb system[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  // SGR counts red, green, yellow, blue, ...; the CGA blue, green, cyan, red, ...
+  static const int cgaOfSgr[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (index < 0) return 0;
+  if (index < 16) return system[cgaOfSgr[index % 8] + (index >= 8 ? 8 : 0)];
+  if (index < 232) {
+    index -= 16;
+    auto level = [](int step) { return step == 0 ? 0 : 55 + step * 40; };
+    return GridRgb(level(index / 36) << 16 | level(index / 6 % 6) << 8 | level(index % 6));
+  }
+  int grey = 8 + (std::min(index, 255) - 232) * 10;
+  return GridRgb(grey << 16 | grey << 8 | grey);
+}
+
+std::vector<GridRgb> GridCell::shown() const {
+  if (character == U' ') return {background};
+  if (character == U'\u2588') return {foreground};
+  return {foreground, background};
+}
+
+GridCell TerminalGrid::penCell(char32_t character) const {
+  GridRgb foreground = pen_.foregroundIndex >= 0
+                           ? gridColourOfIndex(pen_.foregroundIndex + (pen_.bold && pen_.foregroundIndex < 8 ? 8 : 0))
+                           : pen_.foregroundRgb;
+  GridRgb background = pen_.background;
+  if (pen_.reverse) std::swap(foreground, background);
+  return GridCell{character, rendition_, foreground, background};
+}
+
+void TerminalGrid::applyRendition(std::string_view parameters) {
+  std::vector<int> numbers{0};
+  for (char c : parameters) {
+    if (c == ';') {
+      numbers.push_back(0);
+    } else if (c >= '0' && c <= '9' && numbers.back() < 100000) {
+      numbers.back() = numbers.back() * 10 + (c - '0');
+    }
+  }
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    int n = numbers[i];
+    if (n == 0) {
+      pen_ = Pen{};
+    } else if (n == 1) {
+      pen_.bold = true;
+    } else if (n == 22) {
+      pen_.bold = false;
+    } else if (n == 7) {
+      pen_.reverse = true;
+    } else if (n == 27) {
+      pen_.reverse = false;
+    } else if (n >= 30 && n <= 37) {
+      pen_.foregroundIndex = n - 30;
+    } else if (n >= 90 && n <= 97) {
+      pen_.foregroundIndex = n - 90 + 8;
+    } else if (n == 39) {
+      pen_.foregroundIndex = -1;
+      pen_.foregroundRgb = Pen{}.foregroundRgb;
+    } else if (n >= 40 && n <= 47) {
+      pen_.background = gridColourOfIndex(n - 40);
+    } else if (n >= 100 && n <= 107) {
+      pen_.background = gridColourOfIndex(n - 100 + 8);
+    } else if (n == 49) {
+      pen_.background = 0;
+    } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
+      GridRgb colour = gridColourOfIndex(numbers[i + 2]);
+      if (n == 38) {
+        pen_.foregroundIndex = -1;
+        pen_.foregroundRgb = colour;
+      } else {
+        pen_.background = colour;
+      }
+      i += 2;
+    } else if ((n == 38 || n == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
+      GridRgb colour = GridRgb(numbers[i + 2] << 16 | numbers[i + 3] << 8 | numbers[i + 4]);
+      if (n == 38) {
+        pen_.foregroundIndex = -1;
+        pen_.foregroundRgb = colour;
+      } else {
+        pen_.background = colour;
+      }
+      i += 4;
+    }
+  }
+}
 
 TerminalGrid::TerminalGrid(int columns, int rows) : columns_(columns), rows_(rows), cells_(size_t(columns) * rows) {}
 
@@ -65,9 +154,10 @@ void TerminalGrid::control(std::string_view parameters, char final) {
     cursorRow_ = row - 1;
     cursorColumn_ = column - 1;
   } else if (final == 'J' && parameters == "2") {
-    for (GridCell& cell : cells_) cell = GridCell{U' ', rendition_};
+    for (GridCell& cell : cells_) cell = penCell(U' ');
   } else if (final == 'm') {
     rendition_ = parameters.empty() ? "0" : std::string(parameters);
+    applyRendition(parameters);
   } else if (parameters == "?25" && (final == 'h' || final == 'l')) {
     cursorVisible_ = final == 'h';
   } else {
@@ -81,7 +171,7 @@ void TerminalGrid::put(char32_t character) {
                       std::to_string(cursorRow_));
     return;
   }
-  cells_[size_t(cursorRow_) * columns_ + cursorColumn_] = GridCell{character, rendition_};
+  cells_[size_t(cursorRow_) * columns_ + cursorColumn_] = penCell(character);
   written_.push_back(std::to_string(cursorColumn_) + "," + std::to_string(cursorRow_));
   ++cursorColumn_;  // autowrap is off: the cursor stays past the last column
 }

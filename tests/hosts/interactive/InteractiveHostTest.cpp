@@ -64,6 +64,7 @@ struct TestDevices : pc::LiveDevices {
   void addWakeDescriptors(std::vector<int>&) const override {}
   bool closed() const override { return windowClosed; }
   bool keysCanArrive() const override { return true; }
+  bool showsWindow() const override { return graphicsOpen; }
   void setTitle(const std::string& newTitle) override { title = newTitle; }
   void toggleFullscreen() override { fullscreen = !fullscreen; }
   void tell(const std::string& line) override { told.push_back(line); }

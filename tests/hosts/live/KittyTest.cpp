@@ -1,8 +1,9 @@
 // Mode 13h as kitty graphics images in a real kitty (Debian's, on an X display of the
 // test's own, drawing with Mesa's software renderer): the host finds kitty's protocol in
 // its answers by itself, and a moving ball is never captured black, over 40 captures of
-// the window. (Kitty drops an image as soon as its id is sent again, so a picture sent
-// under one id showed black while each frame uploaded.)
+// the window (kitty drops an image as soon as its id is sent again, so a picture sent
+// under one id showed black while each frame uploaded); the rectangles sent as the ball
+// moves leave one ball; and kitty logs no parse error of what the host sent.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,13 +11,14 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
-#include "tests/support/Waiting.hpp"
 #include "tests/hosts/live/ChildProcess.hpp"
 #include "tests/hosts/live/PaneColours.hpp"
 #include "tests/hosts/live/VirtualDisplay.hpp"
 #include "tests/hosts/live/XClient.hpp"
 #include "tests/support/ScriptRun.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace hosttest {
 namespace {
@@ -44,6 +46,7 @@ TEST(KittyTest, AMovingBallIsNeverCapturedBlack) {
   std::ofstream(folder / "term.sh") << "unset PCSIM_SCRIPT PCSIM_OUT WAYLAND_DISPLAY DISPLAY PCSIM_TERMINAL_GRAPHICS\n"
                                     << "PCSIM_DISPLAY=terminal '" << pctest::demoPath("ball").string()
                                     << "' 2> demo.err\n"
+                                    << "echo $? > status.tmp && mv status.tmp status.txt\n"
                                     << "exec sleep 600\n";
   ProcessOptions options;
   options.arguments = {"kitty",
@@ -92,6 +95,22 @@ TEST(KittyTest, AMovingBallIsNeverCapturedBlack) {
     if (litPixels(*shown) <= 200) ++black;
   }
   EXPECT_EQ(black, 0) << "captures of the moving ball that were black";
+  // The ball is one ball, where it moved to: the rectangles sent of it as it moves
+  // (edits of the image shown) leave no trail and lose nothing.
+  int yellow = 0;
+  for (uint32_t pixel : shown->pixels) yellow += colourFamily(pixel) == 6 ? 1 : 0;
+  int scale = shown->width / 320;  // kitty shows each of the screen's pixels this wide at least
+  EXPECT_GT(yellow, 60 * scale * scale) << "the ball is gone";
+  EXPECT_LT(yellow, 200 * (scale + 1) * (scale + 1)) << "the ball leaves a trail";
+  typing.arguments = {"xdotool", "windowfocus", "--sync", std::to_string(*window), "key", "q"};
+  ASSERT_EQ(runCommand(typing).exitStatus, 0);
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder / "status.txt"); })) << "ball still runs";
+  EXPECT_EQ(readWholeFile(folder / "status.txt"), "0\n");
+  // Nothing the host sent (its questions, its pictures, the giving back) is a fault to
+  // kitty, which logs each as a parse error.
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(readWholeFile(folder / "kitty.err").find("PARSE ERROR"), std::string::npos)
+      << readWholeFile(folder / "kitty.err");
   kitty.sendSignal(SIGTERM);
   kitty.waitForExit(5s);
   if (!HasFailure()) std::filesystem::remove_all(folder);

@@ -144,6 +144,124 @@ TEST(TerminalChoiceTest, TheChoiceIsToldWhenAskedForOnceTheTerminalIsGivenBack) 
   EXPECT_EQ(shownByFigure(figureOn({})).find("terminal picture:"), std::string::npos);
 }
 
+// The words of the choice are true to the terminal: the console's 16 colours are not
+// 256, and symbols have no pixels of their own.
+TEST(TerminalChoiceTest, TheChoiceIsToldInTrueWords) {
+  struct Case {
+    const char* term;
+    const char* deviceAttributes;
+    const char* told;
+  } cases[] = {
+      {"linux", "\x1b[?6c",
+       "figure: terminal picture: symbols in the console's 16 colours, 67x25 cells of 80x25 (cells of 10x20), because "
+       "TERM=linux is the Linux console, whose 16 colours are the CGA's"},
+      {"rxvt-unicode-256color", "\x1b[?1;2c",
+       "figure: terminal picture: symbols in 256 colours, 67x25 cells of 80x25 (cells of 10x20), because "
+       "TERM=rxvt-unicode-256color shows 256 colours, not 24-bit"},
+      {"xterm-256color", "\x1b[?62;22c",
+       "figure: terminal picture: symbols in 24-bit colour, 67x25 cells of 80x25 (cells of 10x20), because the "
+       "terminal answered, naming no picture protocol"},
+  };
+  for (const auto& c : cases) {
+    FakeTerminalOptions options = figureOn({{"TERM", c.term}, {"PCSIM_TERMINAL_GRAPHICS", "auto?"}});
+    options.deviceAttributes = c.deviceAttributes;
+    std::string shown = shownByFigure(options);
+    EXPECT_NE(shown.find(c.told), std::string::npos) << c.term << ": " << shown.substr(shown.rfind("\x1b[?1049l"));
+  }
+}
+
+// The Linux console (TERM=linux on a pseudo-terminal, answering as the console does)
+// has 16 colours in front and 8 behind: palette's bars in all the DAC's colours, still
+// and cycling, are drawn with no bright background (SGR 100-107), and no 24-bit or
+// 256-colour ones.
+TEST(TerminalConsoleTest, TheConsoleIsSentNoColoursItLacks) {
+  FakeTerminalOptions options = figureOn({{"TERM", "linux"}});
+  options.arguments = {pctest::demoPath("palette").string()};
+  options.deviceAttributes = "\x1b[?6c";
+  FakeTerminal terminal(options);
+  ASSERT_TRUE(eventually([&] {
+    terminal.pump();
+    return terminal.shown().find("\x1b[2J") != std::string::npos;
+  }));
+  // The first key starts the colours' cycling, the next ends it.
+  terminal.type("x");
+  EXPECT_FALSE(terminal.waitForExit(500ms, true).has_value());
+  terminal.type("x");
+  EXPECT_EQ(terminal.waitForExit(20s, true), 0);
+  const std::string& shown = terminal.shown();
+  size_t cleared = shown.find("\x1b[2J");
+  ASSERT_NE(cleared, std::string::npos);
+  std::vector<std::string> wrong;
+  for (size_t at = shown.find("\x1b[", cleared); at != std::string::npos; at = shown.find("\x1b[", at + 2)) {
+    size_t end = shown.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || shown[end] != 'm') continue;
+    std::string parameters = shown.substr(at + 2, end - at - 2);
+    std::vector<int> numbers{0};
+    for (char c : parameters) {
+      if (c == ';') {
+        numbers.push_back(0);
+      } else {
+        numbers.back() = numbers.back() * 10 + (c - '0');
+      }
+    }
+    for (int n : numbers) {
+      if ((n >= 100 && n <= 107) || n == 38 || n == 48) wrong.push_back(parameters);
+    }
+  }
+  EXPECT_EQ(wrong.size(), 0u) << (wrong.empty() ? "" : wrong.front());
+}
+
+// Ctrl+F1 as the terminal sends it, over figure's picture in a terminal of 40 columns:
+// the hotkeys are told below the picture in rows that fit, and only those that do
+// something there (no Alt+Enter: there is no window to make full screen).
+TEST(TerminalHelpTest, TheHotkeysFitTheTerminalAndAreTheTerminals) {
+  FakeTerminalOptions options = figureOn({});
+  options.columns = 40;
+  FakeTerminal terminal(options);
+  ASSERT_TRUE(eventually([&] {
+    terminal.pump();
+    return terminal.shown().find("\x1b[2J") != std::string::npos;
+  }));
+  size_t before = terminal.shown().size();
+  terminal.type("\x1b[1;5P");
+  ASSERT_TRUE(eventually([&] {
+    terminal.pump();
+    return terminal.shown().find(
+               "help\x1b[0m\x1b[K\x1b"
+               "8",
+               before) != std::string::npos;
+  })) << "no help told";
+  std::string shown = terminal.shown().substr(before);
+  size_t start = shown.find(
+      "\x1b"
+      "7");
+  size_t end = shown.find(
+      "\x1b"
+      "8",
+      start);
+  ASSERT_NE(start, std::string::npos);
+  std::string told = shown.substr(start + 2, end - start - 2);
+  // Each row: ESC [ ROW ; 1 H, reverse video, its text, the rest of the row cleared.
+  std::string joined;
+  int lastRow = 0;
+  for (size_t at = 0; at < told.size();) {
+    size_t text = told.find("\x1b[7m", at) + 4;
+    size_t close = told.find("\x1b[0m\x1b[K", text);
+    ASSERT_NE(close, std::string::npos) << told;
+    lastRow = std::stoi(told.substr(at + 2));
+    std::string row = told.substr(text, close - text);
+    EXPECT_LE(row.size(), 40u) << row;
+    joined += (joined.empty() ? "" : " ") + row;
+    at = close + 7;
+  }
+  EXPECT_EQ(lastRow, 25);
+  EXPECT_EQ(joined,
+            "figure: Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Ctrl+F7/F8 "
+            "slower/faster, Ctrl+F9 step (Shift: to the next call), Ctrl+F3 inspector, Ctrl+F1 help");
+  terminal.type("q");
+  EXPECT_EQ(terminal.waitForExit(20s, true), 0);
+}
+
 TEST(TerminalChoiceTest, ADumbTerminalIsToldAsWhatItIs) {
   FakeTerminal terminal(figureOn({{"TERM", "dumb"}}));
   EXPECT_TRUE(eventually([&] {

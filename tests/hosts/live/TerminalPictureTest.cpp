@@ -1,6 +1,7 @@
 // Mode 13h drawn in a real terminal (a tmux pane of 80x25 with no display): the
-// pane's colours put figure's lines and palette's text where the scripted run's
-// snapshot has them, within the resolution of the cells; the mouse, through the
+// pane's colours put figure's lines, palette's text and ball's single pixels (in 24-bit
+// and 256 colours) where the scripted run's snapshot has them, within the resolution of
+// the cells; the mouse, through the
 // pane's mouse reporting, is joystick A (over the picture in joysketch, over the text
 // screen in joymon); PCSIM_DISPLAY chooses where the picture goes; and the terminal is
 // given back as it was found (the same stty settings, the normal screen, the cursor
@@ -168,15 +169,13 @@ TEST_P(TerminalPictureMatchTest, PaneShowsThePictureWhereTheSnapshotHasIt) {
   EXPECT_EQ(tmux_->paneFormat("#{alternate_on}"), "1");
   EXPECT_EQ(tmux_->paneFormat("#{cursor_flag}"), "0") << "the cursor shows over the picture";
 
-  // The first key ends figure, or starts palette's colour cycling after its flushKeys:
-  // a second key typed before that flush would be dropped with the first, so it is
-  // typed once the run has ended or the pane shows a colour it did not show before.
-  std::set<Rgb> coloursBefore = coloursShown();
+  // The first key ends figure, or starts palette's colour cycling or ball's moving
+  // after its flushKeys: a second key typed before that flush would be dropped with the
+  // first, so it is typed once the run has ended or the pane has changed.
+  std::string before = tmux_->screenWithColours();
   tmux_->sendKeys("x");
   ASSERT_TRUE(pctest::eventually([&] {
-    if (std::filesystem::exists(folder_ / "status.txt")) return true;
-    std::set<Rgb> colours = coloursShown();
-    return !std::includes(coloursBefore.begin(), coloursBefore.end(), colours.begin(), colours.end());
+    return std::filesystem::exists(folder_ / "status.txt") || tmux_->screenWithColours() != before;
   })) << GetParam().demo
       << " shows no change after a key";
   if (!std::filesystem::exists(folder_ / "status.txt")) tmux_->sendKeys("x");
@@ -188,8 +187,10 @@ TEST_P(TerminalPictureMatchTest, PaneShowsThePictureWhereTheSnapshotHasIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Demos, TerminalPictureMatchTest,
+                         // ball: its background's single pixels, each in a cell near it.
                          ::testing::Values(PictureCase{"figure", "symbols"}, PictureCase{"palette", "symbols"},
-                                           PictureCase{"figure", "256"}),
+                                           PictureCase{"figure", "256"}, PictureCase{"ball", "symbols"},
+                                           PictureCase{"ball", "256"}),
                          [](const auto& info) {
                            return std::string(info.param.demo) + "_" +
                                   (std::string(info.param.graphics) == "256" ? "colours256" : info.param.graphics);

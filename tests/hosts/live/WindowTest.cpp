@@ -220,8 +220,8 @@ TEST_F(WindowTest, PauseHoldsThePictureUntilPressedAgainAndCtrlF1ShowsTheHotkeys
     return x_
         ->findWindow(
             "ball - Ctrl+F5 screenshot, Ctrl+Shift+F5 GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Ctrl+F7/F8 "
-            "slower/faster, Ctrl+F9 step (Shift: to the next call), Ctrl+F3 inspector, Alt+Enter full screen, Ctrl+F1 "
-            "help")
+            "slower/faster, Ctrl+F9 step (Shift: to the next call), Ctrl+F3 inspector, Alt+Enter full screen, Ctrl+F4 "
+            "quit, Ctrl+F1 help")
         .has_value();
   })) << demoErrors("ball");
   x_->pressKeys(*window, {"space"});
@@ -231,7 +231,7 @@ TEST_F(WindowTest, PauseHoldsThePictureUntilPressedAgainAndCtrlF1ShowsTheHotkeys
   EXPECT_EQ(demoErrors("ball"),
             "ball: paused (Pause or Ctrl+F2 goes on)\nball: running again\nball: Ctrl+F5 screenshot, Ctrl+Shift+F5 "
             "GIF, Ctrl+F6 save the run, Pause (or Ctrl+F2) pause, Ctrl+F7/F8 slower/faster, Ctrl+F9 step (Shift: to "
-            "the next call), Ctrl+F3 inspector, Alt+Enter full screen, Ctrl+F1 help\n");
+            "the next call), Ctrl+F3 inspector, Alt+Enter full screen, Ctrl+F4 quit, Ctrl+F1 help\n");
 }
 
 // Every ending signal that the process can catch, as the recording's host defers them.

@@ -135,6 +135,12 @@ void XClient::killClient(unsigned long window) {
   XSync(display_, False);
 }
 
+void XClient::resize(unsigned long window, int width, int height) {
+  if (display_ == nullptr) return;
+  XResizeWindow(display_, window, unsigned(width), unsigned(height));
+  XSync(display_, False);
+}
+
 void XClient::destroyWindow(unsigned long window) {
   if (display_ == nullptr) return;
   XDestroyWindow(display_, window);

@@ -41,6 +41,8 @@ class XClient {
   void click(unsigned long window, unsigned int button, int x, int y);
   // Ends the connection of the window's client, as xkill does.
   void killClient(unsigned long window);
+  // Resizes the window, as a window manager does when the user drags its corner.
+  void resize(unsigned long window, int width, int height);
   // Destroys the window, which another client made.
   void destroyWindow(unsigned long window);
   // Gives the window the input focus and presses the keys in order through the X

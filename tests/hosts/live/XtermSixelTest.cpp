@@ -3,7 +3,8 @@
 // terminal's answers by itself, and the window's screenshot shows figure's lines where
 // the scripted run's snapshot has them, in its colours, at 4:3 (scaled sharply: within a
 // pixel of the scaling); the terminal is given back (the same stty settings,
-// no picture left) after a key and after SIGTERM.
+// no picture left) after a key and after SIGTERM. A window resized grows and shrinks
+// the picture with it, though xterm's largest sixel image is its window's size at most.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -122,7 +123,7 @@ struct Ending {
 
 void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 
-class XtermSixelTest : public ::testing::TestWithParam<Ending> {
+class XtermSixelFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!programInstalled("Xvfb") || !programInstalled("xterm")) GTEST_SKIP() << "Xvfb or xterm is not installed";
@@ -141,59 +142,66 @@ class XtermSixelTest : public ::testing::TestWithParam<Ending> {
     if (HasFailure()) std::cerr << "files of the run kept in " << folder_ << "\n";
   }
 
+  // Starts figure in an xterm of that size and font, with no display of its own, and
+  // finds the xterm's window.
+  // The demo has no display of its own; the terminal chooses nothing for it.
+  void startXterm(const char* geometry, const char* fontSize, std::optional<unsigned long>& window) {
+    std::filesystem::path script = folder_ / "term.sh";
+    std::ofstream(script)
+        << "unset PCSIM_SCRIPT PCSIM_OUT WAYLAND_DISPLAY DISPLAY PCSIM_DISPLAY PCSIM_TERMINAL_GRAPHICS\n"
+        << "stty -a > stty-before.txt\n"
+        << "'" << pctest::demoPath("figure").string() << "' 2> demo.err\n"
+        << "status=$?\n"
+        << "stty -a > stty-after.txt\n"
+        << "echo $status > status.tmp && mv status.tmp status.txt\n"
+        << "exec sleep 600\n";
+    ProcessOptions options;
+    // A VT340 with as many colour registers as the DAC has entries, that takes the keys
+    // the test sends.
+    options.arguments = {"xterm",
+                         "-ti",
+                         "vt340",
+                         "-xrm",
+                         "XTerm*numColorRegisters: 256",
+                         "-xrm",
+                         "XTerm*allowSendEvents: true",
+                         "-fa",
+                         "DejaVu Sans Mono",
+                         "-fs",
+                         fontSize,
+                         "-geometry",
+                         geometry,
+                         "-T",
+                         title,
+                         "-e",
+                         "sh",
+                         script.string()};
+    options.setVariables = {{"DISPLAY", display_->name()}};
+    options.workingFolder = folder_;
+    options.errorFile = folder_ / "xterm.err";
+    xterm_ = std::make_unique<ChildProcess>(options);
+    ASSERT_TRUE(pctest::eventually([&] {
+      window = x_->findWindow(title);
+      return window.has_value();
+    })) << "no xterm window; "
+        << readWholeFile(folder_ / "xterm.err");
+  }
+
   std::filesystem::path folder_;
   std::unique_ptr<VirtualDisplay> display_;
   std::unique_ptr<XClient> x_;
   std::unique_ptr<ChildProcess> xterm_;
 };
 
+class XtermSixelTest : public XtermSixelFixture, public ::testing::WithParamInterface<Ending> {};
+
 TEST_P(XtermSixelTest, FigureAsSixelsWhereTheSnapshotHasIt) {
   auto run = pctest::runDemo("figure", "wait 1ms\nsnap shown\nkey x\n");
   pctest::Snapshot snapshot = run.snapshot("shown");
   ASSERT_EQ(snapshot.imageWidth, 320);
 
-  // The demo has no display of its own; the terminal chooses nothing for it.
-  std::filesystem::path script = folder_ / "term.sh";
-  std::ofstream(script)
-      << "unset PCSIM_SCRIPT PCSIM_OUT WAYLAND_DISPLAY DISPLAY PCSIM_DISPLAY PCSIM_TERMINAL_GRAPHICS\n"
-      << "stty -a > stty-before.txt\n"
-      << "'" << pctest::demoPath("figure").string() << "' 2> demo.err\n"
-      << "status=$?\n"
-      << "stty -a > stty-after.txt\n"
-      << "echo $status > status.tmp && mv status.tmp status.txt\n"
-      << "exec sleep 600\n";
-  ProcessOptions options;
-  // A VT340 with as many colour registers as the DAC has entries, that takes the keys
-  // the test sends.
-  options.arguments = {"xterm",
-                       "-ti",
-                       "vt340",
-                       "-xrm",
-                       "XTerm*numColorRegisters: 256",
-                       "-xrm",
-                       "XTerm*allowSendEvents: true",
-                       "-fa",
-                       "DejaVu Sans Mono",
-                       "-fs",
-                       GetParam().fontSize,
-                       "-geometry",
-                       GetParam().geometry,
-                       "-T",
-                       title,
-                       "-e",
-                       "sh",
-                       script.string()};
-  options.setVariables = {{"DISPLAY", display_->name()}};
-  options.workingFolder = folder_;
-  options.errorFile = folder_ / "xterm.err";
-  xterm_ = std::make_unique<ChildProcess>(options);
   std::optional<unsigned long> window;
-  ASSERT_TRUE(pctest::eventually([&] {
-    window = x_->findWindow(title);
-    return window.has_value();
-  })) << "no xterm window; "
-      << readWholeFile(folder_ / "xterm.err");
-
+  ASSERT_NO_FATAL_FAILURE(startXterm(GetParam().geometry, GetParam().fontSize, window));
   std::optional<WindowPicture> shown;
   ASSERT_TRUE(pctest::eventually([&] {
     shown = x_->picture(*window);
@@ -243,6 +251,49 @@ TEST_P(XtermSixelTest, FigureAsSixelsWhereTheSnapshotHasIt) {
     shown = x_->picture(*window);
     return shown && !showsColours(*shown);
   })) << "the picture stays in the xterm";
+}
+
+using XtermSixelResizeTest = XtermSixelFixture;
+
+// xterm tells the largest sixel image it shows as its window's size at most: asked only
+// at the start, a picture in a small window never grows with it.
+TEST_F(XtermSixelResizeTest, ThePictureGrowsAndShrinksWithTheWindow) {
+  std::optional<unsigned long> window;
+  ASSERT_NO_FATAL_FAILURE(startXterm("40x12", "10", window));
+  std::optional<WindowPicture> shown;
+  Box box;
+  auto fitsHeight = [&](int width, int height) {
+    return pctest::eventually(
+        [&] {
+          shown = x_->picture(*window);
+          if (!shown || shown->width != width || shown->height != height) return false;
+          box = pictureBox(*shown);
+          // All the rows but the last, which sixel leaves free, within two rows' height.
+          return box.height > height * 8 / 10 && box.height <= height && box.width <= width &&
+                 std::abs(box.width * 3 - box.height * 4) < 80;
+        },
+        10s);
+  };
+  ASSERT_TRUE(pctest::eventually([&] {
+    shown = x_->picture(*window);
+    return shown && showsColours(*shown);
+  })) << "no picture in the xterm; "
+      << readWholeFile(folder_ / "demo.err");
+  const int smallWidth = shown->width;
+  const int smallHeight = shown->height;
+  EXPECT_TRUE(fitsHeight(smallWidth, smallHeight)) << "at the start the picture is " << box.width << "x" << box.height;
+
+  x_->resize(*window, 900, 600);
+  EXPECT_TRUE(fitsHeight(900, 600)) << "grown, the picture is " << box.width << "x" << box.height << " in "
+                                    << (shown ? shown->width : 0) << "x" << (shown ? shown->height : 0);
+  x_->resize(*window, 500, 320);
+  EXPECT_TRUE(fitsHeight(500, 320)) << "shrunk, the picture is " << box.width << "x" << box.height << " in "
+                                    << (shown ? shown->width : 0) << "x" << (shown ? shown->height : 0);
+
+  x_->pressKeys(*window, {"x"});
+  std::filesystem::path statusFile = folder_ / "status.txt";
+  ASSERT_TRUE(pctest::eventually([&] { return std::filesystem::exists(statusFile); })) << "figure still runs";
+  EXPECT_EQ(std::stoi(readWholeFile(statusFile)), 0) << readWholeFile(folder_ / "demo.err");
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, XtermSixelTest,

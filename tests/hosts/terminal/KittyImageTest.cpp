@@ -12,11 +12,11 @@ namespace {
 using pc::PictureRect;
 using pc::ScreenImage;
 
-ScreenImage noise() {
+ScreenImage noise(uint32_t seed = 12345) {
   ScreenImage image;
   image.width = 320;
   image.height = 200;
-  uint32_t state = 12345;
+  uint32_t state = seed;
   for (int i = 0; i < 64000; ++i) {
     state = state * 1103515245 + 12345;
     image.pixels.push_back(0xFF000000u | (state >> 8 & 0xFFFFFF));
@@ -105,13 +105,50 @@ TEST(KittyImageTest, IdsAlternateAndTheOldImageGoesOnceTheNewIsPlaced) {
   for (int frame = 0; frame < 4; ++frame) {
     if (frame == 3) kitty.forget();  // after a clearing that deleted them all
     std::string out;
-    kitty.encode(noise(), {0, 0, 320, 200}, {0, 0, 40, 15}, out);
+    kitty.encode(noise(uint32_t(frame)), {0, 0, 320, 200}, {0, 0, 40, 15}, out);
     Upload upload = uploadIn(out);
     controls.push_back(upload.control.substr(0, upload.control.find(",f=")));
     afters.push_back(upload.after);
   }
   EXPECT_EQ(controls, (std::vector<std::string>{"a=T,q=2,i=1", "a=T,q=2,i=2", "a=T,q=2,i=1", "a=T,q=2,i=1"}));
   EXPECT_EQ(afters, (std::vector<std::string>{"", "\x1b_Ga=d,d=I,q=2,i=1\x1b\\", "\x1b_Ga=d,d=I,q=2,i=2\x1b\\", ""}));
+}
+
+// A small change (a sprite moved) sends only the rectangle that changed, in the scaled
+// pixels, as an edit of the image shown; a large one a whole image; none nothing.
+TEST(KittyImageTest, OnlyTheRectangleThatChangedIsSentWhenItIsSmall) {
+  pc::KittyImage kitty;
+  ScreenImage image = noise();
+  std::string out;
+  kitty.encode(image, {0, 0, 640, 400}, {0, 0, 67, 25}, out);
+  EXPECT_TRUE(kitty.placed());
+  for (int y = 50; y < 60; ++y) {
+    for (int x = 100; x < 110; ++x) image.pixels[size_t(y) * 320 + x] = 0xFFFFFF55;
+  }
+  out.clear();
+  kitty.encode(image, {0, 0, 640, 400}, {0, 0, 67, 25}, out);
+  EXPECT_FALSE(kitty.placed());
+  Upload upload = uploadIn(out);
+  EXPECT_EQ(upload.control, "a=f,r=1,X=1,q=2,i=1,f=24,o=z,x=200,y=100,s=20,v=20,m=0");
+  EXPECT_EQ(upload.after, "\x1b_Ga=a,c=1,q=2,i=1\x1b\\");
+  EXPECT_LT(out.size(), 200u);
+  std::vector<unsigned char> packed = fromBase64(upload.data);
+  std::vector<unsigned char> rgb(20 * 20 * 3);
+  uLongf length = uLongf(rgb.size());
+  ASSERT_EQ(uncompress(rgb.data(), &length, packed.data(), uLong(packed.size())), Z_OK);
+  ASSERT_EQ(length, rgb.size());
+  std::vector<unsigned char> yellow;
+  for (int i = 0; i < 20 * 20; ++i) yellow.insert(yellow.end(), {0xFF, 0xFF, 0x55});
+  EXPECT_EQ(rgb, yellow);
+
+  out.clear();
+  kitty.encode(image, {0, 0, 640, 400}, {0, 0, 67, 25}, out);
+  EXPECT_EQ(out, "") << "nothing changed";
+
+  out.clear();
+  kitty.encode(noise(7), {0, 0, 640, 400}, {0, 0, 67, 25}, out);
+  EXPECT_TRUE(kitty.placed());
+  EXPECT_EQ(uploadIn(out).control.substr(0, 11), "a=T,q=2,i=2") << "all changed: a whole image";
 }
 
 }  // namespace

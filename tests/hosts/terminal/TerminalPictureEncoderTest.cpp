@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/terminal/TerminalPictureEncoder.hpp"
@@ -124,6 +126,22 @@ TEST(TerminalPictureEncoderTest, ABandOfChangedRowsShowsWhatTheWholeFrameWould) 
   }
 }
 
+// One of chafa's threads for each 2000 cells, one at least, half the cores at most: at
+// every size the picture takes, not only the first (a terminal resized from 80x25 to
+// 160x50 and back).
+TEST(TerminalPictureEncoderTest, ChafasThreadsFollowThePicturesSize) {
+  pc::TerminalPictureEncoder encoder({TerminalProtocol::symbols, pc::SymbolSet::quadrants});
+  const int most = std::max(1, int(std::thread::hardware_concurrency()) / 2);
+  struct Size {
+    PictureRect cells;
+    int threads;
+  } sizes[] = {{block, 1}, {{13, 0, 133, 50}, std::min(3, most)}, {{30, 0, 179, 67}, std::min(5, most)}, {block, 1}};
+  for (const Size& size : sizes) {
+    encoded(encoder, uniformImage(skyBlue), true, size.cells);
+    EXPECT_EQ(chafa_get_n_threads(), size.threads) << size.cells.width << "x" << size.cells.height;
+  }
+}
+
 TEST(TerminalPictureEncoderTest, TwoHundredFiftySixColoursUseNoOthers) {
   pc::TerminalPictureEncoder encoder({TerminalProtocol::colours256, pc::SymbolSet::halfBlocks});
   ScreenImage image = uniformImage(0xFF0000AA);
@@ -145,7 +163,7 @@ TEST(TerminalPictureEncoderTest, ImagesArePlacedAtTheBlocksCorner) {
     pc::CellPixels cell;
     std::string start;  // after the clearing and the move
     std::string end;
-    std::string nextStart;  // the next frame's, drawn over this one
+    std::string nextStart;  // the next frame's (all changed), drawn over this one
     std::string nextEnd;
   } cases[] = {
       {TerminalProtocol::sixel, {8, 16}, "\x1bP", "\x1b\\", "\x1bP", "\x1b\\"},
@@ -163,7 +181,7 @@ TEST(TerminalPictureEncoderTest, ImagesArePlacedAtTheBlocksCorner) {
     EXPECT_EQ(placed.substr(0, 6 + c.start.size()), "\x1b[1;7H" + c.start) << pc::nameOf(c.protocol);
     ASSERT_GE(placed.size(), c.end.size());
     EXPECT_EQ(placed.substr(placed.size() - c.end.size()), c.end) << pc::nameOf(c.protocol);
-    std::string next = encoded(encoder, uniformImage(skyBlue), false, block, c.cell);
+    std::string next = encoded(encoder, uniformImage(0xFFFF5555), false, block, c.cell);
     EXPECT_EQ(next.substr(0, 6 + c.nextStart.size()), "\x1b[1;7H" + c.nextStart) << pc::nameOf(c.protocol);
     ASSERT_GE(next.size(), c.nextEnd.size());
     EXPECT_EQ(next.substr(next.size() - c.nextEnd.size()), c.nextEnd) << pc::nameOf(c.protocol);
@@ -239,38 +257,32 @@ namespace {
 // The Linux console's 16 colours are the CGA's, as the DAC's first 16 are: figure's
 // blue, green and red lines and ball's yellow arrive as the console's own blue, green,
 // red and bright yellow (they turned grey as mixtures of 256 colours).
-TEST(TerminalPictureEncoderTest, TheLinuxConsoleGetsItsOwnSixteenColours) {
+// The console shows its 16 colours in front, 8 behind: bright backgrounds (SGR 100-107)
+// are not among them, so a bright colour is a foreground (bold, or 90-97).
+TEST(TerminalPictureEncoderTest, TheLinuxConsoleGetsItsOwnSixteenColoursAndNoBrightBackgrounds) {
   pc::TerminalGraphics console{TerminalProtocol::colours256, pc::SymbolSet::halfBlocks, true};
-  struct Case {
-    pc::Rgb32 colour;
-    int background;  // as SGR sets it for a cell wholly of that colour
-  } cases[] = {{0xFF0000AA, 44}, {0xFF00AA00, 42}, {0xFFAA0000, 41}, {0xFFFFFF55, 103}, {0xFF555555, 100}};
-  for (const auto& c : cases) {
+  for (pc::Rgb32 colour : {0xFF0000AAu, 0xFF00AA00u, 0xFFAA0000u, 0xFFFFFF55u, 0xFF555555u, 0xFFFFFFFFu}) {
     pc::TerminalPictureEncoder encoder(console);
-    std::string out = encoded(encoder, uniformImage(c.colour), true);
-    // Backgrounds (40-47, 100-107) wherever they are set; foregrounds where set alone
-    // (chafa gives a cell of one colour as its background, or inverted as its
-    // foreground: "7" then the colour), so that a blank cell's foreground counts not.
-    std::set<int> backgrounds;
-    std::set<int> foregrounds;
+    std::string out = encoded(encoder, uniformImage(colour), true);
     std::regex parameters("\x1b\\[([0-9;]+)m");
     for (auto match = std::sregex_iterator(out.begin(), out.end(), parameters); match != std::sregex_iterator();
          ++match) {
       std::string text = (*match)[1];
-      std::vector<int> numbers;
       for (size_t at = 0; at <= text.size();) {
         size_t end = std::min(text.find(';', at), text.size());
-        numbers.push_back(std::stoi(text.substr(at, end - at)));
+        int n = std::stoi(text.substr(at, end - at));
         at = end + 1;
-      }
-      for (int n : numbers) {
-        if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) backgrounds.insert(n);
-        if (numbers.size() == 1 && ((n >= 30 && n <= 37) || (n >= 90 && n <= 97))) foregrounds.insert(n + 10);
-        EXPECT_TRUE(n == 0 || n == 7 || (n >= 30 && n <= 47) || (n >= 90 && n <= 107)) << "SGR " << n;
+        EXPECT_TRUE(n <= 1 || n == 7 || (n >= 30 && n <= 47) || (n >= 90 && n <= 97)) << "SGR " << n;
       }
     }
-    EXPECT_EQ(backgrounds, std::set<int>({c.background})) << std::hex << c.colour;
-    EXPECT_TRUE(foregrounds.empty() || foregrounds == std::set<int>({c.background})) << std::hex << c.colour;
+    TerminalGrid grid(80, 25);
+    grid.apply(out);
+    EXPECT_EQ(grid.faults(), Strings());
+    std::set<hostparts::GridRgb> shown;
+    for (int column = block.x; column < block.x + block.width; ++column) {
+      for (hostparts::GridRgb c : grid.cell(column, 10).shown()) shown.insert(c);
+    }
+    EXPECT_EQ(shown, std::set<hostparts::GridRgb>{colour & 0xFFFFFF}) << std::hex << colour;
   }
 }
 

@@ -50,6 +50,11 @@ TEST(TerminalProtocolTest, TheBestProtocolTheTerminalAnswersOrItsEnvironmentTell
       {"GNU screen told of 24-bit colour", plain, hintsOf("screen", "24bit"), TerminalProtocol::symbols,
        SymbolSet::quadrants},
       {"the Linux console", plain, hintsOf("linux"), TerminalProtocol::colours256, SymbolSet::halfBlocks},
+      // urxvt's 24-bit colour is approximate (dark bars over black rows): 256 colours.
+      {"urxvt", plain, hintsOf("rxvt-unicode-256color"), TerminalProtocol::colours256, SymbolSet::quadrants},
+      {"urxvt of 88 colours", plain, hintsOf("rxvt-unicode"), TerminalProtocol::colours256, SymbolSet::quadrants},
+      {"urxvt told of 24-bit colour", plain, hintsOf("rxvt-unicode-256color", "truecolor"), TerminalProtocol::symbols,
+       SymbolSet::quadrants},
       {"kitty not asked", none, hintsOf("xterm-kitty"), TerminalProtocol::kitty, SymbolSet::sextants},
       {"kitty's window, not asked", none, hintsOf("xterm-256color", "", false, true), TerminalProtocol::kitty,
        SymbolSet::sextants},
@@ -66,6 +71,10 @@ TEST(TerminalProtocolTest, TheBestProtocolTheTerminalAnswersOrItsEnvironmentTell
     EXPECT_EQ(graphics.protocol, c.protocol) << c.name;
     EXPECT_EQ(graphics.symbols, c.symbols) << c.name;
     EXPECT_EQ(graphics.systemColours, c.hints.term == "linux") << c.name;
+    // Only kitty itself edits its images in place.
+    EXPECT_EQ(graphics.editsKittyImages, c.protocol == TerminalProtocol::kitty && !c.hints.insideTmux &&
+                                             (c.hints.term == "xterm-kitty" || c.hints.kittyWindow))
+        << c.name;
   }
 }
 

@@ -62,6 +62,11 @@
     parts.run = section('inspector-run', 'Run');
     parts.pointer = section('inspector-pointer', 'Under the pointer');
     parts.change = section('inspector-change', 'Last change');
+    // The line of the demo that made it, where a module's call tells it: a link to that
+    // line in the code pane, which marks it.
+    parts.site = element('p');
+    parts.site.id = 'inspector-site';
+    parts.change.after(parts.site);
     parts.counts = section('inspector-counts', 'Counts');
     const dacPart = element('div', 'inspector-part');
     dacPart.append(element('h2', null, 'DAC (changed since the last frame: outlined)'));
@@ -153,6 +158,23 @@
     return `${name}: ${heap.inUse} of ${heap.capacity} bytes in use in ${blocks}, ${heap.capacity - heap.inUse} free`;
   }
 
+  let markedLine = null;
+  function showSite(site) {
+    const id = site ? `${site.file}-L${site.line}` : null;
+    const line = id ? document.getElementById(id) : null;
+    if (line !== markedLine) {
+      if (markedLine) markedLine.classList.remove('made-last');
+      if (line) line.classList.add('made-last');
+      markedLine = line;
+    }
+    parts.site.replaceChildren();
+    if (!site) return;
+    parts.site.append('made at ');
+    const link = element(line ? 'a' : 'span', null, `${site.file}:${site.line}`);
+    if (line) link.href = `#${id}`;
+    parts.site.append(link);
+  }
+
   function show(seen) {
     window.pcsim.inspection = seen;
     parts.run.textContent = runText(seen);
@@ -169,6 +191,11 @@
     }
     parts.pointer.textContent = pointerText(seen);
     parts.change.textContent = seen.lastChange ? seen.lastChange.text : 'none yet';
+    const site = seen.lastChange ? seen.lastChange.site : undefined;
+    if ((site ? `${site.file}:${site.line}` : '') !== parts.site.dataset.shown) {
+      parts.site.dataset.shown = site ? `${site.file}:${site.line}` : '';
+      showSite(site);
+    }
     parts.counts.textContent = countsText(seen);
     parts.port.textContent = portText(seen);
     drawPort(seen);

@@ -173,6 +173,13 @@ test('figure started paused is stepped one pixel at a time, each where the inspe
   }
   // The blue vertical line from (20, 20) down, a pixel a step.
   assert.deepEqual(shown, Array.from({ length: 12 }, (_, i) => (20 + i) * 320 + 20));
+  // Made by figure's putPixel call for a vertical line: that line of its code is named
+  // and marked in the code pane.
+  const seen = await inspection(page);
+  assert.deepEqual(seen.lastChange.site, { file: 'programs/figure/FigureLine.cpp', line: 12 });
+  assert.equal(await textOf(page, '#inspector-site'), 'made at programs/figure/FigureLine.cpp:12');
+  assert.deepEqual(await page.$$eval('.made-last', (lines) => lines.map((line) => line.id)),
+    ['programs/figure/FigureLine.cpp-L12']);
   await page.click('#step-call');
   await waitFor(page, () => window.pcsim.inspection.changesShown === 244);
   assert.equal((await litPixels(page)).length, 244);

@@ -2,7 +2,8 @@
 // firefox-esr with the site served on 127.0.0.1: each page's time to its first
 // picture, primdirect's pixel phase against the native headless run's, ball's steps
 // and palette's changes a second, the frames a second that busy demos show, what a
-// page at rest costs of a core, and the size of the site. Run through
+// page at rest costs of a core, and the size of the site (PCSIM_SITE names another
+// site to measure, such as an older build's, for comparison). Run through
 // bench/web-figures.sh; BROWSERS=chromium or firefox picks one.
 
 import { execFileSync } from 'node:child_process';
@@ -120,6 +121,8 @@ async function figuresIn(browserName, nativeRate) {
   const slowest = loads.reduce((a, b) => (b[1] > a[1] ? b : a));
   row(`${browserName}: page load to first picture, slowest page (median of 3)`,
     `${slowest[1].toFixed(0)} ms (${slowest[0]})`, '<= 1000 ms', slowest[1] <= 1000);
+  row(`${browserName}: page load to first picture, median of the pages' medians`,
+    `${median(loads.map((load) => load[1])).toFixed(0)} ms`, '');
 
   {
     const { page, close } = await freshPage('primdirect.html');
@@ -186,10 +189,13 @@ for (const browserName of browsers) demoCount = await figuresIn(browserName, nat
 
 const siteFolder = process.env.PCSIM_SITE || path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'build-web', 'site');
 let bytes = 0;
+let modules = 0;
 for (const entry of fs.readdirSync(siteFolder, { recursive: true, withFileTypes: true })) {
   if (entry.isFile()) bytes += fs.statSync(path.join(entry.parentPath ?? entry.path, entry.name)).size;
+  if (entry.isFile() && entry.name.endsWith('.wasm')) modules += 1;
 }
-row('the whole site', `${(bytes / 1e6).toFixed(2)} MB, ${demoCount} demos in one runtime`, '< 1 MB', bytes < 1e6);
+row('the whole site', `${(bytes / 1e6).toFixed(2)} MB, ${demoCount} demos in ${modules} WebAssembly module${modules === 1 ? '' : 's'}`,
+  '< 1 MB', bytes < 1e6);
 
 const table = [['figure', 'value', 'target', 'holds'], ...rows];
 const widths = [0, 1, 2, 3].map((i) => Math.max(...table.map((r) => r[i].length)));

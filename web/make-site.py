@@ -92,6 +92,7 @@ DEMO_PAGE = """\
 <head>
 {head}
 <title>{name}</title>
+{preload}
 </head>
 <body class="demo-page" data-demo="{name}">
 <main class="demo">
@@ -181,6 +182,13 @@ CODE_PAGE = """\
 </body>
 </html>
 """
+
+# A demo page fetches the runtime while it reads the rest of the page (its code and
+# lesson), so that the first picture does not wait for them; page.js then runs what
+# was fetched.
+PRELOAD = """\
+<link rel="preload" href="pcsim.js" as="script">
+<link rel="preload" href="pcsim.wasm" as="fetch" type="application/wasm" crossorigin>"""
 
 ARGUMENTS = """\
 <h2>Arguments</h2>
@@ -427,7 +435,7 @@ def main():
         arguments = ARGUMENTS.format(name=name, args=text["args"]) if "args" in demo else ""
         lesson = (lesson_html(lessons[name], name, names, users) if lessons[name] is not None
                   else NO_LESSON.format(name=name))
-        page = DEMO_PAGE.format(head=head, name=name, shows=text["shows"], keys=text["keys"], sees=text["sees"],
+        page = DEMO_PAGE.format(head=head, preload=PRELOAD, name=name, shows=text["shows"], keys=text["keys"], sees=text["sees"],
                                 arguments=arguments, controls=CONTROLS, glossary=GLOSSARY,
                                 source=source_pane(name, own[name], modules[name]), lesson=LESSON.format(body=lesson))
         (site / (name + ".html")).write_text(page)

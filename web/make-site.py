@@ -116,8 +116,8 @@ id="save-run" type="button">Save run</button><button id="copy-link" type="button
 <p id="arguments"></p>
 </section>
 </main>
-{source}
 {lesson}
+{source}
 <section class="about">
 <p class="lead">{shows}</p>
 <h2>What you see</h2>

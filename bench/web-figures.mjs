@@ -2,8 +2,11 @@
 // firefox-esr with the site served on 127.0.0.1: each page's time to its first
 // picture, primdirect's pixel phase against the native headless run's, ball's steps
 // and palette's changes a second, the frames a second that busy demos show, what a
-// page at rest costs of a core, and the size of the site. Run through
-// bench/web-figures.sh; BROWSERS=chromium or firefox picks one.
+// page at rest costs of a core, and the size of the site. PCSIM_OLD_SITE names the
+// site of an older build to compare with: its pages' first pictures are timed in turn
+// with this site's, load for load, so that both meet the same load of a shared
+// machine, and its size is given too. Run through bench/web-figures.sh;
+// BROWSERS=chromium or firefox picks one.
 
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -11,6 +14,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 const binFolder = process.env.PCSIM_BIN_DIR;
+const oldSiteFolder = process.env.PCSIM_OLD_SITE;
 const browsers = (process.env.BROWSERS || 'chromium firefox').split(/\s+/).filter(Boolean);
 const rows = [];
 const row = (what, value, target, holds) => {
@@ -76,12 +80,13 @@ async function figuresIn(browserName, nativeRate) {
   const { launchBrowser, serveSite, siteFolder } = await import('../tests/web/support.mjs?' + browserName);
   const demos = fs.readFileSync(path.join(siteFolder, '..', 'demos.txt'), 'utf8').split(/\s+/).filter(Boolean);
   const site = await serveSite();
+  const oldSite = oldSiteFolder ? await serveSite({ folder: oldSiteFolder }) : null;
   const browser = await launchBrowser();
   const browserPid = browser.process().pid;
 
   // A fresh page (a context of its own, nothing cached) that counts the pictures it
   // draws and notes when it drew the first.
-  async function freshPage(address) {
+  async function freshPage(address, from = site) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.setViewport({ width: 1400, height: 900 });
@@ -94,7 +99,7 @@ async function figuresIn(browserName, nativeRate) {
         return put.apply(this, args);
       };
     });
-    await page.goto(site.url + address);
+    await page.goto(from.url + address);
     await page.waitForFunction(() => window.firstPictureAt !== undefined, { timeout: 10000 });
     return { page, close: () => context.close() };
   }
@@ -107,19 +112,26 @@ async function figuresIn(browserName, nativeRate) {
     setTimeout(() => resolve(((value() - first) * 1000) / (performance.now() - start)), milliseconds);
   }), [milliseconds, count]);
 
-  const loads = [];
+  const sites = oldSite ? [['', site], [' (PCSIM_OLD_SITE)', oldSite]] : [['', site]];
+  const loads = sites.map(() => []);
   for (const demo of demos) {
-    const times = [];
+    const times = sites.map(() => []);
     for (let i = 0; i < 3; ++i) {
-      const { page, close } = await freshPage(demo + '.html');
-      times.push(await page.evaluate(() => window.firstPictureAt));
-      await close();
+      for (const [at, [, from]] of sites.entries()) {
+        const { page, close } = await freshPage(demo + '.html', from);
+        times[at].push(await page.evaluate(() => window.firstPictureAt));
+        await close();
+      }
     }
-    loads.push([demo, median(times)]);
+    for (const at of sites.keys()) loads[at].push([demo, median(times[at])]);
   }
-  const slowest = loads.reduce((a, b) => (b[1] > a[1] ? b : a));
-  row(`${browserName}: page load to first picture, slowest page (median of 3)`,
-    `${slowest[1].toFixed(0)} ms (${slowest[0]})`, '<= 1000 ms', slowest[1] <= 1000);
+  for (const [at, [which]] of sites.entries()) {
+    const slowest = loads[at].reduce((a, b) => (b[1] > a[1] ? b : a));
+    row(`${browserName}: page load to first picture, slowest page (median of 3)${which}`,
+      `${slowest[1].toFixed(0)} ms (${slowest[0]})`, '<= 1000 ms', slowest[1] <= 1000);
+    row(`${browserName}: page load to first picture, median of the pages' medians${which}`,
+      `${median(loads[at].map((load) => load[1])).toFixed(0)} ms`, '');
+  }
 
   {
     const { page, close } = await freshPage('primdirect.html');
@@ -176,6 +188,7 @@ async function figuresIn(browserName, nativeRate) {
   }
   await browser.close();
   await site.close();
+  await oldSite?.close();
   return demos.length;
 }
 
@@ -185,11 +198,17 @@ let demoCount = 0;
 for (const browserName of browsers) demoCount = await figuresIn(browserName, nativeRate);
 
 const siteFolder = process.env.PCSIM_SITE || path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'build-web', 'site');
-let bytes = 0;
-for (const entry of fs.readdirSync(siteFolder, { recursive: true, withFileTypes: true })) {
-  if (entry.isFile()) bytes += fs.statSync(path.join(entry.parentPath ?? entry.path, entry.name)).size;
+for (const [folder, which] of [[siteFolder, ''], ...(oldSiteFolder ? [[oldSiteFolder, ' (PCSIM_OLD_SITE)']] : [])]) {
+  let bytes = 0;
+  let modules = 0;
+  for (const entry of fs.readdirSync(folder, { recursive: true, withFileTypes: true })) {
+    if (entry.isFile()) bytes += fs.statSync(path.join(entry.parentPath ?? entry.path, entry.name)).size;
+    if (entry.isFile() && entry.name.endsWith('.wasm')) modules += 1;
+  }
+  row(`the whole site${which}`,
+    `${(bytes / 1e6).toFixed(2)} MB, ${demoCount} demos in ${modules} WebAssembly module${modules === 1 ? '' : 's'}`,
+    which ? '' : '< 1 MB', which ? undefined : bytes < 1e6);
 }
-row('the whole site', `${(bytes / 1e6).toFixed(2)} MB, ${demoCount} demos in one runtime`, '< 1 MB', bytes < 1e6);
 
 const table = [['figure', 'value', 'target', 'holds'], ...rows];
 const widths = [0, 1, 2, 3].map((i) => Math.max(...table.map((r) => r[i].length)));

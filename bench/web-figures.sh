@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Prints the browser build's figures against its targets (bench/web-figures.mjs): the
 # site built by tools/build-web.sh, the native demos for comparison in a Release build,
-# in chromium and firefox-esr (BROWSERS=chromium or firefox for one).
+# in chromium and firefox-esr (BROWSERS=chromium or firefox for one). PCSIM_OLD_SITE=FOLDER
+# compares the site of an older build (an older checkout's build-web/site): its first
+# pictures, timed in turn with this site's, and its size.
 # Usage: bench/web-figures.sh [BUILD_FOLDER]   (default: build-bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."

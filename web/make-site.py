@@ -109,6 +109,7 @@ DEMO_PAGE = """\
 <head>
 {head}
 <title>{name}</title>
+{preload}
 </head>
 <body class="demo-page" data-demo="{name}">
 <main class="demo">
@@ -139,8 +140,8 @@ aria-controls="inspector">Inspector</button><span id="speed" role="status">Speed
 <p id="hint">{keys}<span class="touch-hint"> The Key button is a key.</span></p>
 </section>
 </main>
-{source}
 {lesson}
+{source}
 <section class="about" aria-label="About {name}">
 <p class="lead">{shows}</p>
 <h2>What you see</h2>
@@ -207,6 +208,13 @@ CODE_PAGE = """\
 </body>
 </html>
 """
+
+# A demo page fetches the runtime while it reads the rest of the page (its code and
+# lesson), so that the first picture does not wait for them; page.js then runs what
+# was fetched.
+PRELOAD = """\
+<link rel="preload" href="pcsim.js" as="script">
+<link rel="preload" href="pcsim.wasm" as="fetch" type="application/wasm" crossorigin>"""
 
 ARGUMENTS = """\
 <h2>Arguments</h2>
@@ -544,8 +552,8 @@ def main():
         lesson = (lesson_html(lessons[name], name, names, users) if lessons[name] is not None
                   else NO_LESSON.format(name=name))
         head = HEAD.format(policy=POLICY, description=text["shows"])
-        page = DEMO_PAGE.format(head=head, name=name, shows=text["shows"], keys=text["keys"], sees=text["sees"],
-                                arguments=arguments, controls=CONTROLS, glossary=GLOSSARY,
+        page = DEMO_PAGE.format(head=head, preload=PRELOAD, name=name, shows=text["shows"], keys=text["keys"],
+                                sees=text["sees"], arguments=arguments, controls=CONTROLS, glossary=GLOSSARY,
                                 source=source_pane(name, own[name], modules[name]), lesson=LESSON.format(body=lesson))
         (site / (name + ".html")).write_text(page)
         picture = thumbnail(name, pictures / demo["picture"], text["alt"]) if "picture" in demo else ""

@@ -86,13 +86,18 @@ for (const size of sizes) {
 test('a lesson\'s links reach the lines they name, in the code pane and on a module\'s code page', async () => {
   for (const size of sizes) {
     const page = await openPage(run.browser, run.site, 'figure.html', size);
-    // The lesson's first link, to demoMain in the pane.
-    const own = '#lesson a[href="#programs/figure/main.cpp-L14"]';
-    await page.$eval(own, (link) => link.scrollIntoView());
-    await page.click(own);
-    await waitFor(page, () => document.querySelector(':target')?.id === 'programs/figure/main.cpp-L14', 2000);
-    assert.ok(await inViewById(page, 'programs/figure/main.cpp-L14'), `at ${size.width}: line 14 is in view`);
-    assert.match(await page.evaluate(() => document.querySelector(':target').textContent), /^int demoMain\(/);
+    // The lesson's first link, to demoMain in the pane, and its link to drawFigureLine in
+    // the pane's second file (the first one laid out only once it comes into view).
+    for (const [line, text] of [['programs/figure/main.cpp-L14', /^int demoMain\(/],
+      ['programs/figure/FigureLine.cpp-L7', /^void drawFigureLine\(/]]) {
+      const own = `#lesson a[href="#${line}"]`;
+      await page.$eval(own, (link) => link.scrollIntoView());
+      await page.click(own);
+      await waitFor(page, (line) => document.querySelector(':target')?.id === line, 2000, line);
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.ok(await inViewById(page, line), `at ${size.width}: ${line} is in view`);
+      assert.match(await page.evaluate(() => document.querySelector(':target').textContent), text);
+    }
     // Its link to setVideoMode, on video/'s page.
     const module = '#lesson a[href="code-video.html#video/Video.cpp-L6"]';
     await page.$eval(module, (link) => link.scrollIntoView());

@@ -31,9 +31,10 @@ const contentTypes = {
 };
 
 // Serves the site's files, and nothing outside it, on a free port of 127.0.0.1 until
-// close(). Files named in `missing` are answered 404, as if they were not there.
-export async function serveSite({ missing = [] } = {}) {
-  const root = path.resolve(siteFolder);
+// close(). Files named in `missing` are answered 404, as if they were not there;
+// `folder` serves another site (the benchmarks compare an older build's).
+export async function serveSite({ missing = [], folder = siteFolder } = {}) {
+  const root = path.resolve(folder);
   const sockets = new Set();
   // Addresses as long as a browser sends (a page's arguments may be long).
   const server = http.createServer({ maxHeaderSize: 4 << 20 }, (request, response) => {

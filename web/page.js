@@ -102,22 +102,43 @@
   // scrollbar, the safe areas, at the zoom's devicePixelRatio), and beside the controls
   // also what their column can give up down to its least width: the picture then takes
   // its width from the controls (--picture-width, style.css) where that buys a multiple,
-  // and never for a picture that is no multiple.
-  const main = stage.parentElement;
+  // and never for a picture that is no multiple. In a wide window the code pane stands
+  // beside too (body.code-beside), where it keeps its least width beside the picture at
+  // the multiple that the page would have without it; there it gives up width to the
+  // picture down to that least width, as the controls do.
   const controls = byId('controls');
+  const source = byId('source');
+  const wideWindow = window.matchMedia('(min-width: 100rem) and (orientation: landscape)');
+  const codeLeastRem = 24;
   function layOut() {
     const ratio = window.devicePixelRatio || 1;
-    const space = stage.getBoundingClientRect();
-    const beside = controls.getBoundingClientRect();
-    const spare = beside.left >= space.right
-      ? Math.max(0, beside.width - (parseFloat(getComputedStyle(controls).minWidth) || 0)) : 0;
-    const roomWith = (extra) => Math.floor(Math.min((space.width + extra) * ratio, (space.height * ratio * 4) / 3));
     const modeWidth = canvas.width;
-    const times = Math.floor(roomWith(spare) / modeWidth);
+    const timesIn = (room) => Math.floor(room / modeWidth);
+    const codeLeast = codeLeastRem * parseFloat(getComputedStyle(document.documentElement).fontSize);
+    let space = stage.getBoundingClientRect();
+    const roomWith = (extra) => Math.floor(Math.min((space.width + extra) * ratio, (space.height * ratio * 4) / 3));
+    const controlsSpare = () => {
+      const beside = controls.getBoundingClientRect();
+      return beside.left >= space.right
+        ? Math.max(0, beside.width - (parseFloat(getComputedStyle(controls).minWidth) || 0)) : 0;
+    };
+    // The stage's room with the code beside at its least width and with the code below.
+    const codeWidth = source.getBoundingClientRect().width;
+    const codeBeside = document.body.classList.contains('code-beside');
+    const alone = controlsSpare() + (codeBeside ? codeWidth : 0);
+    const besideCode = alone - codeLeast;
+    const codeFits = wideWindow.matches && space.width + besideCode >= 0 &&
+      timesIn(roomWith(besideCode)) >= timesIn(roomWith(alone));
+    if (codeFits !== codeBeside) {
+      document.body.classList.toggle('code-beside', codeFits);
+      space = stage.getBoundingClientRect();
+    }
+    const spare = controlsSpare() + (codeFits ? Math.max(0, source.getBoundingClientRect().width - codeLeast) : 0);
+    const times = timesIn(roomWith(spare));
     const width = times >= 1 ? times * modeWidth : Math.max(4, Math.floor(roomWith(0) / 4) * 4);
     canvas.style.width = `${width / ratio}px`;
     canvas.style.height = `${(width * 3) / 4 / ratio}px`;
-    main.style.setProperty('--picture-width', `${width / ratio}px`);
+    document.body.style.setProperty('--picture-width', `${width / ratio}px`);
   }
 
   function setPaused(paused) {
@@ -239,7 +260,9 @@
   byId('restart').addEventListener('click', () => location.reload());
   // The right button is joystick A's button 2, not a menu.
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
-  new ResizeObserver(layOut).observe(stage);
+  const resized = new ResizeObserver(layOut);
+  resized.observe(stage);
+  resized.observe(source);
   layOut();
 
   // Whatever else goes wrong while the demo runs ends the run with a word on it.

@@ -1,7 +1,8 @@
 // The code and the lesson on every demo page: the code pane holds the demo's own files
 // as they are in programs/NAME/, the picture, the code and the lesson are in view or one
-// tap away on a phone and on a desktop (the code beside the picture there), and the
-// lesson's links reach the lines they name, in the pane and on the modules' code pages.
+// tap away on a phone and on desktops (the code beside the picture where it has room),
+// and the lesson's links reach the lines they name, in the pane and on the modules'
+// code pages.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -49,9 +50,13 @@ test('every page\'s code pane holds its demo\'s files exactly as in programs/NAM
   }
 });
 
+// beside: whether the code stands beside the picture, which it does where it keeps its
+// least width there beside the picture's largest multiple (at 1680x1050 the picture of
+// 1280x960 and the controls leave it too little).
 const sizes = [
-  { width: 390, height: 844, touch: true },
-  { width: 1920, height: 1080, touch: false },
+  { width: 390, height: 844, touch: true, beside: false },
+  { width: 1920, height: 1080, touch: false, beside: true },
+  { width: 1680, height: 1050, touch: false, beside: false },
 ];
 
 for (const size of sizes) {
@@ -65,9 +70,9 @@ for (const size of sizes) {
         assert.ok(await isInView(page, `main.demo .parts a[href="#${part === 'Code' ? 'source' : 'lesson'}"]`),
           `${where}: the link ${part} is in view`);
       }
-      const wide = size.width >= 1600;
+      const wide = size.beside;
       const firstLine = `programs/${demo}/main.cpp-L1`;
-      // On the desktop the code stands beside the picture.
+      // On a wide desktop the code stands beside the picture.
       assert.equal(await inViewById(page, firstLine), wide, `${where}: the code's first line is in view: ${wide}`);
       for (const [link, heading] of [['#source', '#source h2'], ['#lesson', '#lesson h2']]) {
         const selector = `main.demo .parts a[href="${link}"]`;

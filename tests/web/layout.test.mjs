@@ -38,6 +38,11 @@ const boxes = (page) => page.evaluate(() => {
 
 const inView = (box, size) => box.left >= 0 && box.top >= 0 && box.right <= size.width && box.bottom <= size.height;
 
+// Whether two boxes share more than a sliver of a pixel, so that one would cover the
+// other.
+const overlap = (one, other) => Math.min(one.right, other.right) - Math.max(one.left, other.left) > 0.5 &&
+  Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top) > 0.5;
+
 // The least width of the controls' column beside the picture (style.css), in the
 // page's pixels: what the picture may take of the column.
 const leastColumn = 12 * 16;
@@ -77,6 +82,14 @@ for (const size of windowSizes) {
       for (const name of controlNames) assert.ok(names.includes(name), `${where}: ${name} is shown`);
       for (const control of shown.controls) {
         assert.ok(inView(control, size), `${where}: ${control.name} ${JSON.stringify(control)} is in view`);
+        assert.ok(!overlap(control, shown.screen), `${where}: ${control.name} ${JSON.stringify(control)} is off the picture`);
+      }
+      // Every control can be reached: none lies over another.
+      for (const [index, control] of shown.controls.entries()) {
+        for (const other of shown.controls.slice(index + 1)) {
+          assert.ok(!overlap(control, other), `${where}: ${control.name} ${JSON.stringify(control)} and ` +
+            `${other.name} ${JSON.stringify(other)} lie apart`);
+        }
       }
       checkPictureSize(shown, modeWidth, where);
       await page.done();
@@ -99,13 +112,16 @@ test('the end is said where it is seen, at every size', async () => {
 
 // The sizes where the picture once lost a whole multiple to a few pixels: a classic
 // scrollbar at 1280x800 left the stage 953 pixels wide, and at 200% zoom the stage of
-// 316x345 took a picture of 160x120.
+// 316x345 took a picture of 160x120; and those where the code pane beside the picture
+// took its room: at 1920x1080 the code stands beside a picture of 1280x960, at
+// 1680x1050 it has no room beside it and follows the first screen.
 const pictureSizes = [
   { size: { width: 1280, height: 800 }, demo: 'ball', picture: [960, 720] },
   { size: { width: 640, height: 400, ratio: 2 }, demo: 'ball', picture: [320, 240] },
   { size: { width: 640, height: 400, ratio: 2 }, demo: 'joymon', picture: [320, 240] },
   { size: { width: 1920, height: 1080 }, demo: 'ball', picture: [1280, 960] },
   { size: { width: 1920, height: 1080 }, demo: 'portbits', picture: [1280, 960] },
+  { size: { width: 1680, height: 1050 }, demo: 'ball', picture: [1280, 960] },
   { size: { width: 844, height: 390, touch: true, ratio: 3 }, demo: 'ball', picture: [1280 / 3, 320] },
   { size: { width: 390, height: 844, touch: true, ratio: 3 }, demo: 'joysketch', picture: [320, 240] },
 ];

@@ -46,6 +46,11 @@
     started = true;
     enable();
   });
+  // The runtime, fetched early from the page's head, may have started already.
+  if (Module.calledRun) {
+    started = true;
+    enable();
+  }
   chain('pcsimEnded', () => enable());
   Module.pcsimRecording = (fileName) => {
     window.pcsim.recording = fileName;

@@ -26,6 +26,7 @@
     fromDisk: 200, // the page was opened from the disk (file://)
     notLoaded: 201, // pcsim.js or pcsim.wasm could not be loaded or is broken
     noWebAssembly: 202, // the browser runs no WebAssembly
+    noSuchDemo: 203, // the runtime holds no demo of this page's name (hosts/browser/BrowserMain.cpp)
   };
   // A PC's command line holds 127 characters, the program's name and a space included
   // in what DOS passes on; the arguments get what is left of them.
@@ -181,7 +182,13 @@
       started = true;
       setRunState(running);
     },
-    pcsimEnded: end,
+    pcsimEnded(exitStatus) {
+      if (exitStatus === refused.noSuchDemo) {
+        showNotice(`The site's runtime holds no demo named ${name}: the page and ${runtime}.wasm are of ` +
+          'different builds. Build the site again (bash tools/build-web.sh).');
+      }
+      end(exitStatus);
+    },
     pcsimCounts(polls, delays) {
       window.pcsim.polls = polls;
       window.pcsim.delays = delays;

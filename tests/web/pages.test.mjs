@@ -4,6 +4,7 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
@@ -159,6 +160,26 @@ const failures = [
   { what: 'a missing runtime WebAssembly', address: () => 'figure.html', missing: ['pcsim.wasm'], status: 201, words: /pcsim\.wasm.*could not be loaded/ },
   { what: 'a page opened from the disk', file: true, status: 200, words: /serve this folder.*--bind 127\.0\.0\.1/i },
 ];
+
+test('a page whose demo the runtime does not hold says so in the picture\'s place, with exit status 203', async () => {
+  // A site of one more page, for a demo that no build made: figure's page renamed.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pcsim-site-'));
+  fs.cpSync(siteFolder, folder, { recursive: true });
+  fs.writeFileSync(path.join(folder, 'nosuch.html'), fs.readFileSync(path.join(folder, 'figure.html'), 'utf8')
+    .replace('data-demo="figure"', 'data-demo="nosuch"'));
+  const site = await serveSite({ folder });
+  try {
+    const page = await openPage(run.browser, site, 'nosuch.html');
+    assert.equal(await waitForExit(page), 203);
+    assert.match(await textOf(page, '#notice'), /holds no demo named nosuch/);
+    assert.equal(await isShown(page, '#notice'), true);
+    assert.match(await textOf(page, '#messages'), /^nosuch: the site's runtime holds no demo of this name$/m);
+    await page.done();
+  } finally {
+    await site.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
 
 for (const failure of failures) {
   test(`${failure.what} is said in the picture's place, with exit status ${failure.status}`, async () => {

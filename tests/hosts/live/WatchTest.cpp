@@ -23,19 +23,6 @@ using namespace std::chrono_literals;
 
 class WatchTest : public WindowFixture {
  protected:
-  void startDemo(const std::string& name, std::vector<std::pair<std::string, std::string>> variables) {
-    ProcessOptions options;
-    options.arguments = {pctest::demoPath(name).string()};
-    options.setVariables = std::move(variables);
-    options.setVariables.push_back({"DISPLAY", display_->name()});
-    options.unsetVariables = {"PCSIM_SCRIPT", "WAYLAND_DISPLAY"};
-    options.workingFolder = folder_;
-    options.outputFile = folder_ / (name + ".out");
-    options.errorFile = folder_ / (name + ".err");
-    demo_ = std::make_unique<ChildProcess>(options);
-    ASSERT_TRUE(demo_->started());
-  }
-
   // The picture's 320x200 pixels as the machine shows them, read from a screenshot
   // (Ctrl+F5, numbered NAME-1.png, ... in the run's folder, 1600x1200): the window
   // draws its on-screen display over them.

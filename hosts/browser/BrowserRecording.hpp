@@ -24,7 +24,7 @@ namespace pc {
 
 class BrowserRecording {
  public:
-  static constexpr RecordingSize size{640, 480};  // 4:3, as the window's Ctrl+Shift+F5
+  static constexpr RecordingSize size = userRecordingSize;  // as the window's Ctrl+Shift+F5
 
   // Starts with the screen at nowUs, into the file of that name; none when the page's
   // encoder is not there (not loaded, or built for another screen copy).

@@ -13,8 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr RecordingSize hotkeyRecordingSize{640, 480};  // 4:3
-constexpr auto recordingLookInterval = 1ms;             // while the demo polls
+constexpr auto recordingLookInterval = 1ms;  // while the demo polls
 constexpr const char* pausedMessage = "paused (Pause or Ctrl+F2 goes on)";
 
 std::string recordingMessage(const std::string& fileName) {
@@ -133,7 +132,7 @@ void HotkeyActions::toggleRecording() {
     Recording::Options options;
     options.folder = ".";
     options.fileName = *name;
-    options.size = hotkeyRecordingSize;
+    options.size = userRecordingSize;
     options.numberedFor = demoName_;
     // Told from the encoder's thread, as one write, where lines are told when it starts.
     bool belowPicture = devices_.tellsBelowPicture();

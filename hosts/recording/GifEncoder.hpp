@@ -46,6 +46,10 @@ struct RecordingSize {
   int height = screenHeight;
 };
 
+// The size of a recording the user starts (Ctrl+Shift+F5 in the window and the
+// terminal, Record GIF in the page): 4:3, as the PC's monitor showed the screen.
+inline constexpr RecordingSize userRecordingSize{640, 480};
+
 class GifEncoder {
  public:
   // Receives the GIF's bytes in order; false stops the encoding with a write error.

@@ -8,7 +8,6 @@
 
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "hosts/inspector/InspectorPicture.hpp"
 #include "machine/Font.hpp"
@@ -195,10 +194,13 @@ TEST_F(WatchTest, PalettesDacWriteIsSteppedAndTheInspectorNamesTheEntryTheValueA
   ASSERT_TRUE(window.has_value()) << demoErrors("palette");
   // Once its text is drawn, palette flushes the keys typed so far and waits for one: the
   // screenshot that shows the text is taken at that wait.
-  ASSERT_TRUE(pctest::eventually([&] { return litCount(picturePixels(*window, "palette")) > 0; }))
+  size_t twoLines = 0;
+  ASSERT_TRUE(pctest::eventually([&] { return (twoLines = litCount(picturePixels(*window, "palette"))) > 0; }))
       << demoErrors("palette");
-  x_->pressKeys(*window, {"space"});  // the cycling starts
-  std::this_thread::sleep_for(300ms);
+  // The key starts the cycling, and its third line is drawn.
+  x_->pressKeys(*window, {"space"});
+  ASSERT_TRUE(pctest::eventually([&] { return litCount(picturePixels(*window, "palette")) > twoLines; }))
+      << demoErrors("palette");
   x_->pressKeys(*window, {"Pause"});
   ASSERT_TRUE(waitForWindow("palette - paused (Pause goes on)").has_value()) << demoErrors("palette");
   x_->pressKeys(*window, {"Control_L", "F3"});

@@ -122,6 +122,9 @@ void HotkeyActions::saveScreenshot() {
 
 void HotkeyActions::toggleRecording() {
   if (recording_ != nullptr) {
+    // The screen as it stands when the key stops the recording is its last frame: the
+    // demo may have drawn since the recorder last looked.
+    lookAtScreen(calls_.pacing().now(), true);
     std::string outcome = finishRecording();
     tell(outcome, outcome.starts_with("no recording") ? OsdTone::error : OsdTone::info);
     return;

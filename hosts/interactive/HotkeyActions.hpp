@@ -6,12 +6,12 @@
 //
 // - Ctrl+F5 saves the screen as DEMO-N.png in the current folder.
 // - Ctrl+Shift+F5 starts recording the screen into DEMO-N.gif at 640x480 (numbered with
-//   the screenshots) and stops it again. The recorder sees the screen as every delay
-//   and key wait begins and, while the demo polls, every millisecond; the encoder runs
-//   on a thread of its own and never holds the demo up. The recording takes its number
-//   when it finishes: the one it started with if that is still free, or else the next
-//   free one. A recording still open when the run ends, however it ends (an ending
-//   signal, a lost display), is finished; every 100 MB it has grown is told.
+//   the screenshots) and stops it again. The recorder sees the screen as every delay and
+//   key wait begins, while the demo polls every millisecond, and as the key stops it; the
+//   encoder runs on a thread of its own and never holds the demo up. The recording takes
+//   its number when it finishes: the one it started with if that is still free, or else
+//   the next free one. A recording still open when the run ends, however it ends (an
+//   ending signal, a lost display), is finished; every 100 MB it has grown is told.
 // - Ctrl+F6 saves the run so far as DEMO-N.script (numbered with the screenshots).
 // - Pause pauses and goes on (LiveCalls, Pause.hpp); the title says so.
 // - Ctrl+F1 shows the hotkeys in the title and the window's help panel (and on standard

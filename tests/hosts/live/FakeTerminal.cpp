@@ -150,4 +150,13 @@ bool FakeTerminal::waitUntilOutputBlocks(std::chrono::milliseconds timeout) {
       timeout, std::chrono::milliseconds(20));
 }
 
+bool FakeTerminal::waitForOutput(std::chrono::milliseconds timeout) {
+  pollfd output{master_, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&output, 1, int(timeout.count()));
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
+}
+
 }  // namespace hosttest

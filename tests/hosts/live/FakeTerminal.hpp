@@ -59,6 +59,9 @@ class FakeTerminal {
   bool waitForStop(std::chrono::milliseconds timeout);
   // Waits until the pty's queue stops growing: the program cannot write any more.
   bool waitUntilOutputBlocks(std::chrono::milliseconds timeout);
+  // Waits until the program has written something the test has not read, or the
+  // timeout has passed; whether it has.
+  bool waitForOutput(std::chrono::milliseconds timeout);
 
  private:
   void answer(size_t from);

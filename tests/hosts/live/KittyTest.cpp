@@ -11,7 +11,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "tests/hosts/live/ChildProcess.hpp"
 #include "tests/hosts/live/PaneColours.hpp"
@@ -107,12 +106,11 @@ TEST(KittyTest, AMovingBallIsNeverCapturedBlack) {
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder / "status.txt"); })) << "ball still runs";
   EXPECT_EQ(readWholeFile(folder / "status.txt"), "0\n");
   // Nothing the host sent (its questions, its pictures, the giving back) is a fault to
-  // kitty, which logs each as a parse error.
-  std::this_thread::sleep_for(200ms);
+  // kitty, which logs each as a parse error: its log is whole once it has ended.
+  kitty.sendSignal(SIGTERM);
+  EXPECT_TRUE(kitty.waitForExit(5s).has_value()) << "kitty still runs";
   EXPECT_EQ(readWholeFile(folder / "kitty.err").find("PARSE ERROR"), std::string::npos)
       << readWholeFile(folder / "kitty.err");
-  kitty.sendSignal(SIGTERM);
-  kitty.waitForExit(5s);
   if (!HasFailure()) std::filesystem::remove_all(folder);
 }
 

@@ -153,14 +153,26 @@ TEST(TerminalSilentLinkTest, ATerminalThatNeverAnswersGetsABoundOnTheBytesASecon
     terminal.pump();
     return terminal.shown().find("\x1bP") != std::string::npos;
   })) << "no first frame";
+  auto frames = [&] {
+    size_t count = 0;
+    for (size_t at = terminal.shown().find("\x1bP"); at != std::string::npos; at = terminal.shown().find("\x1bP", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  size_t beforeKey = frames();
   terminal.type("a");
-  std::this_thread::sleep_for(500ms);
-  terminal.pump();
+  // The ball moves: a frame follows the first.
+  ASSERT_TRUE(eventually([&] {
+    terminal.pump();
+    return frames() > beforeKey;
+  })) << "the ball does not move";
   size_t before = terminal.shown().size();
   Clock::time_point from = Clock::now();
+  // Read as the demo writes, over three seconds of the link.
   while (Clock::now() - from < 3s) {
+    terminal.waitForOutput(100ms);
     terminal.pump();
-    std::this_thread::sleep_for(5ms);
   }
   double seconds = std::chrono::duration<double>(Clock::now() - from).count();
   size_t sent = terminal.shown().size() - before;

@@ -6,46 +6,26 @@
 // recording during the replay, and one still recording when the demo ends.
 
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { afterEach, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { test } from 'node:test';
 
-import { openPage, siteInBrowser, sleep, textOf, waitFor, waitForExit } from './support.mjs';
+import {
+  downloaded, pagesWithDownloads, runHeadless, siteInBrowser, textOf, waitFor, waitForExit,
+} from './support.mjs';
 
 const run = siteInBrowser();
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-const binFolder = process.env.PCSIM_BIN_DIR || path.join(repo, 'build', 'bin');
 
-const opened = [];
+const openPageWithDownloads = pagesWithDownloads(run);
 async function openRecordingPage(address) {
-  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'pcsim-downloads-'));
-  const page = await openPage(run.browser, run.site, address, { downloads });
-  page.downloads = downloads;
-  opened.push(page);
+  const page = await openPageWithDownloads(address);
   await waitFor(page, () => !document.getElementById('record-gif').disabled, 10000);
   return page;
 }
-afterEach(async () => {
-  for (const page of opened.splice(0)) {
-    await page.done();
-    fs.rmSync(page.downloads, { recursive: true, force: true });
-  }
-});
 
 // The file of that name once the browser has written it whole.
-async function downloaded(page, name) {
-  const file = path.join(page.downloads, name);
-  const until = Date.now() + 10000;
-  for (;;) {
-    const partial = fs.readdirSync(page.downloads).some((entry) => entry.endsWith('.part') ||
-      entry.endsWith('.crdownload'));
-    if (!partial && fs.existsSync(file) && fs.statSync(file).size > 0) return fs.readFileSync(file);
-    assert.ok(Date.now() < until, `${name} is downloaded within 10 s`);
-    await sleep(20);
-  }
+async function downloadedFile(page, name) {
+  return (await downloaded(page, (file) => file === name, `${name} is downloaded within 10 s`, 10000)).data;
 }
 
 async function clickRecord(page) {
@@ -54,24 +34,9 @@ async function clickRecord(page) {
 
 // The native demo replaying the script headless; the GIF it recorded as name.
 function gifOfHeadlessReplay(demo, script, name) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pcsim-recording-'));
-  try {
-    fs.writeFileSync(path.join(folder, 'run.script'), script);
-    let stderr = '';
-    try {
-      execFileSync(path.join(binFolder, demo), [], {
-        env: { ...process.env, PCSIM_SCRIPT: path.join(folder, 'run.script'), PCSIM_OUT: folder },
-        stdio: ['ignore', 'ignore', 'pipe'],
-      });
-    } catch (error) {
-      if (error.status === null || error.status === undefined) throw error;
-      stderr = error.stderr.toString();
-    }
-    assert.doesNotMatch(stderr, /went another way/);
-    return fs.readFileSync(path.join(folder, name));
-  } finally {
-    fs.rmSync(folder, { recursive: true, force: true });
-  }
+  const { stderr, gif } = runHeadless(demo, script, (folder) => ({ gif: fs.readFileSync(path.join(folder, name)) }));
+  assert.doesNotMatch(stderr, /went another way/);
+  return gif;
 }
 
 // Where two files first differ, or null.
@@ -95,14 +60,14 @@ test('a GIF recorded in ball is downloaded as ball-1.gif, byte for byte the nati
   const delays = await page.evaluate(() => window.pcsim.delays);
   await waitFor(page, (delays) => window.pcsim.delays > delays + 60, 5000, delays);
   await clickRecord(page);
-  const gif = await downloaded(page, 'ball-1.gif');
+  const gif = await downloadedFile(page, 'ball-1.gif');
   assert.equal(await page.evaluate(() => window.pcsim.recording), null);
   assert.equal(await textOf(page, '#run-note'), 'Saved ball-1.gif.');
   assert.equal(gif.subarray(0, 6).toString('latin1'), 'GIF89a');
   assert.deepEqual([gif.readUInt16LE(6), gif.readUInt16LE(8)], [640, 480]);
 
   await page.click('#save-run');
-  const script = (await downloaded(page, 'ball-2.script')).toString();
+  const script = (await downloadedFile(page, 'ball-2.script')).toString();
   assert.match(script, /^record ball-1 640x480$/m);
   assert.match(script, /^stop$/m);
   assert.equal(firstDifferentByte(gif, gifOfHeadlessReplay('ball', script, 'ball-1.gif')), null);
@@ -119,9 +84,9 @@ test('a GIF of primdirect drawing between its polls is the native recording of t
   const polls = await page.evaluate(() => window.pcsim.polls);
   await waitFor(page, (polls) => window.pcsim.polls > polls + 200000, 10000, polls);
   await clickRecord(page);
-  const gif = await downloaded(page, 'primdirect-1.gif');
+  const gif = await downloadedFile(page, 'primdirect-1.gif');
   await page.click('#save-run');
-  const script = (await downloaded(page, 'primdirect-2.script')).toString();
+  const script = (await downloadedFile(page, 'primdirect-2.script')).toString();
   assert.match(script, /^record primdirect-1 640x480$/m);
   assert.equal(firstDifferentByte(gif, gifOfHeadlessReplay('primdirect', script, 'primdirect-1.gif')), null);
   assert.deepEqual(page.errors, []);
@@ -145,9 +110,9 @@ test('a GIF recorded while a saved run of joymon replays is the native recording
   await waitFor(page, () => window.pcsim.recording === 'joymon-1.gif');
   await waitFor(page, () => window.pcsim.replaying === false, 10000);
   await clickRecord(page);
-  const gif = await downloaded(page, 'joymon-1.gif');
+  const gif = await downloadedFile(page, 'joymon-1.gif');
   await page.click('#save-run');
-  const saved = (await downloaded(page, 'joymon-2.script')).toString();
+  const saved = (await downloadedFile(page, 'joymon-2.script')).toString();
   assert.match(saved, /^record joymon-1 640x480$/m);
   assert.match(saved, /^stick A 1 0\.5\d*$/m, 'the replay is in the run saved');
   assert.equal(firstDifferentByte(gif, gifOfHeadlessReplay('joymon', saved, 'joymon-1.gif')), null);
@@ -168,10 +133,10 @@ test('a recording still open when the demo ends is finished then, as natively', 
   await waitFor(page, (delays) => window.pcsim.delays > delays + 30, 5000, delays);
   await page.keyboard.press('x');
   assert.equal(await waitForExit(page), 0);
-  const gif = await downloaded(page, 'ball-1.gif');
+  const gif = await downloadedFile(page, 'ball-1.gif');
   assert.ok(await page.$eval('#record-gif', (button) => button.disabled), 'nothing records after the end');
   await page.click('#save-run');
-  const script = (await downloaded(page, 'ball-2.script')).toString();
+  const script = (await downloadedFile(page, 'ball-2.script')).toString();
   assert.match(script, /^record ball-1 640x480$/m);
   assert.doesNotMatch(script, /^stop$/m);
   assert.equal(firstDifferentByte(gif, gifOfHeadlessReplay('ball', script, 'ball-1.gif')), null);

@@ -6,80 +6,17 @@
 // replay is in the status beside the picture; a dropped script replays.
 
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { afterEach, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { test } from 'node:test';
 
 import {
-  boxOf, canvasPicture, decodePng, dotDrawnAt, firstDifference, isInView, openPage, siteInBrowser, sleep,
-  startsAgainAfter, textOf, waitFor, waitForExit,
+  boxOf, canvasPicture, dotDrawnAt, firstDifference, isInView, pagesWithDownloads, replayHeadless, savedRun,
+  siteInBrowser, startsAgainAfter, textOf, waitFor, waitForExit,
 } from './support.mjs';
 
 const run = siteInBrowser();
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-const binFolder = process.env.PCSIM_BIN_DIR || path.join(repo, 'build', 'bin');
 
-// The pages a test opens, closed after it, each saving its downloads into a folder of
-// its own.
-const opened = [];
-async function openRunPage(address, options = {}) {
-  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'pcsim-downloads-'));
-  const page = await openPage(run.browser, run.site, address, { ...options, downloads });
-  page.downloads = downloads;
-  opened.push(page);
-  return page;
-}
-afterEach(async () => {
-  for (const page of opened.splice(0)) {
-    await page.done();
-    fs.rmSync(page.downloads, { recursive: true, force: true });
-  }
-});
-
-// "Save run": the file the browser saved, its name and text, once it is whole (the
-// browsers write a download under another name, or an empty file, until it is done).
-async function savedRun(page) {
-  const before = new Set(fs.readdirSync(page.downloads));
-  await page.click('#save-run');
-  const until = Date.now() + 5000;
-  for (;;) {
-    const files = fs.readdirSync(page.downloads);
-    const name = files.find((file) => !before.has(file) && file.endsWith('.script'));
-    const partial = files.some((file) => file.endsWith('.part') || file.endsWith('.crdownload'));
-    if (name && !partial && fs.statSync(path.join(page.downloads, name)).size > 0) {
-      return { name, text: fs.readFileSync(path.join(page.downloads, name), 'utf8') };
-    }
-    assert.ok(Date.now() < until, 'the run is saved within 5 s');
-    await sleep(20);
-  }
-}
-
-// The native demo replaying the script headless: its exit status, standard error and
-// the picture of its exit snapshot.
-function replayHeadless(demo, script) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pcsim-runs-'));
-  try {
-    fs.writeFileSync(path.join(folder, 'run.script'), script);
-    let status = 0;
-    let stderr = '';
-    try {
-      execFileSync(path.join(binFolder, demo), [], {
-        env: { ...process.env, PCSIM_SCRIPT: path.join(folder, 'run.script'), PCSIM_OUT: folder },
-        stdio: ['ignore', 'ignore', 'pipe'],
-      });
-    } catch (error) {
-      if (error.status === null || error.status === undefined) throw error;
-      status = error.status;
-      stderr = error.stderr.toString();
-    }
-    return { status, stderr, picture: decodePng(fs.readFileSync(path.join(folder, 'exit.png'))) };
-  } finally {
-    fs.rmSync(folder, { recursive: true, force: true });
-  }
-}
+// The pages a test opens, each saving its downloads into a folder of its own.
+const openRunPage = pagesWithDownloads(run);
 
 // Draws in joysketch with the pointer: two strokes, each dot waited for, the colour
 // stepped with button 1 held between them, then the right button ends the demo.

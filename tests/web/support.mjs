@@ -4,12 +4,13 @@
 // canvas shows sampled on the PC's pixel grid, and the same demo's snapshots from a
 // scripted headless run for comparison.
 
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before } from 'node:test';
+import { after, afterEach, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
@@ -175,7 +176,9 @@ export async function openPage(browser, site, address,
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   if (init) await page.evaluateOnNewDocument(init);
-  page.done = () => context.close();
+  // Closes the page's context, once however often it is called.
+  let closing = null;
+  page.done = () => (closing ??= context.close());
   if (address !== null) await page.goto(site.url + address);
   return page;
 }
@@ -369,23 +372,92 @@ export async function differenceOnceShown(page, expected, timeout = 3000) {
   }
 }
 
-// Runs the native demo headless from the script, with the arguments; the snapshot's
-// picture and files.
-export function headlessSnapshot(demo, script, snapshot, args = []) {
+// Runs the native demo headless from the script, with the arguments, in a folder of its
+// own: its exit status, its standard error, and what read takes from the folder (its
+// snapshots, a recording) before the folder is removed.
+export function runHeadless(demo, script, read = () => ({}), args = []) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pcsim-web-'));
   try {
     fs.writeFileSync(path.join(folder, 'run.script'), script);
+    let status = 0;
+    let stderr = '';
     try {
       execFileSync(path.join(binFolder, demo), args, {
         env: { ...process.env, PCSIM_SCRIPT: path.join(folder, 'run.script'), PCSIM_OUT: folder },
-        stdio: 'ignore',
+        stdio: ['ignore', 'ignore', 'pipe'],
       });
     } catch (error) {
       if (error.status === null || error.status === undefined) throw error;
+      status = error.status;
+      stderr = error.stderr.toString();
     }
-    const file = (suffix) => fs.readFileSync(path.join(folder, snapshot + suffix));
-    return { picture: decodePng(file('.png')), dac: file('.dac'), text: file('.txt').toString('latin1') };
+    return { status, stderr, ...read(folder) };
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }
+}
+
+// Runs the native demo headless from the script, with the arguments; the snapshot's
+// picture and files.
+export function headlessSnapshot(demo, script, snapshot, args = []) {
+  const { picture, dac, text } = runHeadless(demo, script, (folder) => {
+    const file = (suffix) => fs.readFileSync(path.join(folder, snapshot + suffix));
+    return { picture: decodePng(file('.png')), dac: file('.dac'), text: file('.txt').toString('latin1') };
+  }, args);
+  return { picture, dac, text };
+}
+
+// The native demo replaying the script headless: its exit status, its standard error
+// and the picture of its exit snapshot (null when it wrote none).
+export function replayHeadless(demo, script) {
+  return runHeadless(demo, script, (folder) => {
+    const exit = path.join(folder, 'exit.png');
+    return { picture: fs.existsSync(exit) ? decodePng(fs.readFileSync(exit)) : null };
+  });
+}
+
+// Pages that save what they download into a folder of their own (page.downloads), each
+// closed and its folder removed after the test that opened it: the opener for a test
+// file, which calls it once at its top.
+export function pagesWithDownloads(run) {
+  const opened = [];
+  afterEach(async () => {
+    for (const page of opened.splice(0)) {
+      await page.done();
+      fs.rmSync(page.downloads, { recursive: true, force: true });
+    }
+  });
+  return async (address, options = {}) => {
+    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'pcsim-downloads-'));
+    const page = await openPage(run.browser, run.site, address, { ...options, downloads });
+    page.downloads = downloads;
+    opened.push(page);
+    return page;
+  };
+}
+
+// The first file of page.downloads that matches, its name and bytes, once the browser
+// has written it whole (the browsers write a download under another name, or an empty
+// file, until it is done); the test fails with message when none is by the timeout.
+export async function downloaded(page, matches, message, timeout = 5000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const files = fs.readdirSync(page.downloads);
+    const name = files.find(matches);
+    const partial = files.some((file) => file.endsWith('.part') || file.endsWith('.crdownload'));
+    if (name && !partial && fs.statSync(path.join(page.downloads, name)).size > 0) {
+      return { name, data: fs.readFileSync(path.join(page.downloads, name)) };
+    }
+    assert.ok(Date.now() < until, message);
+    await sleep(20);
+  }
+}
+
+// "Save run": the file the browser saved, its name and text.
+export async function savedRun(page) {
+  const before = new Set(fs.readdirSync(page.downloads));
+  await page.click('#save-run');
+  const { name, data } = await downloaded(page, (file) => !before.has(file) && file.endsWith('.script'),
+    'the run is saved within 5 s');
+  return { name, text: data.toString('utf8') };
 }

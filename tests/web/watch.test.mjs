@@ -7,36 +7,16 @@
 // exactly at full speed, headless and in the page.
 
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { afterEach, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { test } from 'node:test';
 
 import {
-  boxOf, canvasPicture, decodePng, firstDifference, headlessSnapshot, openPage, siteInBrowser, sleep, textOf, waitFor,
-  waitForExit,
+  boxOf, canvasPicture, firstDifference, headlessSnapshot, pagesWithDownloads, replayHeadless, savedRun,
+  siteInBrowser, sleep, textOf, waitFor, waitForExit,
 } from './support.mjs';
 
 const run = siteInBrowser();
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-const binFolder = process.env.PCSIM_BIN_DIR || path.join(repo, 'build', 'bin');
 
-const opened = [];
-async function openWatchPage(address) {
-  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'pcsim-downloads-'));
-  const page = await openPage(run.browser, run.site, address, { downloads });
-  page.downloads = downloads;
-  opened.push(page);
-  return page;
-}
-afterEach(async () => {
-  for (const page of opened.splice(0)) {
-    await page.done();
-    fs.rmSync(page.downloads, { recursive: true, force: true });
-  }
-});
+const openWatchPage = pagesWithDownloads(run);
 
 // The pixels of mode 13h that the canvas shows lit (not black), by offset.
 const litPixels = (page) => page.evaluate(() => {
@@ -112,7 +92,6 @@ test('a speed the page has no name for is told, and the demo runs at full speed'
       .replace(/[.*+?^${}()|[\]\\/]/g, '\\$&')}\n`));
     assert.deepEqual(page.errors, []);
     await page.done();
-    opened.splice(opened.indexOf(page), 1);
   }
 });
 
@@ -227,12 +206,10 @@ test('palette stepped to its DAC write shows the entry and its value, as the sna
     assert.equal(await textOf(page, '#inspector-change'), seen.lastChange.text);
     await ctrlKey(page, 'F9', true);
     await waitFor(page, () => window.pcsim.inspection.changesShown === window.pcsim.inspection.changesHeld);
-    await sleep(100);
     seen = await inspection(page);
     // Every change up to the call stands: the state of the machine at that moment, as
     // the saved run replayed headless to its end has it.
-    await page.click('#save-run');
-    const saved = await savedScript(page);
+    const saved = (await savedRun(page)).text;
     const snapshot = headlessSnapshot('palette', saved.replace(/^(verify [0-9a-f]{16})$/m, '$1\nsnap here'), 'here');
     for (let index = 0; index < 256; ++index) {
       assert.deepEqual(seen.dac[index], [...snapshot.dac.subarray(index * 3, index * 3 + 3)], `DAC entry ${index}`);
@@ -275,42 +252,6 @@ test('the pixel under the pointer is told with its offset worked out, its byte a
   assert.deepEqual(page.errors, []);
 });
 
-// "Save run": the text of the file the browser saved, once it is whole.
-async function savedScript(page) {
-  const until = Date.now() + 5000;
-  for (;;) {
-    const files = fs.readdirSync(page.downloads);
-    const name = files.find((file) => file.endsWith('.script'));
-    const partial = files.some((file) => file.endsWith('.part') || file.endsWith('.crdownload'));
-    if (name && !partial && fs.statSync(path.join(page.downloads, name)).size > 0) {
-      const text = fs.readFileSync(path.join(page.downloads, name), 'utf8');
-      fs.rmSync(path.join(page.downloads, name));
-      return text;
-    }
-    assert.ok(Date.now() < until, 'the run is saved within 5 s');
-    await sleep(20);
-  }
-}
-
-function replayHeadless(demo, script) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pcsim-watch-'));
-  try {
-    fs.writeFileSync(path.join(folder, 'run.script'), script);
-    try {
-      execFileSync(path.join(binFolder, demo), [], {
-        env: { ...process.env, PCSIM_SCRIPT: path.join(folder, 'run.script'), PCSIM_OUT: folder },
-        stdio: ['ignore', 'ignore', 'pipe'],
-      });
-      return { status: 0, picture: decodePng(fs.readFileSync(path.join(folder, 'exit.png'))) };
-    } catch (error) {
-      if (error.status === null || error.status === undefined) throw error;
-      return { status: error.status, stderr: error.stderr.toString() };
-    }
-  } finally {
-    fs.rmSync(folder, { recursive: true, force: true });
-  }
-}
-
 test('a run of palette slowed and stepped replays exactly at full speed, headless and in the page', async () => {
   const page = await openWatchPage('palette.html?speed=1/4');
   await waitFor(page, () => window.pcsim.speed === '1/4' && window.pcsim.polls > 0);
@@ -336,8 +277,7 @@ test('a run of palette slowed and stepped replays exactly at full speed, headles
   await page.keyboard.press('x');
   assert.equal(await waitForExit(page, 10000), 0);
   const shown = await canvasPicture(page);
-  await page.click('#save-run');
-  const saved = await savedScript(page);
+  const saved = (await savedRun(page)).text;
   assert.match(saved, /^verify [0-9a-f]{16}$/m);
   // Each verify and picture line is a check.
   const checks = saved.match(/^(verify|picture) /gm).length;

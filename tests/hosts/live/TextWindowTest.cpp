@@ -41,18 +41,6 @@ class TextWindowTest : public WindowFixture, public ::testing::WithParamInterfac
 
   // Waits until the demo's window shows expected; a difference is told and the picture
   // kept for a person to look at.
-  std::string comesToShow(unsigned long window, const WindowPicture& expected) {
-    std::optional<WindowPicture> shown;
-    bool matches = pctest::eventually([&] {
-      shown = x_->picture(window);
-      return shown && firstDifference(*shown, expected).empty();
-    });
-    if (matches) return "";
-    if (!shown) return "no picture";
-    savePicture(*shown, (folder_ / "window.ppm").string());
-    return firstDifference(*shown, expected) + " (the window's picture is in " + folder_.string() + "/window.ppm)";
-  }
-
   // Ends the demo with a key in its window: status 0, nothing told, nothing left.
   void endWithAKey(unsigned long window, const std::string& name) {
     x_->pressKeys(window, {"x"});
@@ -67,21 +55,6 @@ class TextWindowTest : public WindowFixture, public ::testing::WithParamInterfac
   }
 };
 
-// The headless run's 640x200 text picture as the window shows it at 960x720.
-WindowPicture textInWindow(const pctest::Snapshot& shot) {
-  WindowPicture picture;
-  picture.width = windowWidth;
-  picture.height = windowHeight;
-  picture.pixels.resize(size_t(windowWidth) * windowHeight);
-  for (int y = 0; y < windowHeight; ++y) {
-    for (int x = 0; x < windowWidth; ++x) {
-      picture.pixels[size_t(y) * windowWidth + x] =
-          shot.image[size_t(y * 200 / windowHeight) * 640 + size_t(x * 640 / windowWidth)];
-    }
-  }
-  return picture;
-}
-
 TEST_P(TextWindowTest, PortbitsShowsItsChartInAWindowAndEndsOnAKey) {
   auto headless = pctest::runDemo("portbits", "wait 10ms\nsnap portbits\nkey x\n");
   ASSERT_EQ(headless.exitStatus, 0) << headless.standardError;
@@ -93,7 +66,7 @@ TEST_P(TextWindowTest, PortbitsShowsItsChartInAWindowAndEndsOnAKey) {
   startDemo("portbits");
   auto window = waitForWindow("portbits");
   ASSERT_TRUE(window.has_value()) << "no window titled portbits; " << demoErrors("portbits");
-  EXPECT_EQ(comesToShow(*window, textInWindow(shot)), "") << demoErrors("portbits");
+  EXPECT_EQ(comesToShow(*window, scaledPicture(shot)), "") << demoErrors("portbits");
   endWithAKey(*window, "portbits");
   prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
@@ -112,7 +85,7 @@ TEST_P(TextWindowTest, JoymonReadsTheWindowsMouseAsJoystickA) {
   auto window = waitForWindow("joymon");
   ASSERT_TRUE(window.has_value()) << "no window titled joymon; " << demoErrors("joymon");
   x_->movePointer(*window, windowWidth - 1, 0);
-  EXPECT_EQ(comesToShow(*window, textInWindow(shot)), "") << demoErrors("joymon");
+  EXPECT_EQ(comesToShow(*window, scaledPicture(shot)), "") << demoErrors("joymon");
   endWithAKey(*window, "joymon");
   prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
@@ -122,7 +95,7 @@ TEST_P(TextWindowTest, JoymonReadsTheWindowsMouseAsJoystickA) {
 TEST_P(TextWindowTest, ADemoThatEndsByItselfLeavesItsWindowOpenUntilAKey) {
   auto headless = pctest::runDemo("joysnap", "");
   ASSERT_EQ(headless.exitStatus, 0) << headless.standardError;
-  WindowPicture expected = textInWindow(headless.snapshot("exit"));
+  WindowPicture expected = scaledPicture(headless.snapshot("exit"));
   pc::OnScreenDisplay osd;
   osd.showLastingMessage("joysnap ended with status 0: any key closes the window");
   pc::drawOnScreenDisplay(osd, pc::OnScreenDisplay::Clock::now(), {0, 0, windowWidth, windowHeight},

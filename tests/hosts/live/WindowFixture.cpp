@@ -19,7 +19,8 @@ WindowPicture scaledPicture(const pctest::Snapshot& shot) {
   for (int y = 0; y < windowHeight; ++y) {
     for (int x = 0; x < windowWidth; ++x) {
       picture.pixels[size_t(y) * windowWidth + x] =
-          shot.image[size_t(y * 200 / windowHeight) * 320 + size_t(x * 320 / windowWidth)];
+          shot.image[size_t(y * shot.imageHeight / windowHeight) * size_t(shot.imageWidth) +
+                     size_t(x * shot.imageWidth / windowWidth)];
     }
   }
   return picture;
@@ -101,6 +102,18 @@ void WindowFixture::startDemo(const std::string& name,
   options.errorFile = folder_ / (name + ".err");
   demo_ = std::make_unique<ChildProcess>(options);
   ASSERT_TRUE(demo_->started());
+}
+
+std::string WindowFixture::comesToShow(unsigned long window, const WindowPicture& expected) {
+  std::optional<WindowPicture> shown;
+  bool matches = pctest::eventually([&] {
+    shown = x_->picture(window);
+    return shown && firstDifference(*shown, expected).empty();
+  });
+  if (matches) return "";
+  if (!shown) return "no picture";
+  savePicture(*shown, (folder_ / "window.ppm").string());
+  return firstDifference(*shown, expected) + " (the window's picture is in " + folder_.string() + "/window.ppm)";
 }
 
 std::optional<unsigned long> WindowFixture::waitForWindow(const std::string& title) {

@@ -24,8 +24,9 @@ namespace hosttest {
 inline constexpr int windowWidth = 960;
 inline constexpr int windowHeight = 720;
 
-// A headless snapshot's 320x200 picture as the window shows it at windowWidth x
-// windowHeight: window pixel (x, y) shows picture pixel (x * 320 / W, y * 200 / H).
+// A headless snapshot's picture (320x200 in mode 13h, 640x200 in text mode) as the
+// window shows it at windowWidth x windowHeight: window pixel (x, y) shows picture
+// pixel (x * width / W, y * 200 / H).
 WindowPicture scaledPicture(const pctest::Snapshot& shot);
 // Where two pictures first differ ("" where they do not).
 std::string firstDifference(const WindowPicture& actual, const WindowPicture& expected);
@@ -60,6 +61,9 @@ class WindowFixture : public ::testing::Test {
   // The mapped window of that title once it is there; none if the demo ends first or
   // it does not come.
   std::optional<unsigned long> waitForWindow(const std::string& title);
+  // Waits until the window shows the picture: "" once it does, else where it first
+  // differs, the window's picture kept in the test's folder as window.ppm.
+  std::string comesToShow(unsigned long window, const WindowPicture& expected);
   // What the demo wrote to standard error (NAME.err in the test's folder).
   std::string demoErrors(const std::string& name) const;
 

@@ -43,15 +43,7 @@ TEST_F(WindowTest, ShowsTheFigureScaledAndEndsOnAKeyInTheWindow) {
   ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
 
   // The window shows the figure once the host has presented its first frame.
-  std::optional<WindowPicture> shown;
-  bool matches = pctest::eventually([&] {
-    shown = x_->picture(*window);
-    return shown && firstDifference(*shown, expected).empty();
-  });
-  ASSERT_TRUE(shown.has_value());
-  if (!matches) savePicture(*shown, (folder_ / "window.ppm").string());
-  EXPECT_TRUE(matches) << firstDifference(*shown, expected) << " (the window's picture is in " << folder_
-                       << "/window.ppm)";
+  EXPECT_EQ(comesToShow(*window, expected), "");
 
   x_->pressKeys(*window, {"space"});
   std::optional<int> status = demo_->waitForExit(20s);
@@ -341,15 +333,7 @@ TEST_F(WindowTest, IntegerScaleDrawsEachPixelTheSameWholeSizeOnBlack) {
   startDemo("figure", {{"PCSIM_SCALE", "integer"}});
   auto window = waitForWindow("figure");
   ASSERT_TRUE(window.has_value()) << "no window titled figure; " << demoErrors("figure");
-  std::optional<WindowPicture> shown;
-  bool matches = pctest::eventually([&] {
-    shown = x_->picture(*window);
-    return shown && firstDifference(*shown, expected).empty();
-  });
-  ASSERT_TRUE(shown.has_value());
-  if (!matches) savePicture(*shown, (folder_ / "window.ppm").string());
-  EXPECT_TRUE(matches) << firstDifference(*shown, expected) << " (the window's picture is in " << folder_
-                       << "/window.ppm)";
+  EXPECT_EQ(comesToShow(*window, expected), "");
 
   // figure never reads the stick: the pointer is hidden over the picture, shown over
   // the bars.
